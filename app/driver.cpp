@@ -1,0 +1,116 @@
+#include "driver.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "engine/assert.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/scene_file.h"
+#include "game.h"
+#include "script.h"
+
+namespace app {
+
+std::string ProjectRoot(const Options& o) {
+  if (!o.root.empty()) return o.root;
+#ifdef DENTAL_SOURCE_DIR
+  return DENTAL_SOURCE_DIR;
+#else
+  return ".";
+#endif
+}
+
+int RunHeadless(const Options& o, std::ostream& err) {
+  const std::string root = ProjectRoot(o);
+
+  // The script is read whole before anything runs, so a bad line costs nothing.
+  std::optional<std::vector<Action>> actions;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script, std::ios::binary);
+    if (!in) {
+      err << "dental-clinic: cannot read script " << o.script << "\n";
+      return kExitBadInput;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    actions = ParseScript(ss.str(), o.script, &error);
+    if (!actions) {
+      err << "dental-clinic: " << error << "\n";
+      return kExitBadInput;
+    }
+  }
+
+  std::ofstream trace_file;
+  std::ostream* trace_out = nullptr;
+  if (o.trace == "-") {
+    trace_out = &std::cout;
+  } else if (!o.trace.empty()) {
+    trace_file.open(o.trace, std::ios::binary | std::ios::trunc);
+    if (!trace_file) {
+      err << "dental-clinic: cannot write trace " << o.trace << "\n";
+      return kExitBadInput;
+    }
+    trace_out = &trace_file;
+  }
+
+  engine::EngineConfig config;
+  config.seed = o.seed;
+  config.data_dir = o.data_dir;
+  config.assets_dir = root + "/assets";
+  config.screen_width = o.screen_width;
+  config.screen_height = o.screen_height;
+  config.trace_out = trace_out;
+  config.warn = [&err](const std::string& m) { err << "dental-clinic: warning: " << m << "\n"; };
+  // The driver's dt is the frame; a frame is never cut, whatever its length.
+  config.max_frame = o.dt;
+
+  try {
+    engine::Engine engine(config);
+    engine.trace().SetKeep(false);  // long runs must not grow: the file is the record
+    game::RegisterGame(engine, root);
+
+    std::unique_ptr<ScriptPlayer> player;
+    if (actions) player = std::make_unique<ScriptPlayer>(engine, std::move(*actions), o.script, o.dt);
+
+    const std::string first = o.scene.empty() ? game::kFirstScene : o.scene;
+    if (!engine.has_scene_file(first)) {
+      err << "dental-clinic: unknown scene \"" << first << "\"\n";
+      return kExitBadInput;
+    }
+    try {
+      engine.LoadScene(first);
+    } catch (const engine::SceneFileError& e) {
+      err << "dental-clinic: " << e.what() << "\n";
+      return kExitBadInput;
+    }
+
+    while (true) {
+      if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
+      if (player) {
+        std::string error;
+        bool more = player->Tick(&error);
+        if (!error.empty()) {
+          err << "dental-clinic: " << error << "\n";
+          return kExitRunFailed;
+        }
+        if (!more) break;
+      }
+      engine.Step(o.dt);
+      if (engine.quit_requested()) break;
+    }
+    if (trace_out) trace_out->flush();
+  } catch (const engine::SceneFileError& e) {
+    err << "dental-clinic: " << e.what() << "\n";
+    return kExitRunFailed;
+  } catch (const std::exception& e) {
+    err << "dental-clinic: the game stopped: " << e.what() << "\n";
+    return kExitRunFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace app

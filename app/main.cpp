@@ -1,0 +1,28 @@
+// dental-clinic: a children's dental-clinic game. Without options it opens the window; --headless runs
+// the same game on a fixed time step for tests, scripts and traces.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "options.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = app::ParseOptions(args, &error);
+  if (!options) {
+    std::cerr << "dental-clinic: " << error << "\n";
+    return app::kExitBadInput;
+  }
+  if (options->help) {
+    std::cout << app::Usage();
+    return app::kExitOk;
+  }
+  if (!options->headless) {
+    std::cerr << "dental-clinic: this build has no window front end yet; run it with --headless (see --help)\n";
+    return app::kExitBadInput;
+  }
+  return app::RunHeadless(*options, std::cerr);
+}

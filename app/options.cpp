@@ -1,0 +1,116 @@
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+bool ParseDouble(const std::string& s, double* out) {
+  try {
+    size_t used = 0;
+    double v = std::stod(s, &used);
+    if (used != s.size() || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ParseU64(const std::string& s, uint64_t* out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+bool ParseSize(const std::string& s, int* w, int* h) {
+  size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  uint64_t a = 0, b = 0;
+  if (!ParseU64(s.substr(0, x), &a) || !ParseU64(s.substr(x + 1), &b)) return false;
+  if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+  *w = int(a);
+  *h = int(b);
+  return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: dental-clinic [options]\n"
+         "  --headless          run without a window or sound device, on a fixed time step\n"
+         "  --dt S              seconds per frame in headless mode (default 1/60)\n"
+         "  --seed N            seed of the game's random draws (default 1)\n"
+         "  --data-dir DIR      where preferences are kept (headless default: in memory only)\n"
+         "  --scene NAME        start in this scene instead of the first one\n"
+         "  --max-seconds S     stop after S seconds of unscaled time\n"
+         "  --trace FILE        write every observable event as JSON lines (- for standard output)\n"
+         "  --script FILE       play the input actions of FILE (see README)\n"
+         "  --screen WxH        screen size in pixels (default 1920x1080)\n"
+         "  --root DIR          folder holding scenes/ and assets/\n"
+         "  --help              this text\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        *error = "option " + a + " needs a value";
+        return false;
+      }
+      *out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--dt") {
+      if (!value(&v)) return std::nullopt;
+      if (!ParseDouble(v, &o.dt) || o.dt <= 0 || o.dt > 1) {
+        *error = "option --dt: expected seconds above 0 and at most 1, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      if (!value(&v)) return std::nullopt;
+      if (!ParseU64(v, &o.seed)) {
+        *error = "option --seed: expected a whole number, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--max-seconds") {
+      if (!value(&v)) return std::nullopt;
+      double s = 0;
+      if (!ParseDouble(v, &s) || s < 0) {
+        *error = "option --max-seconds: expected seconds of 0 or more, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.max_seconds = s;
+    } else if (a == "--screen") {
+      if (!value(&v)) return std::nullopt;
+      if (!ParseSize(v, &o.screen_width, &o.screen_height)) {
+        *error = "option --screen: expected WIDTHxHEIGHT in pixels (16 to 16384), got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--data-dir") {
+      if (!value(&o.data_dir)) return std::nullopt;
+    } else if (a == "--scene") {
+      if (!value(&o.scene)) return std::nullopt;
+    } else if (a == "--trace") {
+      if (!value(&o.trace)) return std::nullopt;
+    } else if (a == "--script") {
+      if (!value(&o.script)) return std::nullopt;
+    } else if (a == "--root") {
+      if (!value(&o.root)) return std::nullopt;
+    } else {
+      *error = "unknown option \"" + a + "\" (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace app

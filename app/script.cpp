@@ -1,0 +1,302 @@
+#include "script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "engine/trace.h"
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+bool Number(const std::string& s, double* out) {
+  try {
+    size_t used = 0;
+    double v = std::stod(s, &used);
+    if (used != s.size() || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<Action>> ParseScript(const std::string& text, const std::string& file, std::string* error) {
+  std::vector<Action> actions;
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string line = raw.substr(0, raw.find('#'));
+    auto w = Words(line);
+    if (w.empty()) continue;
+    auto fail = [&](const std::string& what) {
+      *error = file + ":" + std::to_string(number) + ": " + what;
+      return std::nullopt;
+    };
+    Action a;
+    a.line = number;
+    a.text = line.substr(line.find_first_not_of(" \t"));
+    while (!a.text.empty() && std::isspace(static_cast<unsigned char>(a.text.back()))) a.text.pop_back();
+    const std::string& verb = w[0];
+    // Trailing key=value options (seconds=, timeout=) and, for wait_until, field matches.
+    std::vector<std::string> args;
+    double seconds = -1;
+    for (size_t i = 1; i < w.size(); ++i) {
+      size_t eq = w[i].find('=');
+      if (eq == std::string::npos) {
+        args.push_back(w[i]);
+        continue;
+      }
+      std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
+      if (k == "seconds" || k == "timeout") {
+        if (!Number(v, &seconds) || seconds < 0) return fail("\"" + k + "\" needs seconds of 0 or more, got \"" + v + "\"");
+      } else if (verb == "wait_until") {
+        if (k.empty()) return fail("a field match needs a name before '='");
+        a.match.emplace_back(k, v);
+      } else {
+        return fail("unknown option \"" + k + "\" for " + verb);
+      }
+    }
+    auto point_or_target = [&](const char* usage) -> bool {
+      if (args.size() == 1) {
+        a.target = args[0];
+        return true;
+      }
+      double x, y;
+      if (args.size() == 2 && Number(args[0], &x) && Number(args[1], &y)) {
+        a.at = engine::Vec2{float(x), float(y)};
+        return true;
+      }
+      *error = file + ":" + std::to_string(number) + ": usage: " + usage;
+      return false;
+    };
+    if (verb == "wait") {
+      a.type = Action::Type::kWait;
+      if (args.size() != 1 || !Number(args[0], &a.seconds) || a.seconds < 0) return fail("usage: wait SECONDS");
+    } else if (verb == "wait_until") {
+      a.type = Action::Type::kWaitUntil;
+      if (args.size() != 1) return fail("usage: wait_until KIND [field=value ...] [timeout=SECONDS]");
+      a.target = args[0];
+      a.seconds = seconds >= 0 ? seconds : 60;
+    } else if (verb == "tap" || verb == "press" || verb == "move") {
+      a.type = verb == "tap" ? Action::Type::kTap : verb == "press" ? Action::Type::kPress : Action::Type::kMove;
+      if (!point_or_target((verb + " OBJECT | " + verb + " X Y").c_str())) return std::nullopt;
+    } else if (verb == "drag") {
+      a.type = Action::Type::kDrag;
+      if (!point_or_target("drag OBJECT [seconds=S] | drag X Y [seconds=S]")) return std::nullopt;
+      a.seconds = seconds >= 0 ? seconds : 0.5;
+    } else if (verb == "drag_over_tag") {
+      a.type = Action::Type::kDragOverTag;
+      if (args.size() != 1) return fail("usage: drag_over_tag TAG [seconds=S]");
+      a.target = args[0];
+      a.seconds = seconds >= 0 ? seconds : 0.5;
+    } else if (verb == "release" || verb == "back" || verb == "quit") {
+      a.type = verb == "release" ? Action::Type::kRelease : verb == "back" ? Action::Type::kBack : Action::Type::kQuit;
+      if (!args.empty()) return fail(verb + " takes nothing more");
+    } else {
+      return fail("unknown action \"" + verb + "\"");
+    }
+    if (seconds >= 0 && a.type != Action::Type::kWaitUntil && a.type != Action::Type::kDrag &&
+        a.type != Action::Type::kDragOverTag)
+      return fail(verb + " takes no seconds= or timeout=");
+    actions.push_back(std::move(a));
+  }
+  return actions;
+}
+
+struct ScriptPlayer::State {
+  engine::Engine& engine;
+  std::vector<Action> actions;
+  std::string file;
+  double dt;
+  size_t next = 0;
+  // The action in progress.
+  bool active = false;
+  int frames_left = 0;
+  std::vector<engine::Vec2> path;  // drag: one point a frame
+  size_t path_at = 0;
+  bool tap_release = false;
+  bool seen = false;
+  double waited = 0;
+  size_t listener_hits = 0;
+
+  State(engine::Engine& e, std::vector<Action> a, std::string f, double d)
+      : engine(e), actions(std::move(a)), file(std::move(f)), dt(d) {}
+
+  std::string Where(const Action& a) const { return file + ":" + std::to_string(a.line) + ": " + a.text + ": "; }
+
+  // The screen point of an object: a UI element's centre, or a world object's collider centre.
+  bool PointOf(const std::string& target, engine::Vec2* out, std::string* error, const Action& a) {
+    engine::Scene* scene = engine.scene();
+    engine::GameObject* o = scene ? scene->FindByPath(target) : nullptr;
+    if (!o) {
+      *error = Where(a) + "no object \"" + target + "\" in scene \"" + (scene ? scene->name() : "") + "\"";
+      return false;
+    }
+    float r[4];
+    if (engine.ScreenRectOf(*o, r)) {
+      *out = {r[0] + r[2] / 2, r[1] + r[3] / 2};
+      return true;
+    }
+    engine::Vec3 p = o->position();
+    if (auto* c = o->collider()) p = o->TransformPoint({c->offset.x, c->offset.y, 0});
+    *out = engine.WorldToScreen(p);
+    return true;
+  }
+
+  bool Resolve(const Action& a, engine::Vec2* out, std::string* error) {
+    if (a.at) {
+      *out = *a.at;
+      return true;
+    }
+    return PointOf(a.target, out, error, a);
+  }
+
+  void PlanDrag(engine::Vec2 from, const std::vector<engine::Vec2>& stops, double seconds) {
+    path.clear();
+    path_at = 0;
+    int legs = int(stops.size());
+    int frames_per_leg = std::max(1, int(std::lround(seconds / dt / std::max(1, legs))));
+    engine::Vec2 at = from;
+    for (engine::Vec2 stop : stops) {
+      for (int i = 1; i <= frames_per_leg; ++i) {
+        float k = float(i) / float(frames_per_leg);
+        path.push_back({at.x + (stop.x - at.x) * k, at.y + (stop.y - at.y) * k});
+      }
+      at = stop;
+    }
+  }
+
+  // Returns true when the action is finished (this frame's input is queued).
+  bool Run(const Action& a, std::string* error, bool first) {
+    auto& input = engine.input();
+    switch (a.type) {
+      case Action::Type::kWait:
+        if (first) frames_left = int(std::lround(a.seconds / dt));
+        if (frames_left <= 0) return true;
+        --frames_left;
+        return frames_left == 0;
+      case Action::Type::kWaitUntil:
+        if (first) waited = 0;
+        if (seen) return true;
+        if (waited >= a.seconds) {
+          *error = Where(a) + "not seen within " + std::to_string(a.seconds) + " s";
+          return false;
+        }
+        waited += dt;
+        return false;
+      case Action::Type::kTap: {
+        if (first) {
+          engine::Vec2 p;
+          if (!Resolve(a, &p, error)) return false;
+          input.PointerMove(p);
+          input.PointerDown(p);
+          tap_release = true;
+          return false;
+        }
+        input.PointerUp(input.pointer());
+        return true;
+      }
+      case Action::Type::kPress:
+      case Action::Type::kMove: {
+        engine::Vec2 p;
+        if (!Resolve(a, &p, error)) return false;
+        input.PointerMove(p);
+        if (a.type == Action::Type::kPress) input.PointerDown(p);
+        return true;
+      }
+      case Action::Type::kDrag:
+      case Action::Type::kDragOverTag: {
+        if (first) {
+          std::vector<engine::Vec2> stops;
+          if (a.type == Action::Type::kDrag) {
+            engine::Vec2 p;
+            if (!Resolve(a, &p, error)) return false;
+            stops.push_back(p);
+          } else {
+            engine::Scene* scene = engine.scene();
+            if (scene)
+              scene->VisitInOrder([&](engine::GameObject& o) {
+                if (o.tag() == a.target && o.active_in_hierarchy()) {
+                  engine::Vec2 p;
+                  std::string ignored;
+                  if (PointOf(o.path(), &p, &ignored, a)) stops.push_back(p);
+                }
+              });
+            if (stops.empty()) {
+              *error = Where(a) + "no active object tagged \"" + a.target + "\"";
+              return false;
+            }
+          }
+          PlanDrag(input.pointer(), stops, a.seconds);
+        }
+        if (path_at < path.size()) input.PointerMove(path[path_at++]);
+        return path_at >= path.size();
+      }
+      case Action::Type::kRelease:
+        input.PointerUp(input.pointer());
+        return true;
+      case Action::Type::kBack:
+        input.BackKey();
+        return true;
+      case Action::Type::kQuit:
+        engine.platform().Quit();
+        return true;
+    }
+    return true;
+  }
+};
+
+ScriptPlayer::ScriptPlayer(engine::Engine& engine, std::vector<Action> actions, std::string file, double dt)
+    : s_(std::make_unique<State>(engine, std::move(actions), std::move(file), dt)) {
+  State* s = s_.get();
+  engine.trace().AddListener([s](const engine::TraceEvent& e) {
+    // Events count from the frame in which the action before the wait ended.
+    if (s->next >= s->actions.size()) return;
+    const Action& a = s->actions[s->next];
+    if (a.type != Action::Type::kWaitUntil || e.kind != a.target) return;
+    for (auto& [k, v] : a.match)
+      if (e.Text(k) != v) return;
+    s->seen = true;
+  });
+}
+
+ScriptPlayer::~ScriptPlayer() = default;
+
+bool ScriptPlayer::Tick(std::string* error) {
+  State& s = *s_;
+  // Several instant actions may run in one frame only when they are waits that are already over.
+  while (s.next < s.actions.size()) {
+    bool first = !s.active;
+    s.active = true;
+    const Action& a = s.actions[s.next];
+    bool done = s.Run(a, error, first);
+    if (!error->empty()) return false;
+    if (!done) return true;
+    s.active = false;
+    ++s.next;
+    s.seen = false;
+    // A zero wait or a satisfied wait_until hands straight on; any input ends this frame's turn.
+    bool instant = (a.type == Action::Type::kWait && a.seconds == 0) || a.type == Action::Type::kWaitUntil;
+    if (!instant) return true;
+  }
+  return false;
+}
+
+}  // namespace app

@@ -1,0 +1,94 @@
+#pragma once
+// Sound: sound sources on objects, a listener (master) volume, and a backend that plays them. Headless
+// runs use the silent backend, which keeps each voice "playing" for its clip's length in real time.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class GameObject;
+
+/// What plays voices. Volumes are 0..1. Voice ids are never reused.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  /// Starts `clip` (a path under the sounds folder). Returns a voice id > 0, or 0 if it cannot play.
+  virtual uint64_t Play(const std::string& clip, float volume, bool loop) = 0;
+  virtual void Stop(uint64_t voice) = 0;
+  virtual bool IsPlaying(uint64_t voice) const = 0;
+  virtual void SetVolume(uint64_t voice, float volume) = 0;
+  virtual void SetListenerVolume(float volume) = 0;
+  /// Moves the backend's clock by real (unscaled) seconds; sound does not stop for the pause.
+  virtual void Advance(double unscaled_dt) { (void)unscaled_dt; }
+};
+
+/// Plays nothing; a voice lasts its clip's length, read from the WAV file's header under `sounds_dir`,
+/// or 1 s when the file is missing or not a WAV file. A looping voice lasts until stopped.
+class SilentAudio : public AudioBackend {
+ public:
+  explicit SilentAudio(std::string sounds_dir = "") : sounds_dir_(std::move(sounds_dir)) {}
+  uint64_t Play(const std::string& clip, float volume, bool loop) override;
+  void Stop(uint64_t voice) override;
+  bool IsPlaying(uint64_t voice) const override;
+  void SetVolume(uint64_t voice, float volume) override;
+  void SetListenerVolume(float volume) override { listener_volume_ = volume; }
+  void Advance(double unscaled_dt) override;
+  float listener_volume() const { return listener_volume_; }
+  /// The volume a voice was given last; 0 for a voice that is gone.
+  float volume(uint64_t voice) const;
+  /// Voices still held (finished ones are dropped on the next Play).
+  size_t voice_count() const { return voices_.size(); }
+  /// Seconds of `clip`, as the silent backend counts it.
+  double ClipLength(const std::string& clip);
+
+ private:
+  struct Voice {
+    double ends;  ///< +infinity for a looping voice
+    float volume;
+  };
+  std::string sounds_dir_;
+  std::map<std::string, double> lengths_;
+  std::map<uint64_t, Voice> voices_;
+  uint64_t next_ = 1;
+  double clock_ = 0;
+  float listener_volume_ = 1;
+};
+
+/// Reads the length in seconds of a PCM WAV file; a negative value if it is not one.
+double WavLength(const std::string& path);
+
+/// A sound source on an object: one clip with its volume and loop flag.
+class SoundSource {
+ public:
+  explicit SoundSource(GameObject& owner) : owner_(&owner) {}
+  /// A sound ends with its object (and so with its scene); no trace record is written for that.
+  ~SoundSource();
+  SoundSource(const SoundSource&) = delete;
+  SoundSource& operator=(const SoundSource&) = delete;
+
+  std::string clip;
+  bool loop = false;
+  bool play_on_awake = false;
+  /// Voice-over words shown as a caption while it plays (the window front end draws them).
+  std::string caption;
+
+  float volume() const { return volume_; }
+  /// Sets the volume, also of the voice playing now.
+  void SetVolume(float v);
+  /// Starts the clip from its beginning (a voice already playing is stopped first). Reported to the trace.
+  void Play();
+  /// Stops the voice if one plays. Reported to the trace when it played.
+  void Stop();
+  bool IsPlaying() const;
+
+ private:
+  GameObject* owner_;
+  float volume_ = 1;
+  uint64_t voice_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#pragma once
+// The engine: runs one scene at a time on a clock of unscaled and game time, routes the pointer and the
+// back key, and owns the services that outlive scenes (trace, preferences, platform, audio, random).
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/trace.h"
+
+namespace engine {
+
+class Scene;
+
+struct EngineConfig {
+  uint64_t seed = 1;
+  std::string data_dir;    ///< preferences and service files; "" keeps them in memory
+  std::string assets_dir;  ///< holds sprites/ and sounds/; "" for none
+  int screen_width = 1920;
+  int screen_height = 1080;
+  /// Longest frame the clock accepts; a longer stall is cut to it so nothing catches up without limit.
+  double max_frame = 0.25;
+  /// The trace also goes here as JSON lines, from the first record on (not owned; may be null).
+  std::ostream* trace_out = nullptr;
+  /// Warnings (a damaged preferences file) besides the trace's "warning" record.
+  std::function<void(const std::string&)> warn;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  const EngineConfig& config() const { return config_; }
+  Trace& trace() { return trace_; }
+  Prefs& prefs() { return *prefs_; }
+  Platform& platform() { return *platform_; }
+  /// The stand-in platform, when no other was installed (headless and tests); else nullptr.
+  RecordingPlatform* recording_platform() { return recording_; }
+  AudioBackend& audio() { return *audio_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Registry& registry() { return registry_; }
+
+  void SetPlatform(std::unique_ptr<Platform> p);
+  void SetAudio(std::unique_ptr<AudioBackend> a);
+  /// Replaces the preferences store (for a data directory chosen after construction).
+  void SetPrefs(std::unique_ptr<Prefs> p);
+
+  // ---- clock ----
+  double unscaled_time() const { return unscaled_; }
+  /// Unscaled seconds of the frame being run.
+  double unscaled_delta() const { return unscaled_delta_; }
+  uint64_t frame() const { return frame_; }
+  float time_scale() const { return time_scale_; }
+  /// 0 pauses game time (tweens, waits, scheduled calls, physics, animators); buttons and Update still
+  /// run. Takes effect from the next advance of game time. Reported to the trace.
+  void SetTimeScale(float scale);
+  float listener_volume() const { return listener_volume_; }
+  /// Master volume of every sound. Reported to the trace.
+  void SetListenerVolume(float volume);
+
+  // ---- scenes ----
+  /// Maps a scene name to its file; LoadScene("name") reads it.
+  void AddSceneFile(std::string name, std::string path);
+  /// Asks for `name` to replace the running scene at the end of this frame (at once when no frame runs).
+  /// Loading ends the old scene with everything in it. Throws SceneFileError for a bad file.
+  void LoadScene(std::string name);
+  /// Runs `scene` from now on (for scenes built in code).
+  void RunScene(std::unique_ptr<Scene> scene);
+  Scene* scene() { return scene_.get(); }
+  bool has_scene_file(const std::string& name) const { return scene_files_.count(name) != 0; }
+  /// Called after each scene starts (the autoplay player and tests hook here).
+  void OnSceneStarted(std::function<void(Scene&)> fn) { scene_started_.push_back(std::move(fn)); }
+
+  // ---- frame ----
+  /// One frame of `dt` unscaled seconds (cut to max_frame): input, Update, game time, scene load.
+  void Step(double dt);
+  bool quit_requested() const { return platform_->quit_requested(); }
+
+  /// The stamp of the moment being handled, for the trace.
+  TraceStamp Stamp() const;
+
+  // ---- the camera and the canvas ----
+  /// The scene's main camera object (tag "MainCamera", else the first camera), or nullptr.
+  GameObject* main_camera() const;
+  /// Screen pixel (origin top-left) to world point at `depth` in front of the main camera.
+  Vec3 ScreenToWorld(Vec2 screen, float depth) const;
+  /// World point to screen pixel through the main camera.
+  Vec2 WorldToScreen(Vec3 world) const;
+  /// Screen pixels per canvas unit for a canvas.
+  float CanvasScale(const Canvas& canvas) const;
+  /// The canvas rectangle of a UI element in screen pixels: x, y (top-left), w, h. False if not on a canvas.
+  bool ScreenRectOf(const GameObject& ui, float out[4]) const;
+
+ private:
+  void SwapScene(std::unique_ptr<Scene> next);
+  void RouteInput();
+
+  EngineConfig config_;
+  Trace trace_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Platform> platform_;
+  RecordingPlatform* recording_ = nullptr;
+  std::unique_ptr<AudioBackend> audio_;
+  Random random_;
+  Input input_;
+  Registry registry_;
+  std::map<std::string, std::string> scene_files_;
+  std::unique_ptr<Scene> scene_;
+  std::string pending_load_;
+  bool in_frame_ = false;
+  std::vector<std::function<void(Scene&)>> scene_started_;
+  double unscaled_ = 0;
+  double unscaled_delta_ = 0;
+  double frame_start_game_ = 0;
+  double frame_start_unscaled_ = 0;
+  float frame_scale_ = 1;
+  uint64_t frame_ = 0;
+  float time_scale_ = 1;
+  float listener_volume_ = 1;
+};
+
+}  // namespace engine

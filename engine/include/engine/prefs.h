@@ -1,0 +1,49 @@
+#pragma once
+// The persisted preferences store: string keys to integers or strings, kept in the data directory.
+// A key never written reads 0 or "". Every write goes to disk at once and survives a kill at any moment
+// (temporary file, flush, rename over the old file, flush the directory). A damaged file is kept aside
+// and the store starts empty with one warning.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class Trace;
+
+class Prefs {
+ public:
+  /// Opens the store in `dir` (file "prefs.json"; the folder is made if missing). An empty `dir` keeps
+  /// the store in memory only. `warn` receives the one warning about a damaged or unreadable file.
+  explicit Prefs(std::string dir = "", std::function<void(const std::string&)> warn = {});
+
+  /// Every write is also reported here (kind "pref", fields key and value). Not owned.
+  void SetTrace(Trace* trace) { trace_ = trace; }
+
+  /// The integer under `key`; 0 if never written or if it holds a string.
+  int GetInt(std::string_view key) const;
+  /// The string under `key`; "" if never written or if it holds an integer.
+  std::string GetString(std::string_view key) const;
+  void SetInt(std::string_view key, int value);
+  void SetString(std::string_view key, std::string value);
+
+  /// Where the store lives ("" in memory).
+  const std::string& file() const { return file_; }
+  /// Where a damaged file was set aside at opening, or "".
+  const std::string& set_aside() const { return set_aside_; }
+
+ private:
+  void Load();
+  void Save();
+  std::string dir_;
+  std::string file_;
+  std::string set_aside_;
+  std::function<void(const std::string&)> warn_;
+  Trace* trace_ = nullptr;
+  std::map<std::string, std::variant<int, std::string>, std::less<>> values_;
+};
+
+}  // namespace engine

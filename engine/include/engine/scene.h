@@ -1,0 +1,120 @@
+#pragma once
+// A scene: the objects of one running scene and everything that lives on its game time (scheduled
+// calls, sequences, tweens, physics, animators, particles). Ending a scene ends all of it.
+//
+// Frame order (Engine::Step): input events -> behaviours' Update -> Scene::Advance, which handles in
+// time order whatever falls due (physics steps, scheduled calls, sequence wakes, tween starts and ends;
+// ties in that order) and then samples tweens, animators and particles at the frame's end -> a
+// requested scene load.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/timeline.h"
+
+namespace engine {
+
+class Engine;
+class TweenSystem;
+class PhysicsWorld;
+
+class Scene {
+ public:
+  /// An empty scene run by `engine`, named as the scene files and the trace name it.
+  Scene(Engine& engine, std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  Engine& engine() const { return *engine_; }
+  uint32_t serial() const { return serial_; }
+
+  // ---- objects ----
+  /// Makes an object, last among its siblings (drawn over them, hit first).
+  GameObject& Create(std::string name, GameObject* parent = nullptr);
+  /// The live object of `id`, or nullptr (destroyed, or of another scene).
+  GameObject* Find(ObjectId id) const;
+  /// "A/B/C" from a root, or a bare name that exactly one object of the scene has; else nullptr.
+  GameObject* FindByPath(std::string_view path) const;
+  /// Every object carrying `name`, in creation order.
+  std::vector<GameObject*> FindAllByName(std::string_view name) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  /// Every live object in creation order.
+  std::vector<GameObject*> objects() const;
+  /// Depth-first, parents before children, siblings in order: the drawing order of the hierarchy.
+  void VisitInOrder(const std::function<void(GameObject&)>& fn) const;
+  /// Destroys the object and its children at the end of the frame (at once before the scene starts).
+  void Destroy(GameObject& object);
+  /// Destroys one behaviour at the end of the frame; it gets no further calls from now on.
+  void Destroy(Behaviour& behaviour);
+
+  // ---- time ----
+  /// Game seconds since the scene started, at the moment being handled.
+  double now() const { return now_; }
+  /// Game seconds this frame advances by (0 while paused).
+  double delta_time() const { return delta_; }
+  Scheduler& scheduler() { return scheduler_; }
+  SequenceRunner& sequences() { return sequences_; }
+  TweenSystem& tweens() { return *tweens_; }
+  PhysicsWorld& physics() { return *physics_; }
+
+  /// Awake then Start on every behaviour, at game time 0. Called once by the loader or the engine.
+  void Start();
+  bool started() const { return started_; }
+  /// Update on every enabled behaviour of an active object, in hierarchy order.
+  void UpdateBehaviours();
+  /// Advances game time by `game_dt`, handling whatever falls due in time order (see the file comment).
+  void Advance(double game_dt);
+  /// Frees what Destroy marked. Called at the end of each frame.
+  void FlushDestroyed();
+
+  // ---- reports from components (the trace) ----
+  /// While quiet (the loader building the scene), activation and pressability are not reported.
+  void set_quiet(bool quiet) { quiet_ = quiet; }
+  void ReportActive(const GameObject& o);
+  void ReportButton(const Button& b);
+
+  // ---- component registries kept for the systems that walk them ----
+  const std::vector<ObjectId>& colliders() const { return colliders_; }
+  const std::vector<ObjectId>& animated() const { return animated_; }
+  const std::vector<ObjectId>& emitters() const { return emitters_; }
+  void NoteCollider(GameObject& o) { colliders_.push_back(o.id()); }
+  void NoteAnimator(GameObject& o) { animated_.push_back(o.id()); }
+  void NoteEmitter(GameObject& o) { emitters_.push_back(o.id()); }
+  void AttachBehaviour(Behaviour& b);
+
+ private:
+  friend class GameObject;
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    uint32_t generation = 1;
+  };
+  void DestroyNow(GameObject& o);
+  void AdvanceAnimatorsAndParticles(double game_dt);
+
+  Engine* engine_;
+  std::string name_;
+  uint32_t serial_;
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_slots_;
+  std::vector<GameObject*> roots_;
+  std::vector<ObjectId> colliders_, animated_, emitters_;
+  std::vector<ObjectId> doomed_objects_;
+  std::vector<Behaviour*> doomed_behaviours_;
+  double now_ = 0;
+  double delta_ = 0;
+  bool started_ = false;
+  bool quiet_ = false;
+  Scheduler scheduler_;
+  SequenceRunner sequences_;
+  std::unique_ptr<TweenSystem> tweens_;
+  std::unique_ptr<PhysicsWorld> physics_;
+};
+
+}  // namespace engine

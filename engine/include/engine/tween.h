@@ -1,0 +1,167 @@
+#pragma once
+// Tweens: one property of one object animated over game time, with an ease, a delay, loops and an
+// on-complete callback. They hold their target by id: a target that is gone ends its tween quietly.
+//
+// Each frame every running tween writes its value at the frame's end, in the order the tweens were
+// started, so of two tweens on one property the one started later wins. A tween's end (and a delayed
+// tween's start) is handled at its exact moment inside the frame; its on-complete runs then, and what it
+// starts counts from that moment.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "engine/ease.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Scene;
+
+enum class TweenProperty {
+  kPosition,       ///< world position (3)
+  kLocalPosition,  ///< (3)
+  kLocalX,         ///< (1)
+  kLocalY,         ///< (1)
+  kLocalJump,      ///< local position (3) along arcs of jump_height, `jumps` times, landing exactly on it
+  kScale,          ///< local scale (3)
+  kLocalRotation,  ///< Euler degrees (3)
+  kSpriteAlpha,    ///< (1)
+  kImageAlpha,     ///< (1)
+  kSpriteColor,    ///< (4)
+  kImageColor,     ///< (4)
+  kImageFill,      ///< UI image fill amount (1)
+  kSoundVolume,    ///< (1)
+  kCameraFov,      ///< perspective field of view (1)
+  kCameraSize,     ///< orthographic size (1)
+};
+
+enum class LoopType { kRestart, kYoyo };
+
+/// What a tween does. Built with the helpers below and chained: `LocalX(0, 2).Delay(1).Then(fn)`.
+struct TweenSpec {
+  TweenProperty property = TweenProperty::kLocalPosition;
+  std::array<float, 4> to{};
+  float duration = 0;
+  engine::Ease ease_ = engine::Ease::kDefault;
+  float delay_ = 0;
+  float jump_height = 0;
+  int jumps = 1;
+  int loops_ = 1;  ///< -1: for ever
+  LoopType loop_type = LoopType::kRestart;
+  std::function<void()> on_complete;
+
+  TweenSpec& Ease(engine::Ease e) { ease_ = e; return *this; }
+  TweenSpec& Delay(float d) { delay_ = d; return *this; }
+  TweenSpec& Loops(int n, LoopType type = LoopType::kRestart) { loops_ = n; loop_type = type; return *this; }
+  TweenSpec& Then(std::function<void()> fn) { on_complete = std::move(fn); return *this; }
+};
+
+TweenSpec MoveTo(Vec3 world, float duration);
+TweenSpec LocalMoveTo(Vec3 local, float duration);
+TweenSpec LocalX(float x, float duration);
+TweenSpec LocalY(float y, float duration);
+TweenSpec LocalJump(Vec3 local, float height, int jumps, float duration);
+TweenSpec ScaleTo(Vec3 scale, float duration);
+TweenSpec LocalRotate(Vec3 euler, float duration);
+TweenSpec SpriteFade(float alpha, float duration);
+TweenSpec ImageFade(float alpha, float duration);
+TweenSpec SpriteColorTo(Color c, float duration);
+TweenSpec ImageColorTo(Color c, float duration);
+TweenSpec FillTo(float amount, float duration);
+TweenSpec VolumeTo(float volume, float duration);
+TweenSpec FovTo(float degrees, float duration);
+TweenSpec OrthoSizeTo(float size, float duration);
+
+/// A handle to a started tween; 0 is none.
+using TweenId = uint64_t;
+
+class TweenSystem {
+ public:
+  explicit TweenSystem(Scene& scene);
+  ~TweenSystem();
+
+  /// Starts a tween on `target` now. Its start value is read when it starts (after its delay).
+  TweenId Start(GameObject& target, TweenSpec spec);
+  bool IsRunning(TweenId id) const;
+  /// Ends a tween where it stands; with `complete`, jumps to its end and runs its on-complete.
+  void Kill(TweenId id, bool complete = false);
+  /// Ends every tween of `target` where it stands, without on-complete. Returns how many.
+  int KillAll(ObjectId target);
+  /// A paused tween holds its value and its remaining time.
+  void Pause(TweenId id);
+  void Resume(TweenId id);
+  size_t running() const { return live_; }
+
+  // ---- scene-configured tweens (set in scene files, with an id) ----
+  /// Registers a configured tween on `target`; `autoplay` starts it when the scene starts.
+  void Configure(GameObject& target, std::string id, TweenSpec spec, bool autoplay);
+  /// Play: starts (or resumes) the configured tweens of an object / with an id.
+  void PlayConfigured(ObjectId target);
+  void PlayConfigured(const std::string& id);
+  void PauseConfigured(ObjectId target);
+  void PauseConfigured(const std::string& id);
+  /// Restart: back to the start value captured at its first start, then plays from the beginning.
+  void RestartConfigured(ObjectId target);
+  void RestartConfigured(const std::string& id);
+  bool HasConfigured(const std::string& id) const;
+  /// Starts every autoplay configured tween (the scene calls it when it starts).
+  void StartAutoplay();
+
+  // ---- driven by the scene ----
+  /// Game time of the next tween start or end, or +infinity.
+  double NextDue();
+  /// Handles the earliest start or end at its moment.
+  void FireNext();
+  /// Writes every running tween's value at `now` (the frame's end).
+  void Sample(double now);
+
+ private:
+  struct Tween;
+  struct Event {
+    double due;
+    uint64_t order;
+    uint32_t slot;
+    uint32_t generation;
+    bool operator>(const Event& o) const { return due != o.due ? due > o.due : order > o.order; }
+  };
+  struct Configured {
+    ObjectId target;
+    std::string id;
+    TweenSpec spec;
+    bool autoplay = false;
+    bool captured = false;
+    std::array<float, 4> from{};
+    TweenId running = 0;
+  };
+  Tween* Lookup(TweenId id);
+  const Tween* Lookup(TweenId id) const;
+  void Schedule(uint32_t slot);
+  void BeginTween(Tween& t, GameObject& target);
+  void Finish(uint32_t slot, bool run_callback);
+  void Free(uint32_t slot);
+  void Apply(Tween& t, GameObject& target, float progress);
+  double EndTime(const Tween& t) const;
+  void PlayConfigured(Configured& c);
+  void RestartConfigured(Configured& c);
+
+  Scene& scene_;
+  std::vector<Tween> tweens_;          ///< slots; order of starting kept by `order_`
+  std::vector<uint32_t> order_;        ///< running slots in start order
+  std::vector<uint32_t> free_;
+  std::vector<Configured> configured_;
+  std::priority_queue<Event, std::vector<Event>, std::greater<Event>> events_;
+  uint64_t next_order_ = 0;
+  size_t live_ = 0;
+  bool order_dirty_ = false;
+};
+
+/// The current value of a property (as many floats as it has), for capturing start values.
+std::array<float, 4> ReadProperty(const GameObject& o, TweenProperty p);
+/// Writes a property; missing components are ignored.
+void WriteProperty(GameObject& o, TweenProperty p, const std::array<float, 4>& v);
+
+}  // namespace engine

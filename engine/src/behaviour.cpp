@@ -1,0 +1,48 @@
+#include "engine/behaviour.h"
+
+#include "engine/assert.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+Behaviour::~Behaviour() {
+  if (object_) {
+    // Nothing scheduled may call into a behaviour that is gone.
+    object_->scene().scheduler().CancelAll(this);
+    object_->scene().sequences().StopAll(this);
+  }
+}
+
+Scene& Behaviour::scene() const {
+  ENGINE_CHECK(object_ != nullptr, "behaviour is not on an object");
+  return object_->scene();
+}
+
+Engine& Behaviour::engine() const { return scene().engine(); }
+
+void Behaviour::RegisterOp(std::string name, std::function<void()> op) { ops_[std::move(name)] = std::move(op); }
+
+bool Behaviour::HasOp(std::string_view name) const { return ops_.find(name) != ops_.end(); }
+
+void Behaviour::CallOp(std::string_view name) {
+  auto it = ops_.find(name);
+  ENGINE_CHECK(it != ops_.end(), "unknown operation \"" + std::string(name) + "\" on " + type_name_);
+  it->second();
+}
+
+void Behaviour::Invoke(std::string_view op, float delay) { scene().scheduler().Invoke(this, op, delay); }
+
+void Behaviour::InvokeRepeating(std::string_view op, float first, float period) {
+  scene().scheduler().InvokeRepeating(this, op, first, period);
+}
+
+bool Behaviour::IsInvoking(std::string_view op) const { return scene().scheduler().IsInvoking(this, op); }
+
+void Behaviour::CancelInvoke(std::string_view op) { scene().scheduler().Cancel(this, op); }
+
+void Behaviour::CancelInvoke() { scene().scheduler().CancelAll(this); }
+
+void Behaviour::StartSequence(Sequence s) { scene().sequences().Start(this, std::move(s)); }
+
+}  // namespace engine

@@ -1,0 +1,333 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assert.h"
+#include "engine/behaviour.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "engine/scene_file.h"
+
+namespace engine {
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed) {
+  trace_.SetClock([this] { return Stamp(); });
+  trace_.SetStream(config_.trace_out);
+  prefs_ = std::make_unique<Prefs>(config_.data_dir, [this](const std::string& message) {
+    trace_.Emit("warning", {{"message", message}});
+    if (config_.warn) config_.warn(message);
+  });
+  prefs_->SetTrace(&trace_);
+  auto platform = std::make_unique<RecordingPlatform>(&trace_);
+  platform->SetScreenSize({config_.screen_width, config_.screen_height});
+  recording_ = platform.get();
+  platform_ = std::move(platform);
+  audio_ = std::make_unique<SilentAudio>(config_.assets_dir.empty() ? "" : config_.assets_dir + "/sounds");
+}
+
+Engine::~Engine() {
+  // The scene ends before the services its objects talk to.
+  scene_.reset();
+}
+
+void Engine::SetPlatform(std::unique_ptr<Platform> p) {
+  ENGINE_CHECK(p != nullptr, "null platform");
+  recording_ = dynamic_cast<RecordingPlatform*>(p.get());
+  platform_ = std::move(p);
+}
+
+void Engine::SetAudio(std::unique_ptr<AudioBackend> a) {
+  ENGINE_CHECK(a != nullptr, "null audio backend");
+  audio_ = std::move(a);
+  audio_->SetListenerVolume(listener_volume_);
+}
+
+void Engine::SetPrefs(std::unique_ptr<Prefs> p) {
+  ENGINE_CHECK(p != nullptr, "null preferences");
+  prefs_ = std::move(p);
+  prefs_->SetTrace(&trace_);
+}
+
+void Engine::SetTimeScale(float scale) {
+  if (!(scale >= 0)) scale = 0;  // a negative or NaN scale would run time backwards
+  if (scale == time_scale_) return;
+  time_scale_ = scale;
+  trace_.Emit("time_scale", {{"value", static_cast<double>(scale)}});
+}
+
+void Engine::SetListenerVolume(float volume) {
+  volume = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f);
+  if (volume == listener_volume_) return;
+  listener_volume_ = volume;
+  audio_->SetListenerVolume(volume);
+  trace_.Emit("volume", {{"value", static_cast<double>(volume)}});
+}
+
+void Engine::AddSceneFile(std::string name, std::string path) { scene_files_[std::move(name)] = std::move(path); }
+
+void Engine::LoadScene(std::string name) {
+  if (!scene_files_.count(name)) throw SceneFileError("no scene named \"" + name + "\"");
+  if (in_frame_) {
+    pending_load_ = std::move(name);
+    return;
+  }
+  SwapScene(LoadSceneFile(*this, name, scene_files_.at(name)));
+}
+
+void Engine::RunScene(std::unique_ptr<Scene> scene) { SwapScene(std::move(scene)); }
+
+void Engine::SwapScene(std::unique_ptr<Scene> next) {
+  // The old scene ends with everything in it before the new one starts.
+  input_.pressed_ = {};
+  input_.press_is_button_ = false;
+  scene_.reset();
+  scene_ = std::move(next);
+  if (!scene_) return;
+  trace_.Emit("scene_load", {{"name", scene_->name()}});
+  if (!scene_->started()) scene_->Start();
+  for (auto& fn : scene_started_) fn(*scene_);
+}
+
+TraceStamp Engine::Stamp() const {
+  TraceStamp s;
+  s.frame = frame_;
+  s.t = unscaled_;
+  if (scene_) {
+    s.scene = scene_->name();
+    s.st = scene_->now();
+    if (in_frame_ && frame_scale_ > 0) {
+      // An event inside the frame's advance is stamped with its own moment.
+      double t = frame_start_unscaled_ + (s.st - frame_start_game_) / frame_scale_;
+      s.t = std::clamp(t, frame_start_unscaled_, frame_start_unscaled_ + unscaled_delta_);
+    }
+  }
+  return s;
+}
+
+void Engine::Step(double dt) {
+  if (!(dt > 0)) dt = 0;
+  dt = std::min(dt, config_.max_frame);
+  ++frame_;
+  unscaled_delta_ = dt;
+  frame_start_unscaled_ = unscaled_;
+  in_frame_ = true;
+  struct FrameEnd {
+    Engine* e;
+    ~FrameEnd() { e->in_frame_ = false; }
+  } frame_end{this};
+
+  if (scene_) {
+    frame_scale_ = time_scale_;
+    frame_start_game_ = scene_->now();
+    RouteInput();
+    scene_->UpdateBehaviours();
+    frame_scale_ = time_scale_;  // the frame advances at the scale its Update left
+    scene_->Advance(dt * time_scale_);
+    scene_->FlushDestroyed();
+  } else {
+    input_.queue_.clear();
+  }
+  unscaled_ += dt;
+  frame_start_unscaled_ = unscaled_;
+  audio_->Advance(dt);
+  input_.back_ = false;
+  if (!pending_load_.empty()) {
+    std::string name = std::exchange(pending_load_, "");
+    in_frame_ = false;
+    SwapScene(LoadSceneFile(*this, name, scene_files_.at(name)));
+  }
+}
+
+// ---------------------------------------------------------------- camera and canvas
+
+GameObject* Engine::main_camera() const {
+  if (!scene_) return nullptr;
+  GameObject* first = nullptr;
+  GameObject* tagged = nullptr;
+  scene_->VisitInOrder([&](GameObject& o) {
+    if (!o.camera() || !o.active_in_hierarchy()) return;
+    if (!first) first = &o;
+    if (!tagged && o.tag() == "MainCamera") tagged = &o;
+  });
+  return tagged ? tagged : first;
+}
+
+namespace {
+struct View {
+  float half_w, half_h;  // world units visible either side at the given depth
+};
+View ViewAt(const Camera& c, float aspect, float depth) {
+  float half_h = c.orthographic ? c.orthographic_size : depth * std::tan(DegToRad(c.field_of_view) / 2);
+  return {half_h * aspect, half_h};
+}
+}  // namespace
+
+Vec3 Engine::ScreenToWorld(Vec2 screen, float depth) const {
+  auto size = platform_->screen_size();
+  GameObject* cam = main_camera();
+  if (!cam || size.width <= 0 || size.height <= 0) return {screen.x, screen.y, depth};
+  Vec3 eye = cam->position();
+  View v = ViewAt(*cam->camera(), float(size.width) / float(size.height), depth);
+  float nx = screen.x / float(size.width) * 2 - 1;
+  float ny = 1 - screen.y / float(size.height) * 2;
+  return {eye.x + nx * v.half_w, eye.y + ny * v.half_h, eye.z + depth};
+}
+
+Vec2 Engine::WorldToScreen(Vec3 world) const {
+  auto size = platform_->screen_size();
+  GameObject* cam = main_camera();
+  if (!cam) return {world.x, world.y};
+  Vec3 eye = cam->position();
+  float depth = world.z - eye.z;
+  View v = ViewAt(*cam->camera(), float(size.width) / float(size.height), depth);
+  if (v.half_h == 0) return {float(size.width) / 2, float(size.height) / 2};
+  float nx = (world.x - eye.x) / v.half_w, ny = (world.y - eye.y) / v.half_h;
+  return {(nx + 1) / 2 * float(size.width), (1 - ny) / 2 * float(size.height)};
+}
+
+float Engine::CanvasScale(const Canvas& canvas) const {
+  auto size = platform_->screen_size();
+  // Blend the width and height factors in log space, so halving one and doubling the other cancels.
+  float w = std::log2(float(size.width) / canvas.reference.x);
+  float h = std::log2(float(size.height) / canvas.reference.y);
+  return std::exp2(Lerp(w, h, canvas.match_width_or_height));
+}
+
+bool Engine::ScreenRectOf(const GameObject& ui, float out[4]) const {
+  const GameObject* root = &ui;
+  while (root && !root->canvas()) root = root->parent();
+  if (!root) return false;
+  auto size = platform_->screen_size();
+  float scale = CanvasScale(*root->canvas());
+  // Canvas units: origin at the canvas centre, y up. The canvas object itself stays at the origin.
+  Vec3 p = ui.position() - root->position();
+  Vec3 s = ui.lossy_scale();
+  Vec3 rs = root->lossy_scale();
+  Vec2 sz = ui.image() ? ui.image()->size : Vec2{0, 0};
+  float w = std::fabs(sz.x * s.x / (rs.x != 0 ? rs.x : 1)) * scale;
+  float h = std::fabs(sz.y * s.y / (rs.y != 0 ? rs.y : 1)) * scale;
+  float cx = float(size.width) / 2 + p.x * scale, cy = float(size.height) / 2 - p.y * scale;
+  out[0] = cx - w / 2;
+  out[1] = cy - h / 2;
+  out[2] = w;
+  out[3] = h;
+  return true;
+}
+
+// ---------------------------------------------------------------- input
+
+namespace {
+
+// The topmost raycast-catching UI image under `screen`: canvases by sorting order, then drawing order.
+GameObject* HitUI(const Engine& engine, Scene& scene, Vec2 screen) {
+  GameObject* hit = nullptr;
+  int hit_order = 0;
+  for (GameObject* root : scene.roots()) {
+    if (!root->canvas() || !root->active_in_hierarchy()) continue;
+    int order = root->canvas()->sorting_order;
+    GameObject* top = nullptr;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      if (!o->active_self()) continue;
+      if (o->image() && o->image()->enabled && o->image()->raycast_target) {
+        float r[4];
+        if (engine.ScreenRectOf(*o, r) && screen.x >= r[0] && screen.x <= r[0] + r[2] && screen.y >= r[1] &&
+            screen.y <= r[1] + r[3])
+          top = o;  // later in drawing order is on top
+      }
+      stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    }
+    if (top && (!hit || order >= hit_order)) {
+      hit = top;
+      hit_order = order;
+    }
+  }
+  return hit;
+}
+
+// The button a UI hit presses: the element's own, or the nearest one above it.
+Button* ButtonOf(GameObject* o) {
+  for (; o; o = o->parent())
+    if (o->button()) return o->button();
+  return nullptr;
+}
+
+void ForEachEnabled(GameObject& o, void (Behaviour::*fn)()) {
+  std::vector<Behaviour*> list;
+  for (auto& b : o.behaviours()) list.push_back(b.get());
+  for (Behaviour* b : list)
+    if (b->enabled()) (b->*fn)();
+}
+
+}  // namespace
+
+void Engine::RouteInput() {
+  auto events = std::move(input_.queue_);
+  input_.queue_.clear();
+  Scene& scene = *scene_;
+  // Held since an earlier frame: this frame gets a drag call (after its events).
+  bool was_down = input_.down_;
+  for (const Input::Event& ev : events) {
+    switch (ev.type) {
+      case Input::Type::kBack:
+        input_.back_ = true;
+        break;
+      case Input::Type::kMove:
+        input_.pointer_ = ev.screen;
+        break;
+      case Input::Type::kDown: {
+        if (input_.down_) break;  // one pointer: a second finger is ignored
+        input_.down_ = true;
+        input_.pointer_ = ev.screen;
+        input_.pressed_ = {};
+        input_.press_is_button_ = false;
+        if (GameObject* ui = HitUI(*this, scene, ev.screen)) {
+          // A UI element catches the touch; what lies beneath gets nothing.
+          if (Button* b = ButtonOf(ui)) {
+            input_.pressed_ = b->owner->id();
+            input_.press_is_button_ = true;
+          }
+          break;
+        }
+        Vec3 w = ScreenToWorld(ev.screen, 0);
+        if (GameObject* hit = scene.physics().HitTest({w.x, w.y})) {
+          input_.pressed_ = hit->id();
+          ForEachEnabled(*hit, &Behaviour::OnPointerDown);
+        }
+        break;
+      }
+      case Input::Type::kUp: {
+        if (!input_.down_) break;
+        input_.down_ = false;
+        input_.pointer_ = ev.screen;
+        GameObject* target = scene.Find(input_.pressed_);
+        bool was_button = input_.press_is_button_;
+        input_.pressed_ = {};
+        input_.press_is_button_ = false;
+        if (!target) break;
+        if (was_button) {
+          // A button runs its operation when released over itself while pressable and shown.
+          Button* b = target->button();
+          GameObject* ui = HitUI(*this, scene, ev.screen);
+          if (b && b->interactable() && target->active_in_hierarchy() && ui && ButtonOf(ui) == b && b->target &&
+              !b->target->destroyed()) {
+            trace_.Emit("press", {{"name", target->name()}, {"operation", b->operation}});
+            b->target->CallOp(b->operation);
+          }
+        } else {
+          ForEachEnabled(*target, &Behaviour::OnPointerUp);
+        }
+        break;
+      }
+    }
+  }
+  // Drag calls each frame while held, from the frame after the press.
+  if (was_down && input_.down_ && !input_.press_is_button_)
+    if (GameObject* target = scene.Find(input_.pressed_)) ForEachEnabled(*target, &Behaviour::OnPointerDrag);
+}
+
+}  // namespace engine

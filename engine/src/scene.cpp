@@ -1,0 +1,248 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/assert.h"
+#include "engine/behaviour.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+namespace {
+std::atomic<uint32_t> g_next_scene_serial{1};
+constexpr double kNever = std::numeric_limits<double>::infinity();
+// Two moments this close count as one: sums of frame steps carry rounding.
+constexpr double kTimeEpsilon = 1e-9;
+// A frame that handles more events than this is stuck in a loop of zero-delay calls.
+constexpr int kMaxEventsPerFrame = 1'000'000;
+}  // namespace
+
+Scene::Scene(Engine& engine, std::string name)
+    : engine_(&engine),
+      name_(std::move(name)),
+      serial_(g_next_scene_serial++),
+      scheduler_([this] { return now_; }),
+      sequences_([this] { return now_; }),
+      tweens_(std::make_unique<TweenSystem>(*this)),
+      physics_(std::make_unique<PhysicsWorld>(*this)) {}
+
+Scene::~Scene() {
+  // Objects (and their behaviours) go first, while the systems they unregister from still exist.
+  roots_.clear();
+  for (auto& s : slots_) s.object.reset();
+  physics_.reset();
+  tweens_.reset();
+}
+
+GameObject& Scene::Create(std::string name, GameObject* parent) {
+  uint32_t index;
+  if (!free_slots_.empty()) {
+    index = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.object = std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
+  GameObject& o = *slot.object;
+  if (parent) {
+    ENGINE_CHECK(&parent->scene() == this, "parent belongs to another scene");
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  } else {
+    roots_.push_back(&o);
+  }
+  return o;
+}
+
+GameObject* Scene::Find(ObjectId id) const {
+  if (id.scene != serial_ || id.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[id.index];
+  return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+GameObject* Scene::FindByPath(std::string_view path) const {
+  if (path.empty()) return nullptr;
+  if (path.find('/') == std::string_view::npos) {
+    auto all = FindAllByName(path);
+    return all.size() == 1 ? all[0] : nullptr;
+  }
+  const std::vector<GameObject*>* level = &roots_;
+  GameObject* found = nullptr;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    found = nullptr;
+    for (GameObject* o : *level)
+      if (o->name() == part) {
+        found = o;
+        break;
+      }
+    if (!found) return nullptr;
+    if (slash == std::string_view::npos) break;
+    level = &found->children();
+    start = slash + 1;
+  }
+  return found;
+}
+
+std::vector<GameObject*> Scene::FindAllByName(std::string_view name) const {
+  std::vector<GameObject*> out;
+  for (auto& s : slots_)
+    if (s.object && s.object->name() == name) out.push_back(s.object.get());
+  return out;
+}
+
+std::vector<GameObject*> Scene::objects() const {
+  std::vector<GameObject*> out;
+  for (auto& s : slots_)
+    if (s.object) out.push_back(s.object.get());
+  return out;
+}
+
+void Scene::VisitInOrder(const std::function<void(GameObject&)>& fn) const {
+  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    fn(*o);
+    stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+  }
+}
+
+void Scene::Destroy(GameObject& object) {
+  ENGINE_CHECK(&object.scene() == this, "object of another scene");
+  if (!started_) {
+    DestroyNow(object);
+    return;
+  }
+  doomed_objects_.push_back(object.id());
+}
+
+void Scene::Destroy(Behaviour& behaviour) {
+  if (behaviour.destroyed_) return;
+  behaviour.destroyed_ = true;
+  doomed_behaviours_.push_back(&behaviour);
+  if (!started_) FlushDestroyed();
+}
+
+void Scene::DestroyNow(GameObject& o) {
+  while (!o.children_.empty()) DestroyNow(*o.children_.back());
+  tweens_->KillAll(o.id());
+  auto& siblings = o.parent_ ? o.parent_->children_ : roots_;
+  std::erase(siblings, &o);
+  // Behaviours marked for destruction with their object are freed with it.
+  std::erase_if(doomed_behaviours_, [&](Behaviour* b) { return b->object_ == &o; });
+  Slot& slot = slots_[o.id().index];
+  ++slot.generation;
+  slot.object.reset();
+  free_slots_.push_back(o.id_.index);
+}
+
+void Scene::FlushDestroyed() {
+  auto behaviours = std::move(doomed_behaviours_);
+  doomed_behaviours_.clear();
+  for (Behaviour* b : behaviours) {
+    auto& list = b->object_->behaviours_;
+    std::erase_if(list, [b](const std::unique_ptr<Behaviour>& p) { return p.get() == b; });
+  }
+  auto ids = std::move(doomed_objects_);
+  doomed_objects_.clear();
+  for (ObjectId id : ids)
+    if (GameObject* o = Find(id)) DestroyNow(*o);
+}
+
+void Scene::AttachBehaviour(Behaviour& b) {
+  if (!started_) return;
+  // Added to a running scene: it wakes at once.
+  b.Awake();
+  b.started_ = true;
+  b.Start();
+}
+
+void Scene::Start() {
+  ENGINE_CHECK(!started_, "scene started twice");
+  started_ = true;
+  std::vector<Behaviour*> all;
+  VisitInOrder([&](GameObject& o) {
+    for (auto& b : o.behaviours_) all.push_back(b.get());
+    if (o.animator()) o.animator()->CaptureDefaultPose();
+  });
+  for (Behaviour* b : all)
+    if (!b->destroyed_) b->Awake();
+  VisitInOrder([&](GameObject& o) {
+    if (o.animator() && !o.animator()->default_state.empty()) o.animator()->Play(o.animator()->default_state);
+    if (o.emitter() && o.emitter()->def.play_on_awake && o.active_in_hierarchy()) o.emitter()->Play();
+    if (o.sound() && o.sound()->play_on_awake && o.active_in_hierarchy()) o.sound()->Play();
+  });
+  tweens_->StartAutoplay();
+  for (Behaviour* b : all)
+    if (!b->destroyed_) {
+      b->started_ = true;
+      b->Start();
+    }
+  FlushDestroyed();
+}
+
+void Scene::UpdateBehaviours() {
+  std::vector<Behaviour*> all;
+  VisitInOrder([&](GameObject& o) {
+    if (!o.active_in_hierarchy()) return;
+    for (auto& b : o.behaviours_) all.push_back(b.get());
+  });
+  for (Behaviour* b : all)
+    if (b->enabled() && b->object_->active_in_hierarchy()) b->Update();
+}
+
+void Scene::Advance(double game_dt) {
+  delta_ = game_dt > 0 ? game_dt : 0;
+  const double target = now_ + delta_;
+  // Whatever falls due before the frame's end is handled at its own moment, earliest first; on a tie,
+  // physics, then scheduled calls, then sequences, then tweens.
+  for (int handled = 0;; ++handled) {
+    ENGINE_CHECK(handled < kMaxEventsPerFrame, "a frame of scene \"" + name_ + "\" never ends (zero-delay loop)");
+    double due[4] = {physics_->NextDue(), scheduler_.NextDue(), sequences_.NextDue(), tweens_->NextDue()};
+    int which = 0;
+    for (int i = 1; i < 4; ++i)
+      if (due[i] < due[which] - kTimeEpsilon) which = i;
+    if (due[which] == kNever || due[which] > target + kTimeEpsilon) break;
+    now_ = std::max(now_, due[which]);
+    switch (which) {
+      case 0: physics_->FireNext(); break;
+      case 1: scheduler_.FireNext(); break;
+      case 2: sequences_.FireNext(); break;
+      default: tweens_->FireNext(); break;
+    }
+  }
+  now_ = target;
+  tweens_->Sample(now_);
+  AdvanceAnimatorsAndParticles(delta_);
+}
+
+void Scene::AdvanceAnimatorsAndParticles(double game_dt) {
+  for (ObjectId id : animated_)
+    if (GameObject* o = Find(id); o && o->animator() && o->active_in_hierarchy()) o->animator()->Advance(game_dt);
+  for (ObjectId id : emitters_)
+    if (GameObject* o = Find(id); o && o->emitter()) o->emitter()->Advance(game_dt);
+}
+
+void Scene::ReportActive(const GameObject& o) {
+  if (quiet_) return;
+  engine_->trace().Emit("active", {{"name", o.name()}, {"active", o.active_self()}});
+}
+
+void Scene::ReportButton(const Button& b) {
+  if (quiet_) return;
+  engine_->trace().Emit("button", {{"name", b.owner ? b.owner->name() : std::string()}, {"pressable", b.interactable()}});
+}
+
+}  // namespace engine

@@ -1,0 +1,632 @@
+#include "engine/scene_file.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/behaviour.h"
+#include "engine/engine.h"
+#include "engine/particles.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+// Reads one scene file. Every error names the file, the object (by path) and the field.
+class Reader {
+ public:
+  Reader(Engine& engine, Scene& scene, std::string file) : engine_(engine), scene_(scene), file_(std::move(file)) {}
+
+  void Read(const json& root) {
+    if (!root.is_object()) Fail("", "", "the file must hold one JSON object");
+    for (auto& [k, v] : root.items())
+      if (k != "objects" && k != "controller" && k != "comment") Fail("", k, "unknown field");
+    if (!root.contains("objects") || !root["objects"].is_array()) Fail("", "objects", "expected an array of objects");
+    for (const json& o : root["objects"]) ReadObject(o, nullptr);
+    if (root.contains("controller")) {
+      if (!root["controller"].is_string()) Fail("", "controller", "expected an object name or path");
+      controller_ = Resolve(root["controller"].get<std::string>(), "", "controller");
+    }
+    for (auto& p : pending_buttons_) WireButton(p);
+    for (auto& p : pending_behaviours_) BindFields(p);
+  }
+
+ private:
+  struct PendingBehaviour {
+    Behaviour* behaviour;
+    std::string object_path;
+    std::string where;  // "behaviours[0]"
+    json fields;
+  };
+  struct PendingButton {
+    GameObject* object;
+    json def;
+  };
+
+  [[noreturn]] void Fail(const std::string& object, const std::string& field, const std::string& what) const {
+    std::string msg = file_ + ":";
+    if (!object.empty()) msg += " object \"" + object + "\":";
+    if (!field.empty()) msg += " field \"" + field + "\":";
+    throw SceneFileError(msg + " " + what);
+  }
+
+  // ---- typed reads ----
+  float Number(const json& v, const std::string& obj, const std::string& field) const {
+    if (!v.is_number()) Fail(obj, field, "expected a number, got " + std::string(v.type_name()));
+    return v.get<float>();
+  }
+  int Integer(const json& v, const std::string& obj, const std::string& field) const {
+    if (!v.is_number_integer()) Fail(obj, field, "expected an integer, got " + std::string(v.type_name()));
+    return v.get<int>();
+  }
+  bool Bool(const json& v, const std::string& obj, const std::string& field) const {
+    if (!v.is_boolean()) Fail(obj, field, "expected true or false, got " + std::string(v.type_name()));
+    return v.get<bool>();
+  }
+  std::string String(const json& v, const std::string& obj, const std::string& field) const {
+    if (!v.is_string()) Fail(obj, field, "expected a string, got " + std::string(v.type_name()));
+    return v.get<std::string>();
+  }
+  std::vector<float> Numbers(const json& v, size_t min, size_t max, const std::string& obj,
+                             const std::string& field) const {
+    if (!v.is_array() || v.size() < min || v.size() > max)
+      Fail(obj, field, "expected an array of " + std::to_string(min) + (min == max ? "" : " to " + std::to_string(max)) +
+                           " numbers");
+    std::vector<float> out;
+    for (size_t i = 0; i < v.size(); ++i) out.push_back(Number(v[i], obj, field + "[" + std::to_string(i) + "]"));
+    return out;
+  }
+  Vec2 ReadVec2(const json& v, const std::string& obj, const std::string& field) const {
+    auto n = Numbers(v, 2, 2, obj, field);
+    return {n[0], n[1]};
+  }
+  // [x, y] or [x, y, z]; z defaults to `z`.
+  Vec3 ReadVec3(const json& v, const std::string& obj, const std::string& field, float z = 0) const {
+    auto n = Numbers(v, 2, 3, obj, field);
+    return {n[0], n[1], n.size() > 2 ? n[2] : z};
+  }
+  Color ReadColor(const json& v, const std::string& obj, const std::string& field) const {
+    if (v.is_string()) {
+      std::string s = v.get<std::string>();
+      auto hex = [&](size_t at) {
+        return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+      };
+      bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+      if (!ok) Fail(obj, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+      return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+    }
+    auto n = Numbers(v, 3, 4, obj, field);
+    return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
+  }
+  void Keys(const json& def, const std::string& obj, const std::string& field, std::set<std::string> allowed) const {
+    if (!def.is_object()) Fail(obj, field, "expected an object");
+    for (auto& [k, v] : def.items())
+      if (!allowed.count(k)) Fail(obj, field + "." + k, "unknown field");
+  }
+
+  // ---- objects ----
+  void ReadObject(const json& def, GameObject* parent) {
+    std::string where = parent ? parent->path() + "/?" : "?";
+    if (!def.is_object()) Fail(where, "", "expected an object");
+    if (!def.contains("name") || !def["name"].is_string() || def["name"].get<std::string>().empty())
+      Fail(where, "name", "every object needs a non-empty name");
+    std::string name = def["name"].get<std::string>();
+    if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
+    if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
+      Fail((parent ? parent->path() + "/" : "") + name, "name", "two siblings share this name");
+    GameObject& o = scene_.Create(name, parent);
+    const std::string path = o.path();
+    static const std::set<std::string> kFields = {
+        "name", "tag", "active", "position", "rotation", "scale", "sprite", "image", "button", "text", "canvas",
+        "camera", "mask", "collider", "rigidbody", "animator", "emitter", "sound", "tweens", "behaviours",
+        "children", "comment"};
+    for (auto& [k, v] : def.items())
+      if (!kFields.count(k)) Fail(path, k, "unknown field");
+
+    if (def.contains("tag")) {
+      std::string tag = String(def["tag"], path, "tag");
+      if (!engine_.registry().HasTag(tag)) Fail(path, "tag", "unknown tag \"" + tag + "\"");
+      o.set_tag(tag);
+    }
+    if (def.contains("active")) o.SetActive(Bool(def["active"], path, "active"));
+    if (def.contains("position")) o.local_position = ReadVec3(def["position"], path, "position");
+    if (def.contains("rotation")) {
+      const json& r = def["rotation"];
+      o.local_rotation = r.is_number() ? Vec3{0, 0, r.get<float>()} : ReadVec3(r, path, "rotation");
+    }
+    if (def.contains("scale")) {
+      const json& s = def["scale"];
+      if (s.is_number()) {
+        float k = s.get<float>();
+        o.local_scale = {k, k, 1};
+      } else {
+        o.local_scale = ReadVec3(s, path, "scale", 1);
+      }
+    }
+    if (def.contains("sprite")) ReadSprite(o, def["sprite"], path);
+    if (def.contains("image")) ReadImage(o, def["image"], path);
+    if (def.contains("button")) {
+      Keys(def["button"], path, "button", {"operation", "target", "pressable"});
+      if (!o.image()) Fail(path, "button", "a button needs a UI image on its object to be pressed");
+      pending_buttons_.push_back({&o, def["button"]});
+    }
+    if (def.contains("text")) ReadText(o, def["text"], path);
+    if (def.contains("canvas")) {
+      const json& c = def["canvas"];
+      Keys(c, path, "canvas", {"reference", "match", "order"});
+      Canvas cv;
+      if (c.contains("reference")) cv.reference = ReadVec2(c["reference"], path, "canvas.reference");
+      if (c.contains("match")) cv.match_width_or_height = Number(c["match"], path, "canvas.match");
+      if (c.contains("order")) cv.sorting_order = Integer(c["order"], path, "canvas.order");
+      o.AddCanvas(cv);
+    }
+    if (def.contains("camera")) {
+      const json& c = def["camera"];
+      Keys(c, path, "camera", {"orthographic", "size", "fov", "background"});
+      Camera cam;
+      if (c.contains("orthographic")) cam.orthographic = Bool(c["orthographic"], path, "camera.orthographic");
+      if (c.contains("size")) cam.orthographic_size = Number(c["size"], path, "camera.size");
+      if (c.contains("fov")) cam.field_of_view = Number(c["fov"], path, "camera.fov");
+      if (c.contains("background")) cam.background = ReadColor(c["background"], path, "camera.background");
+      o.AddCamera(cam);
+    }
+    if (def.contains("mask")) {
+      const json& m = def["mask"];
+      Keys(m, path, "mask", {"image", "size", "enabled"});
+      SpriteMask mk;
+      if (m.contains("image")) mk.image = String(m["image"], path, "mask.image");
+      if (m.contains("size")) mk.size = ReadVec2(m["size"], path, "mask.size");
+      if (m.contains("enabled")) mk.enabled = Bool(m["enabled"], path, "mask.enabled");
+      o.AddMask(mk);
+    }
+    if (def.contains("collider")) ReadCollider(o, def["collider"], path);
+    if (def.contains("rigidbody")) {
+      const json& r = def["rigidbody"];
+      Keys(r, path, "rigidbody", {"type", "gravity_scale"});
+      RigidBody rb;
+      if (r.contains("type")) {
+        std::string t = String(r["type"], path, "rigidbody.type");
+        if (t == "dynamic") rb.type = BodyType::kDynamic;
+        else if (t == "kinematic") rb.type = BodyType::kKinematic;
+        else if (t == "static") rb.type = BodyType::kStatic;
+        else Fail(path, "rigidbody.type", "expected \"dynamic\", \"kinematic\" or \"static\", got \"" + t + "\"");
+      }
+      if (r.contains("gravity_scale")) rb.gravity_scale = Number(r["gravity_scale"], path, "rigidbody.gravity_scale");
+      o.AddRigidBody(rb);
+    }
+    if (def.contains("animator")) ReadAnimator(o, def["animator"], path);
+    if (def.contains("emitter")) ReadEmitter(o, def["emitter"], path);
+    if (def.contains("sound")) ReadSound(o, def["sound"], path);
+    if (def.contains("tweens")) ReadTweens(o, def["tweens"], path);
+    if (def.contains("behaviours")) {
+      const json& list = def["behaviours"];
+      if (!list.is_array()) Fail(path, "behaviours", "expected an array");
+      for (size_t i = 0; i < list.size(); ++i) ReadBehaviour(o, list[i], path, "behaviours[" + std::to_string(i) + "]");
+    }
+    if (def.contains("children")) {
+      if (!def["children"].is_array()) Fail(path, "children", "expected an array of objects");
+      for (const json& c : def["children"]) ReadObject(c, &o);
+    }
+  }
+
+  bool HasRoot(const std::string& name) const {
+    for (GameObject* r : scene_.roots())
+      if (r->name() == name) return true;
+    return false;
+  }
+
+  void ReadSprite(GameObject& o, const json& s, const std::string& path) {
+    Keys(s, path, "sprite", {"image", "size", "color", "order", "mask", "enabled"});
+    Sprite sp;
+    if (s.contains("image")) sp.image = String(s["image"], path, "sprite.image");
+    if (s.contains("size")) sp.size = ReadVec2(s["size"], path, "sprite.size");
+    if (s.contains("color")) sp.color = ReadColor(s["color"], path, "sprite.color");
+    if (s.contains("order")) sp.sorting_order = Integer(s["order"], path, "sprite.order");
+    if (s.contains("enabled")) sp.enabled = Bool(s["enabled"], path, "sprite.enabled");
+    if (s.contains("mask")) {
+      std::string m = String(s["mask"], path, "sprite.mask");
+      if (m == "none") sp.mask_interaction = MaskInteraction::kNone;
+      else if (m == "inside") sp.mask_interaction = MaskInteraction::kVisibleInsideMask;
+      else if (m == "outside") sp.mask_interaction = MaskInteraction::kVisibleOutsideMask;
+      else Fail(path, "sprite.mask", "expected \"none\", \"inside\" or \"outside\", got \"" + m + "\"");
+    }
+    o.AddSprite(sp);
+  }
+
+  void ReadImage(GameObject& o, const json& s, const std::string& path) {
+    Keys(s, path, "image", {"image", "size", "color", "fill", "fill_method", "fill_origin", "raycast", "enabled"});
+    UIImage im;
+    if (s.contains("image")) im.image = String(s["image"], path, "image.image");
+    if (s.contains("size")) im.size = ReadVec2(s["size"], path, "image.size");
+    if (s.contains("color")) im.color = ReadColor(s["color"], path, "image.color");
+    if (s.contains("fill")) im.fill_amount = Number(s["fill"], path, "image.fill");
+    if (s.contains("fill_origin")) im.fill_origin = Integer(s["fill_origin"], path, "image.fill_origin");
+    if (s.contains("raycast")) im.raycast_target = Bool(s["raycast"], path, "image.raycast");
+    if (s.contains("enabled")) im.enabled = Bool(s["enabled"], path, "image.enabled");
+    if (s.contains("fill_method")) {
+      std::string m = String(s["fill_method"], path, "image.fill_method");
+      if (m == "none") im.fill_method = FillMethod::kNone;
+      else if (m == "horizontal") im.fill_method = FillMethod::kHorizontal;
+      else if (m == "vertical") im.fill_method = FillMethod::kVertical;
+      else if (m == "radial") im.fill_method = FillMethod::kRadial360;
+      else Fail(path, "image.fill_method", "expected \"none\", \"horizontal\", \"vertical\" or \"radial\", got \"" + m + "\"");
+    }
+    o.AddImage(im);
+  }
+
+  void ReadText(GameObject& o, const json& s, const std::string& path) {
+    Keys(s, path, "text", {"text", "size", "color", "enabled"});
+    Text t;
+    if (s.contains("text")) t.text = String(s["text"], path, "text.text");
+    if (s.contains("size")) t.font_size = Number(s["size"], path, "text.size");
+    if (s.contains("color")) t.color = ReadColor(s["color"], path, "text.color");
+    if (s.contains("enabled")) t.enabled = Bool(s["enabled"], path, "text.enabled");
+    o.AddText(t);
+  }
+
+  void ReadCollider(GameObject& o, const json& s, const std::string& path) {
+    Keys(s, path, "collider", {"shape", "size", "radius", "offset", "trigger", "enabled"});
+    Collider2D c;
+    std::string shape = s.contains("shape") ? String(s["shape"], path, "collider.shape") : "box";
+    if (shape == "box") c.shape = ColliderShape::kBox;
+    else if (shape == "circle") c.shape = ColliderShape::kCircle;
+    else Fail(path, "collider.shape", "expected \"box\" or \"circle\", got \"" + shape + "\"");
+    if (s.contains("size")) c.size = ReadVec2(s["size"], path, "collider.size");
+    if (s.contains("radius")) c.radius = Number(s["radius"], path, "collider.radius");
+    if (s.contains("offset")) c.offset = ReadVec2(s["offset"], path, "collider.offset");
+    if (s.contains("trigger")) c.is_trigger = Bool(s["trigger"], path, "collider.trigger");
+    if (s.contains("enabled")) c.enabled = Bool(s["enabled"], path, "collider.enabled");
+    if (c.size.x < 0 || c.size.y < 0 || c.radius < 0) Fail(path, "collider", "sizes cannot be negative");
+    o.AddCollider(c);
+  }
+
+  static std::optional<AnimProperty> AnimPropertyOf(const std::string& s) {
+    if (s == "position") return AnimProperty::kLocalPosition;
+    if (s == "rotation") return AnimProperty::kLocalRotation;
+    if (s == "scale") return AnimProperty::kLocalScale;
+    if (s == "color") return AnimProperty::kColor;
+    if (s == "alpha") return AnimProperty::kAlpha;
+    if (s == "active") return AnimProperty::kActive;
+    if (s == "sprite") return AnimProperty::kSprite;
+    return std::nullopt;
+  }
+
+  void ReadAnimator(GameObject& o, const json& s, const std::string& path) {
+    Keys(s, path, "animator", {"enabled", "default", "speed", "states"});
+    Animator& a = o.AddAnimator();
+    if (s.contains("enabled")) a.SetEnabled(Bool(s["enabled"], path, "animator.enabled"));
+    if (s.contains("speed")) a.speed = Number(s["speed"], path, "animator.speed");
+    if (s.contains("states")) {
+      const json& states = s["states"];
+      if (!states.is_array()) Fail(path, "animator.states", "expected an array");
+      for (size_t i = 0; i < states.size(); ++i) {
+        std::string f = "animator.states[" + std::to_string(i) + "]";
+        const json& st = states[i];
+        Keys(st, path, f, {"name", "loop", "length", "tracks"});
+        AnimState state;
+        if (!st.contains("name")) Fail(path, f + ".name", "every state needs a name");
+        state.name = String(st["name"], path, f + ".name");
+        if (a.FindState(state.name)) Fail(path, f + ".name", "two states named \"" + state.name + "\"");
+        if (st.contains("loop")) state.loop = Bool(st["loop"], path, f + ".loop");
+        if (st.contains("length")) state.length = Number(st["length"], path, f + ".length");
+        if (st.contains("tracks")) {
+          if (!st["tracks"].is_array()) Fail(path, f + ".tracks", "expected an array");
+          for (size_t j = 0; j < st["tracks"].size(); ++j)
+            state.tracks.push_back(ReadTrack(o, st["tracks"][j], path, f + ".tracks[" + std::to_string(j) + "]"));
+        }
+        a.AddState(std::move(state));
+      }
+    }
+    if (s.contains("default")) {
+      a.default_state = String(s["default"], path, "animator.default");
+      if (!a.FindState(a.default_state)) Fail(path, "animator.default", "no state named \"" + a.default_state + "\"");
+    }
+  }
+
+  AnimTrack ReadTrack(GameObject& o, const json& t, const std::string& path, const std::string& f) {
+    Keys(t, path, f, {"path", "property", "keys"});
+    AnimTrack track;
+    if (t.contains("path")) track.path = String(t["path"], path, f + ".path");
+    if (!t.contains("property")) Fail(path, f + ".property", "every track needs a property");
+    std::string prop = String(t["property"], path, f + ".property");
+    auto p = AnimPropertyOf(prop);
+    if (!p) Fail(path, f + ".property", "unknown property \"" + prop + "\"");
+    track.property = *p;
+    pending_tracks_.push_back({&o, track.path, path, f + ".path"});
+    size_t width = (*p == AnimProperty::kColor) ? 4 : (*p == AnimProperty::kAlpha || *p == AnimProperty::kActive) ? 1 : 3;
+    if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
+      Fail(path, f + ".keys", "expected a non-empty array of keys");
+    float last = -1;
+    for (size_t k = 0; k < t["keys"].size(); ++k) {
+      const json& key = t["keys"][k];
+      std::string kf = f + ".keys[" + std::to_string(k) + "]";
+      Keys(key, path, kf, {"t", "v", "sprite"});
+      Keyframe frame;
+      if (!key.contains("t")) Fail(path, kf + ".t", "every key needs a time");
+      frame.time = Number(key["t"], path, kf + ".t");
+      if (frame.time < last) Fail(path, kf + ".t", "keys must be in time order");
+      last = frame.time;
+      if (*p == AnimProperty::kSprite) {
+        if (!key.contains("sprite")) Fail(path, kf + ".sprite", "a sprite key needs a sprite");
+        frame.sprite = String(key["sprite"], path, kf + ".sprite");
+      } else {
+        if (!key.contains("v")) Fail(path, kf + ".v", "every key needs a value");
+        const json& v = key["v"];
+        if (v.is_number() || v.is_boolean()) {
+          if (width != 1) Fail(path, kf + ".v", "expected an array of " + std::to_string(width) + " numbers");
+          frame.value[0] = v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : v.get<float>();
+        } else {
+          auto n = Numbers(v, width == 3 ? 2 : width, width, path, kf + ".v");
+          for (size_t i = 0; i < n.size(); ++i) frame.value[i] = n[i];
+          if (width == 3 && n.size() == 2) frame.value[2] = (*p == AnimProperty::kLocalScale) ? 1.f : 0.f;
+        }
+      }
+      track.keys.push_back(frame);
+    }
+    return track;
+  }
+
+  void ReadEmitter(GameObject& o, const json& s, const std::string& path) {
+    Keys(s, path, "emitter",
+         {"rate", "burst", "duration", "looping", "play_on_awake", "lifetime", "speed", "direction", "spread",
+          "gravity", "size", "end_size", "color", "end_color", "image", "order", "max"});
+    ParticleEmitter& e = o.AddEmitter();
+    EmitterDef& d = e.def;
+    auto num = [&](const char* k, float& out) {
+      if (s.contains(k)) out = Number(s[k], path, std::string("emitter.") + k);
+    };
+    num("rate", d.rate);
+    num("duration", d.duration);
+    num("lifetime", d.lifetime);
+    num("speed", d.speed);
+    num("direction", d.direction);
+    num("spread", d.spread);
+    num("size", d.size);
+    num("end_size", d.end_size);
+    if (s.contains("burst")) d.burst = Integer(s["burst"], path, "emitter.burst");
+    if (s.contains("max")) d.max_particles = Integer(s["max"], path, "emitter.max");
+    if (s.contains("order")) d.sorting_order = Integer(s["order"], path, "emitter.order");
+    if (s.contains("looping")) d.looping = Bool(s["looping"], path, "emitter.looping");
+    if (s.contains("play_on_awake")) d.play_on_awake = Bool(s["play_on_awake"], path, "emitter.play_on_awake");
+    if (s.contains("gravity")) d.gravity = ReadVec2(s["gravity"], path, "emitter.gravity");
+    if (s.contains("color")) d.color = ReadColor(s["color"], path, "emitter.color");
+    if (s.contains("end_color")) d.end_color = ReadColor(s["end_color"], path, "emitter.end_color");
+    if (s.contains("image")) d.image = String(s["image"], path, "emitter.image");
+    if (d.rate < 0 || d.burst < 0 || d.lifetime < 0 || d.max_particles < 0)
+      Fail(path, "emitter", "rate, burst, lifetime and max cannot be negative");
+  }
+
+  void ReadSound(GameObject& o, const json& s, const std::string& path) {
+    Keys(s, path, "sound", {"clip", "volume", "loop", "play_on_awake", "caption"});
+    SoundSource& snd = o.AddSound();
+    if (s.contains("clip")) snd.clip = String(s["clip"], path, "sound.clip");
+    if (s.contains("volume")) snd.SetVolume(Number(s["volume"], path, "sound.volume"));
+    if (s.contains("loop")) snd.loop = Bool(s["loop"], path, "sound.loop");
+    if (s.contains("play_on_awake")) snd.play_on_awake = Bool(s["play_on_awake"], path, "sound.play_on_awake");
+    if (s.contains("caption")) snd.caption = String(s["caption"], path, "sound.caption");
+  }
+
+  static std::optional<TweenProperty> TweenPropertyOf(const std::string& s) {
+    static const std::pair<const char*, TweenProperty> kNames[] = {
+        {"position", TweenProperty::kPosition},         {"local_position", TweenProperty::kLocalPosition},
+        {"local_x", TweenProperty::kLocalX},            {"local_y", TweenProperty::kLocalY},
+        {"local_jump", TweenProperty::kLocalJump},      {"scale", TweenProperty::kScale},
+        {"local_rotation", TweenProperty::kLocalRotation}, {"sprite_alpha", TweenProperty::kSpriteAlpha},
+        {"image_alpha", TweenProperty::kImageAlpha},    {"sprite_color", TweenProperty::kSpriteColor},
+        {"image_color", TweenProperty::kImageColor},    {"fill", TweenProperty::kImageFill},
+        {"volume", TweenProperty::kSoundVolume},        {"fov", TweenProperty::kCameraFov},
+        {"ortho_size", TweenProperty::kCameraSize}};
+    for (auto& [n, p] : kNames)
+      if (s == n) return p;
+    return std::nullopt;
+  }
+
+  void ReadTweens(GameObject& o, const json& list, const std::string& path) {
+    if (!list.is_array()) Fail(path, "tweens", "expected an array");
+    for (size_t i = 0; i < list.size(); ++i) {
+      std::string f = "tweens[" + std::to_string(i) + "]";
+      const json& t = list[i];
+      Keys(t, path, f, {"id", "property", "to", "duration", "ease", "delay", "loops", "loop_type", "jump_height",
+                        "jumps", "autoplay"});
+      if (!t.contains("id")) Fail(path, f + ".id", "every configured tween needs an id");
+      std::string id = String(t["id"], path, f + ".id");
+      if (tween_ids_.count(id)) Fail(path, f + ".id", "two configured tweens share the id \"" + id + "\"");
+      tween_ids_.insert(id);
+      if (!t.contains("property")) Fail(path, f + ".property", "every tween needs a property");
+      std::string prop = String(t["property"], path, f + ".property");
+      auto p = TweenPropertyOf(prop);
+      if (!p) Fail(path, f + ".property", "unknown property \"" + prop + "\"");
+      TweenSpec spec;
+      spec.property = *p;
+      if (!t.contains("to")) Fail(path, f + ".to", "every tween needs a target value");
+      if (t["to"].is_number()) {
+        spec.to[0] = t["to"].get<float>();
+      } else {
+        auto n = Numbers(t["to"], 1, 4, path, f + ".to");
+        for (size_t k = 0; k < n.size(); ++k) spec.to[k] = n[k];
+        if (*p == TweenProperty::kScale && n.size() == 2) spec.to[2] = 1;
+      }
+      if (!t.contains("duration")) Fail(path, f + ".duration", "every tween needs a duration");
+      spec.duration = Number(t["duration"], path, f + ".duration");
+      if (spec.duration < 0) Fail(path, f + ".duration", "cannot be negative");
+      if (t.contains("ease")) {
+        std::string e = String(t["ease"], path, f + ".ease");
+        auto ease = EaseFromName(e);
+        if (!ease) Fail(path, f + ".ease", "unknown ease \"" + e + "\"");
+        spec.ease_ = *ease;
+      }
+      if (t.contains("delay")) spec.delay_ = Number(t["delay"], path, f + ".delay");
+      if (t.contains("loops")) spec.loops_ = Integer(t["loops"], path, f + ".loops");
+      if (spec.loops_ == 0 || spec.loops_ < -1) Fail(path, f + ".loops", "expected -1 (for ever) or a count of 1 or more");
+      if (t.contains("loop_type")) {
+        std::string lt = String(t["loop_type"], path, f + ".loop_type");
+        if (lt == "restart") spec.loop_type = LoopType::kRestart;
+        else if (lt == "yoyo") spec.loop_type = LoopType::kYoyo;
+        else Fail(path, f + ".loop_type", "expected \"restart\" or \"yoyo\", got \"" + lt + "\"");
+      }
+      if (t.contains("jump_height")) spec.jump_height = Number(t["jump_height"], path, f + ".jump_height");
+      if (t.contains("jumps")) spec.jumps = Integer(t["jumps"], path, f + ".jumps");
+      bool autoplay = t.contains("autoplay") && Bool(t["autoplay"], path, f + ".autoplay");
+      scene_.tweens().Configure(o, id, std::move(spec), autoplay);
+    }
+  }
+
+  void ReadBehaviour(GameObject& o, const json& def, const std::string& path, const std::string& where) {
+    Keys(def, path, where, {"type", "fields", "enabled"});
+    if (!def.contains("type")) Fail(path, where + ".type", "every behaviour needs a type");
+    std::string type = String(def["type"], path, where + ".type");
+    auto b = engine_.registry().Make(type);
+    if (!b) Fail(path, where + ".type", "unknown behaviour type \"" + type + "\"");
+    b->set_type_name(type);
+    if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, where + ".enabled"));
+    Behaviour& added = o.AddBehaviour(std::move(b));
+    pending_behaviours_.push_back({&added, path, where, def.contains("fields") ? def["fields"] : json::object()});
+  }
+
+  // ---- pass two: references ----
+  GameObject* Resolve(const std::string& ref, const std::string& obj, const std::string& field) const {
+    if (ref.find('/') == std::string::npos) {
+      auto all = scene_.FindAllByName(ref);
+      if (all.empty()) Fail(obj, field, "no object \"" + ref + "\" in the scene");
+      if (all.size() > 1)
+        Fail(obj, field, "\"" + ref + "\" names " + std::to_string(all.size()) + " objects; give its path (\"" +
+                             all[0]->path() + "\")");
+      return all[0];
+    }
+    GameObject* o = scene_.FindByPath(ref);
+    if (!o) Fail(obj, field, "no object at path \"" + ref + "\"");
+    return o;
+  }
+
+  void BindFields(PendingBehaviour& p) {
+    Fields fields;
+    p.behaviour->DeclareFields(fields);
+    const std::string base = p.where + ".fields";
+    if (!p.fields.is_object()) Fail(p.object_path, base, "expected an object of field bindings");
+    for (auto& [name, value] : p.fields.items()) {
+      const FieldSpec* spec = fields.Find(name);
+      std::string f = base + "." + name;
+      if (!spec) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
+      BindOne(*spec, value, p.object_path, f);
+    }
+    for (const FieldSpec& spec : fields.specs()) {
+      bool is_ref = spec.kind == FieldSpec::Kind::kRef || spec.kind == FieldSpec::Kind::kRefList;
+      if (is_ref && !spec.optional && !p.fields.contains(spec.name))
+        Fail(p.object_path, base + "." + spec.name,
+             "missing binding: " + p.behaviour->type_name() + " needs " + spec.requirement + " here");
+    }
+  }
+
+  void BindRef(const FieldSpec& spec, const json& v, const std::string& obj, const std::string& f) {
+    std::string ref = String(v, obj, f);
+    GameObject* target = Resolve(ref, obj, f);
+    if (!spec.set_ref(*target))
+      Fail(obj, f, "object \"" + target->path() + "\" does not carry " + spec.requirement);
+  }
+
+  void BindOne(const FieldSpec& spec, const json& v, const std::string& obj, const std::string& f) {
+    switch (spec.kind) {
+      case FieldSpec::Kind::kRef: BindRef(spec, v, obj, f); break;
+      case FieldSpec::Kind::kRefList:
+        if (!v.is_array()) Fail(obj, f, "expected an array of object names or paths");
+        if (v.size() < spec.min_count)
+          Fail(obj, f, "expected at least " + std::to_string(spec.min_count) + " entries, got " + std::to_string(v.size()));
+        for (size_t i = 0; i < v.size(); ++i) BindRef(spec, v[i], obj, f + "[" + std::to_string(i) + "]");
+        break;
+      case FieldSpec::Kind::kFloat: *static_cast<float*>(spec.value) = Number(v, obj, f); break;
+      case FieldSpec::Kind::kInt: *static_cast<int*>(spec.value) = Integer(v, obj, f); break;
+      case FieldSpec::Kind::kBool: *static_cast<bool*>(spec.value) = Bool(v, obj, f); break;
+      case FieldSpec::Kind::kString: *static_cast<std::string*>(spec.value) = String(v, obj, f); break;
+      case FieldSpec::Kind::kVec3: *static_cast<Vec3*>(spec.value) = ReadVec3(v, obj, f); break;
+      case FieldSpec::Kind::kColor: *static_cast<Color*>(spec.value) = ReadColor(v, obj, f); break;
+    }
+  }
+
+  void WireButton(PendingButton& p) {
+    const std::string path = p.object->path();
+    Button& b = p.object->AddButton();
+    if (p.def.contains("pressable")) b.SetInteractable(Bool(p.def["pressable"], path, "button.pressable"));
+    if (!p.def.contains("operation")) Fail(path, "button.operation", "a button needs an operation to run");
+    b.operation = String(p.def["operation"], path, "button.operation");
+    GameObject* target = controller_;
+    if (p.def.contains("target")) target = Resolve(String(p.def["target"], path, "button.target"), path, "button.target");
+    if (!target) Fail(path, "button.target", "no target, and the scene names no controller");
+    for (auto& beh : target->behaviours())
+      if (beh->HasOp(b.operation)) {
+        b.target = beh.get();
+        return;
+      }
+    Fail(path, "button.operation", "unknown operation \"" + b.operation + "\" (no behaviour on \"" + target->path() +
+                                       "\" offers it)");
+  }
+
+ public:
+  void CheckTrackPaths() const {
+    for (auto& t : pending_tracks_) {
+      if (t.path.empty()) continue;
+      const GameObject* o = t.owner;
+      size_t start = 0;
+      while (o && start <= t.path.size()) {
+        size_t slash = t.path.find('/', start);
+        o = o->FindChild(t.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+      }
+      if (!o) Fail(t.object_path, t.field, "no child at \"" + t.path + "\" under this animator");
+    }
+  }
+
+ private:
+  struct PendingTrack {
+    GameObject* owner;
+    std::string path;
+    std::string object_path;
+    std::string field;
+  };
+  Engine& engine_;
+  Scene& scene_;
+  std::string file_;
+  GameObject* controller_ = nullptr;
+  std::vector<PendingBehaviour> pending_behaviours_;
+  std::vector<PendingButton> pending_buttons_;
+  std::vector<PendingTrack> pending_tracks_;
+  std::set<std::string> tween_ids_;
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, const std::string& text,
+                                     const std::string& file) {
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw SceneFileError(file + ": not valid JSON: " + e.what());
+  }
+  auto scene = std::make_unique<Scene>(engine, name);
+  // Objects report nothing while they are built: the trace starts with the scene's load.
+  scene->set_quiet(true);
+  Reader reader(engine, *scene, file);
+  reader.Read(root);
+  reader.CheckTrackPaths();
+  scene->set_quiet(false);
+  return scene;
+}
+
+std::unique_ptr<Scene> LoadSceneFile(Engine& engine, const std::string& name, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneFileError(path + ": cannot read the scene file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return LoadSceneText(engine, name, ss.str(), path);
+}
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+#include "engine/timeline.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "engine/assert.h"
+#include "engine/behaviour.h"
+
+namespace engine {
+
+namespace {
+constexpr double kNever = std::numeric_limits<double>::infinity();
+}
+
+// ---------------------------------------------------------------- sequences
+
+void Sequence::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<promise_type>) {
+  promise->runner->Park(promise->serial, seconds);
+}
+
+SequenceRunner::~SequenceRunner() {
+  for (auto& e : entries_)
+    if (e.handle) e.handle.destroy();
+}
+
+void SequenceRunner::Start(Behaviour* owner, Sequence s) {
+  Sequence::Handle h = s.release();
+  if (!h) return;
+  h.promise().runner = this;
+  h.promise().serial = next_serial_++;
+  entries_.push_back({owner, h, h.promise().serial});
+  Resume(entries_.size() - 1);
+}
+
+void SequenceRunner::Park(uint64_t serial, double seconds) {
+  if (!(seconds > 0)) seconds = 0;  // a negative or NaN wait resumes at once, as a zero wait does
+  wakes_.push({now_() + seconds, next_order_++, serial});
+}
+
+void SequenceRunner::Resume(size_t index) {
+  Sequence::Handle h = entries_[index].handle;
+  h.resume();
+  // The step may have started or stopped other sequences: find this one again.
+  size_t at = 0;
+  Entry* e = FindEntry(h.promise().serial, &at);
+  if (!e || !h.done()) return;
+  std::exception_ptr error = h.promise().error;
+  h.destroy();
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (error) std::rethrow_exception(error);
+}
+
+SequenceRunner::Entry* SequenceRunner::FindEntry(uint64_t serial, size_t* index) {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].serial == serial) {
+      *index = i;
+      return &entries_[i];
+    }
+  return nullptr;
+}
+
+void SequenceRunner::StopAll(Behaviour* owner) {
+  for (size_t i = 0; i < entries_.size();) {
+    if (entries_[i].owner == owner) {
+      entries_[i].handle.destroy();
+      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+double SequenceRunner::NextDue() {
+  size_t at = 0;
+  while (!wakes_.empty() && !FindEntry(wakes_.top().serial, &at)) wakes_.pop();
+  return wakes_.empty() ? kNever : wakes_.top().due;
+}
+
+void SequenceRunner::FireNext() {
+  if (NextDue() == kNever) return;
+  Wake w = wakes_.top();
+  wakes_.pop();
+  size_t at = 0;
+  if (FindEntry(w.serial, &at)) Resume(at);
+}
+
+size_t SequenceRunner::running() const { return entries_.size(); }
+
+// ---------------------------------------------------------------- scheduled calls
+
+uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, double period) {
+  ENGINE_CHECK(owner != nullptr, "scheduled call without an owner");
+  ENGINE_CHECK(owner->HasOp(op), "unknown operation \"" + std::string(op) + "\" scheduled on " +
+                                     owner->type_name());
+  uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(calls_.size());
+    calls_.emplace_back();
+  }
+  Call& c = calls_[slot];
+  c.owner = owner;
+  c.op = std::string(op);
+  c.due = due;
+  c.period = period;
+  c.alive = true;
+  ++live_;
+  Push(slot);
+  return slot;
+}
+
+void Scheduler::Push(uint32_t slot) { queue_.push({calls_[slot].due, next_order_++, slot, calls_[slot].generation}); }
+
+void Scheduler::Kill(uint32_t slot) {
+  Call& c = calls_[slot];
+  if (!c.alive) return;
+  c.alive = false;
+  c.owner = nullptr;
+  ++c.generation;
+  --live_;
+  free_.push_back(slot);
+}
+
+void Scheduler::Invoke(Behaviour* owner, std::string_view op, double delay) {
+  Add(owner, op, now_() + (delay > 0 ? delay : 0), 0);
+}
+
+void Scheduler::InvokeRepeating(Behaviour* owner, std::string_view op, double first, double period) {
+  ENGINE_CHECK(period > 0, "repeating call \"" + std::string(op) + "\" needs a period above 0");
+  Add(owner, op, now_() + (first > 0 ? first : 0), period);
+}
+
+bool Scheduler::IsInvoking(const Behaviour* owner, std::string_view op) const {
+  for (const Call& c : calls_)
+    if (c.alive && c.owner == owner && c.op == op) return true;
+  return false;
+}
+
+void Scheduler::Cancel(const Behaviour* owner, std::string_view op) {
+  for (uint32_t i = 0; i < calls_.size(); ++i)
+    if (calls_[i].alive && calls_[i].owner == owner && calls_[i].op == op) Kill(i);
+}
+
+void Scheduler::CancelAll(const Behaviour* owner) {
+  for (uint32_t i = 0; i < calls_.size(); ++i)
+    if (calls_[i].alive && calls_[i].owner == owner) Kill(i);
+}
+
+void Scheduler::DropStale() {
+  while (!queue_.empty()) {
+    const Due& d = queue_.top();
+    const Call& c = calls_[d.slot];
+    if (c.alive && c.generation == d.generation && c.due == d.due) return;
+    queue_.pop();
+  }
+}
+
+double Scheduler::NextDue() {
+  DropStale();
+  return queue_.empty() ? kNever : queue_.top().due;
+}
+
+void Scheduler::FireNext() {
+  DropStale();
+  if (queue_.empty()) return;
+  Due d = queue_.top();
+  queue_.pop();
+  Call& c = calls_[d.slot];
+  Behaviour* owner = c.owner;
+  std::string op = c.op;
+  if (c.period > 0) {
+    // Re-arm from the due time, not from now, so a repeating call never drifts.
+    c.due += c.period;
+    Push(d.slot);
+  } else {
+    Kill(d.slot);
+  }
+  owner->CallOp(op);
+}
+
+}  // namespace engine

@@ -1,0 +1,423 @@
+#include "engine/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/assert.h"
+#include "engine/audio.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+namespace {
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+TweenSpec Spec(TweenProperty p, std::array<float, 4> to, float duration) {
+  TweenSpec s;
+  s.property = p;
+  s.to = to;
+  s.duration = duration;
+  return s;
+}
+
+int Width(TweenProperty p) {
+  switch (p) {
+    case TweenProperty::kPosition:
+    case TweenProperty::kLocalPosition:
+    case TweenProperty::kLocalJump:
+    case TweenProperty::kScale:
+    case TweenProperty::kLocalRotation: return 3;
+    case TweenProperty::kSpriteColor:
+    case TweenProperty::kImageColor: return 4;
+    default: return 1;
+  }
+}
+}  // namespace
+
+TweenSpec MoveTo(Vec3 w, float d) { return Spec(TweenProperty::kPosition, {w.x, w.y, w.z, 0}, d); }
+TweenSpec LocalMoveTo(Vec3 l, float d) { return Spec(TweenProperty::kLocalPosition, {l.x, l.y, l.z, 0}, d); }
+TweenSpec LocalX(float x, float d) { return Spec(TweenProperty::kLocalX, {x}, d); }
+TweenSpec LocalY(float y, float d) { return Spec(TweenProperty::kLocalY, {y}, d); }
+TweenSpec LocalJump(Vec3 l, float height, int jumps, float d) {
+  TweenSpec s = Spec(TweenProperty::kLocalJump, {l.x, l.y, l.z, 0}, d);
+  s.jump_height = height;
+  s.jumps = std::max(1, jumps);
+  return s;
+}
+TweenSpec ScaleTo(Vec3 s, float d) { return Spec(TweenProperty::kScale, {s.x, s.y, s.z, 0}, d); }
+TweenSpec LocalRotate(Vec3 e, float d) { return Spec(TweenProperty::kLocalRotation, {e.x, e.y, e.z, 0}, d); }
+TweenSpec SpriteFade(float a, float d) { return Spec(TweenProperty::kSpriteAlpha, {a}, d); }
+TweenSpec ImageFade(float a, float d) { return Spec(TweenProperty::kImageAlpha, {a}, d); }
+TweenSpec SpriteColorTo(Color c, float d) { return Spec(TweenProperty::kSpriteColor, {c.r, c.g, c.b, c.a}, d); }
+TweenSpec ImageColorTo(Color c, float d) { return Spec(TweenProperty::kImageColor, {c.r, c.g, c.b, c.a}, d); }
+TweenSpec FillTo(float f, float d) { return Spec(TweenProperty::kImageFill, {f}, d); }
+TweenSpec VolumeTo(float v, float d) { return Spec(TweenProperty::kSoundVolume, {v}, d); }
+TweenSpec FovTo(float f, float d) { return Spec(TweenProperty::kCameraFov, {f}, d); }
+TweenSpec OrthoSizeTo(float s, float d) { return Spec(TweenProperty::kCameraSize, {s}, d); }
+
+std::array<float, 4> ReadProperty(const GameObject& o, TweenProperty p) {
+  switch (p) {
+    case TweenProperty::kPosition: {
+      Vec3 w = o.position();
+      return {w.x, w.y, w.z, 0};
+    }
+    case TweenProperty::kLocalPosition:
+    case TweenProperty::kLocalJump: return {o.local_position.x, o.local_position.y, o.local_position.z, 0};
+    case TweenProperty::kLocalX: return {o.local_position.x};
+    case TweenProperty::kLocalY: return {o.local_position.y};
+    case TweenProperty::kScale: return {o.local_scale.x, o.local_scale.y, o.local_scale.z, 0};
+    case TweenProperty::kLocalRotation: return {o.local_rotation.x, o.local_rotation.y, o.local_rotation.z, 0};
+    case TweenProperty::kSpriteAlpha: return {o.sprite() ? o.sprite()->color.a : 0};
+    case TweenProperty::kImageAlpha: return {o.image() ? o.image()->color.a : 0};
+    case TweenProperty::kSpriteColor: {
+      Color c = o.sprite() ? o.sprite()->color : Color{};
+      return {c.r, c.g, c.b, c.a};
+    }
+    case TweenProperty::kImageColor: {
+      Color c = o.image() ? o.image()->color : Color{};
+      return {c.r, c.g, c.b, c.a};
+    }
+    case TweenProperty::kImageFill: return {o.image() ? o.image()->fill_amount : 0};
+    case TweenProperty::kSoundVolume: return {o.sound() ? o.sound()->volume() : 0};
+    case TweenProperty::kCameraFov: return {o.camera() ? o.camera()->field_of_view : 0};
+    case TweenProperty::kCameraSize: return {o.camera() ? o.camera()->orthographic_size : 0};
+  }
+  return {};
+}
+
+void WriteProperty(GameObject& o, TweenProperty p, const std::array<float, 4>& v) {
+  switch (p) {
+    case TweenProperty::kPosition: o.SetPosition({v[0], v[1], v[2]}); break;
+    case TweenProperty::kLocalPosition:
+    case TweenProperty::kLocalJump: o.local_position = {v[0], v[1], v[2]}; break;
+    case TweenProperty::kLocalX: o.local_position.x = v[0]; break;
+    case TweenProperty::kLocalY: o.local_position.y = v[0]; break;
+    case TweenProperty::kScale: o.local_scale = {v[0], v[1], v[2]}; break;
+    case TweenProperty::kLocalRotation: o.local_rotation = {v[0], v[1], v[2]}; break;
+    case TweenProperty::kSpriteAlpha:
+      if (o.sprite()) o.sprite()->color.a = v[0];
+      break;
+    case TweenProperty::kImageAlpha:
+      if (o.image()) o.image()->color.a = v[0];
+      break;
+    case TweenProperty::kSpriteColor:
+      if (o.sprite()) o.sprite()->color = {v[0], v[1], v[2], v[3]};
+      break;
+    case TweenProperty::kImageColor:
+      if (o.image()) o.image()->color = {v[0], v[1], v[2], v[3]};
+      break;
+    case TweenProperty::kImageFill:
+      if (o.image()) o.image()->fill_amount = v[0];
+      break;
+    case TweenProperty::kSoundVolume:
+      if (o.sound()) o.sound()->SetVolume(v[0]);
+      break;
+    case TweenProperty::kCameraFov:
+      if (o.camera()) o.camera()->field_of_view = v[0];
+      break;
+    case TweenProperty::kCameraSize:
+      if (o.camera()) o.camera()->orthographic_size = v[0];
+      break;
+  }
+}
+
+struct TweenSystem::Tween {
+  ObjectId target;
+  TweenProperty property;
+  Ease ease;
+  LoopType loop_type;
+  bool alive = false;
+  bool begun = false;  ///< start value read (the delay is over)
+  bool paused = false;
+  uint8_t width = 1;
+  int loops = 1;
+  int jumps = 1;
+  float jump_height = 0;
+  std::array<float, 4> from{}, to{};
+  double start = 0;  ///< game time it starts moving (after its delay)
+  double duration = 0;
+  double paused_elapsed = 0;
+  uint32_t generation = 1;
+  std::function<void()> on_complete;
+};
+
+TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {}
+TweenSystem::~TweenSystem() = default;
+
+namespace {
+TweenId MakeId(uint32_t slot, uint32_t generation) { return (uint64_t(generation) << 32) | (uint64_t(slot) + 1); }
+}  // namespace
+
+TweenSystem::Tween* TweenSystem::Lookup(TweenId id) {
+  if (id == 0) return nullptr;
+  uint32_t slot = uint32_t(id & 0xffffffffu) - 1;
+  uint32_t gen = uint32_t(id >> 32);
+  if (slot >= tweens_.size()) return nullptr;
+  Tween& t = tweens_[slot];
+  return t.alive && t.generation == gen ? &t : nullptr;
+}
+
+const TweenSystem::Tween* TweenSystem::Lookup(TweenId id) const {
+  return const_cast<TweenSystem*>(this)->Lookup(id);
+}
+
+double TweenSystem::EndTime(const Tween& t) const {
+  if (t.loops < 0) return kNever;
+  return t.start + t.duration * std::max(1, t.loops);
+}
+
+TweenId TweenSystem::Start(GameObject& target, TweenSpec spec) {
+  ENGINE_CHECK(&target.scene() == &scene_, "tween target of another scene");
+  uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(tweens_.size());
+    tweens_.emplace_back();
+  }
+  Tween& t = tweens_[slot];
+  t.target = target.id();
+  t.property = spec.property;
+  t.ease = spec.ease_;
+  t.loop_type = spec.loop_type;
+  t.alive = true;
+  t.begun = false;
+  t.paused = false;
+  t.width = static_cast<uint8_t>(Width(spec.property));
+  t.loops = spec.loops_ == 0 ? 1 : spec.loops_;
+  t.jumps = std::max(1, spec.jumps);
+  t.jump_height = spec.jump_height;
+  t.to = spec.to;
+  t.duration = std::isfinite(spec.duration) && spec.duration > 0 ? spec.duration : 0;
+  t.start = scene_.now() + (spec.delay_ > 0 ? spec.delay_ : 0);
+  t.on_complete = std::move(spec.on_complete);
+  ++live_;
+  order_.push_back(slot);
+  if (t.start <= scene_.now()) BeginTween(t, target);
+  Schedule(slot);
+  return MakeId(slot, t.generation);
+}
+
+void TweenSystem::BeginTween(Tween& t, GameObject& target) {
+  t.begun = true;
+  t.from = ReadProperty(target, t.property);
+}
+
+void TweenSystem::Schedule(uint32_t slot) {
+  Tween& t = tweens_[slot];
+  if (t.paused) return;
+  double due = t.begun ? EndTime(t) : t.start;
+  if (due != kNever) events_.push({due, next_order_++, slot, t.generation});
+}
+
+bool TweenSystem::IsRunning(TweenId id) const { return Lookup(id) != nullptr; }
+
+void TweenSystem::Free(uint32_t slot) {
+  Tween& t = tweens_[slot];
+  t.alive = false;
+  ++t.generation;
+  t.on_complete = nullptr;
+  --live_;
+  free_.push_back(slot);
+  order_dirty_ = true;
+}
+
+void TweenSystem::Finish(uint32_t slot, bool run_callback) {
+  Tween& t = tweens_[slot];
+  GameObject* target = scene_.Find(t.target);
+  if (target) {
+    if (!t.begun) BeginTween(t, *target);
+    // A yoyo with an even number of legs comes home to its start.
+    bool back = t.loop_type == LoopType::kYoyo && t.loops > 1 && t.loops % 2 == 0;
+    Apply(t, *target, back ? 0.0f : 1.0f);
+  }
+  std::function<void()> done = run_callback && target ? std::move(t.on_complete) : nullptr;
+  Free(slot);
+  if (done) done();
+}
+
+void TweenSystem::Kill(TweenId id, bool complete) {
+  if (!Lookup(id)) return;
+  uint32_t slot = uint32_t(id & 0xffffffffu) - 1;
+  if (complete)
+    Finish(slot, true);
+  else
+    Free(slot);
+}
+
+int TweenSystem::KillAll(ObjectId target) {
+  int n = 0;
+  for (uint32_t slot : order_) {
+    Tween& t = tweens_[slot];
+    if (t.alive && t.target == target) {
+      Free(slot);
+      ++n;
+    }
+  }
+  return n;
+}
+
+void TweenSystem::Pause(TweenId id) {
+  Tween* t = Lookup(id);
+  if (!t || t->paused) return;
+  t->paused = true;
+  t->paused_elapsed = scene_.now() - t->start;
+}
+
+void TweenSystem::Resume(TweenId id) {
+  Tween* t = Lookup(id);
+  if (!t || !t->paused) return;
+  t->paused = false;
+  t->start = scene_.now() - t->paused_elapsed;
+  Schedule(uint32_t(id & 0xffffffffu) - 1);
+}
+
+double TweenSystem::NextDue() {
+  while (!events_.empty()) {
+    const Event& e = events_.top();
+    const Tween& t = tweens_[e.slot];
+    bool current = t.alive && t.generation == e.generation && !t.paused &&
+                   e.due == (t.begun ? EndTime(t) : t.start);
+    if (current) return e.due;
+    events_.pop();
+  }
+  return kNever;
+}
+
+void TweenSystem::FireNext() {
+  if (NextDue() == kNever) return;
+  Event e = events_.top();
+  events_.pop();
+  Tween& t = tweens_[e.slot];
+  GameObject* target = scene_.Find(t.target);
+  if (!target) {
+    Free(e.slot);  // its object is gone: the tween ends quietly
+    return;
+  }
+  if (!t.begun) {
+    BeginTween(t, *target);
+    Schedule(e.slot);
+    return;
+  }
+  Finish(e.slot, true);
+}
+
+void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
+  float e = EaseValue(t.ease, p);
+  std::array<float, 4> v = t.to;
+  for (int i = 0; i < t.width; ++i) v[i] = Lerp(t.from[i], t.to[i], e);
+  if (t.property == TweenProperty::kLocalJump) {
+    // Each hop is a parabola over linear time; at the end the last hop lands exactly on the target.
+    float hops = p * float(t.jumps);
+    float f = hops - std::floor(hops);
+    if (p >= 1) f = 0;
+    v[1] += t.jump_height * 4 * f * (1 - f);
+    if (p >= 1) v = t.to;
+  } else if (p >= 1) {
+    v = t.to;  // exactly the target, whatever rounding the lerp carries
+  }
+  WriteProperty(target, t.property, v);
+}
+
+void TweenSystem::Sample(double now) {
+  if (order_dirty_) {
+    std::erase_if(order_, [this](uint32_t s) { return !tweens_[s].alive; });
+    order_dirty_ = false;
+  }
+  // Index loop: an on-complete never runs here, but a property write may (sound volume) reach outside.
+  for (size_t i = 0; i < order_.size(); ++i) {
+    Tween& t = tweens_[order_[i]];
+    if (!t.alive || !t.begun || t.paused) continue;
+    GameObject* target = scene_.Find(t.target);
+    if (!target) {
+      Free(order_[i]);
+      continue;
+    }
+    double elapsed = now - t.start;
+    float p;
+    if (t.duration <= 0) {
+      p = 1;
+    } else if (t.loops == 1) {
+      p = float(std::min(1.0, elapsed / t.duration));
+    } else {
+      double cycles = elapsed / t.duration;
+      double whole = std::floor(cycles);
+      if (t.loops > 0 && whole >= t.loops) whole = t.loops - 1, cycles = t.loops;
+      p = float(cycles - whole);
+      if (t.loop_type == LoopType::kYoyo && (static_cast<int64_t>(whole) & 1)) p = 1 - p;
+    }
+    Apply(t, *target, p);
+  }
+}
+
+// ---------------------------------------------------------------- configured tweens
+
+void TweenSystem::Configure(GameObject& target, std::string id, TweenSpec spec, bool autoplay) {
+  Configured c;
+  c.target = target.id();
+  c.id = std::move(id);
+  c.spec = std::move(spec);
+  c.autoplay = autoplay;
+  configured_.push_back(std::move(c));
+}
+
+bool TweenSystem::HasConfigured(const std::string& id) const {
+  return std::any_of(configured_.begin(), configured_.end(), [&](const Configured& c) { return c.id == id; });
+}
+
+void TweenSystem::StartAutoplay() {
+  for (auto& c : configured_)
+    if (c.autoplay) PlayConfigured(c);
+}
+
+void TweenSystem::PlayConfigured(Configured& c) {
+  if (Tween* t = Lookup(c.running)) {
+    if (t->paused) Resume(c.running);
+    return;
+  }
+  GameObject* target = scene_.Find(c.target);
+  if (!target) return;
+  if (!c.captured) {
+    c.from = ReadProperty(*target, c.spec.property);
+    c.captured = true;
+  }
+  c.running = Start(*target, c.spec);
+}
+
+void TweenSystem::RestartConfigured(Configured& c) {
+  GameObject* target = scene_.Find(c.target);
+  if (!target) return;
+  if (Lookup(c.running)) Kill(c.running);
+  c.running = 0;
+  if (c.captured) WriteProperty(*target, c.spec.property, c.from);
+  PlayConfigured(c);
+}
+
+void TweenSystem::PlayConfigured(ObjectId target) {
+  for (auto& c : configured_)
+    if (c.target == target) PlayConfigured(c);
+}
+void TweenSystem::PlayConfigured(const std::string& id) {
+  for (auto& c : configured_)
+    if (c.id == id) PlayConfigured(c);
+}
+void TweenSystem::PauseConfigured(ObjectId target) {
+  for (auto& c : configured_)
+    if (c.target == target) Pause(c.running);
+}
+void TweenSystem::PauseConfigured(const std::string& id) {
+  for (auto& c : configured_)
+    if (c.id == id) Pause(c.running);
+}
+void TweenSystem::RestartConfigured(ObjectId target) {
+  for (auto& c : configured_)
+    if (c.target == target) RestartConfigured(c);
+}
+void TweenSystem::RestartConfigured(const std::string& id) {
+  for (auto& c : configured_)
+    if (c.id == id) RestartConfigured(c);
+}
+
+}  // namespace engine

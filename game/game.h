@@ -1,0 +1,19 @@
+#pragma once
+// The game's registration: every behaviour type and tag its scene files may name, and every scene name
+// with its file.
+
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+/// The scene the game starts in.
+inline constexpr const char* kFirstScene = "Demo";
+
+/// Registers the game's behaviours, tags and scene files (under `root`/scenes) with `engine`.
+void RegisterGame(engine::Engine& engine, const std::string& root);
+
+}  // namespace game
