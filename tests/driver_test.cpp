@@ -1,0 +1,238 @@
+// The headless driver: options, scripts and their errors, and the demo scene driven end to end by a
+// script, checked through its trace.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "driver.h"
+#include "options.h"
+#include "script.h"
+
+namespace fs = std::filesystem;
+using app::Options;
+using app::ParseOptions;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("dental-driver-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(reinterpret_cast<uintptr_t>(this)));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name) << text;
+    return (path / name).string();
+  }
+};
+
+std::vector<nlohmann::json> ReadTrace(const std::string& file) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+TEST(OptionsTest, DefaultsAndValues) {
+  std::string error;
+  auto o = ParseOptions({"--headless", "--dt", "0.02", "--seed", "42", "--scene", "Demo", "--max-seconds", "3",
+                         "--trace", "-", "--screen", "1080x2160"},
+                        &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_DOUBLE_EQ(o->dt, 0.02);
+  EXPECT_EQ(o->seed, 42u);
+  EXPECT_EQ(*o->max_seconds, 3);
+  EXPECT_EQ(o->trace, "-");
+  EXPECT_EQ(o->screen_height, 2160);
+  auto d = ParseOptions({}, &error);
+  ASSERT_TRUE(d);
+  EXPECT_DOUBLE_EQ(d->dt, 1.0 / 60);
+  EXPECT_FALSE(d->max_seconds);
+}
+
+TEST(OptionsTest, BadOptionsAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {{"--headles"}, "unknown option \"--headles\""},
+      {{"--dt", "0"}, "option --dt: expected seconds above 0"},
+      {{"--dt", "fast"}, "option --dt: expected seconds above 0 and at most 1, got \"fast\""},
+      {{"--seed", "-3"}, "option --seed: expected a whole number, got \"-3\""},
+      {{"--max-seconds"}, "option --max-seconds needs a value"},
+      {{"--trace", "--headless"}, "option --trace needs a value"},
+      {{"--screen", "10x10"}, "option --screen: expected WIDTHxHEIGHT"},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseOptions(c.args, &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"wait 1\ntapp Start_Button\n", "s.txt:2: unknown action \"tapp\""},
+      {"wait soon\n", "s.txt:1: usage: wait SECONDS"},
+      {"wait -1\n", "s.txt:1: usage: wait SECONDS"},
+      {"tap\n", "s.txt:1: usage: tap OBJECT | tap X Y"},
+      {"drag Tool seconds=x\n", "s.txt:1: \"seconds\" needs seconds of 0 or more"},
+      {"wait_until\n", "s.txt:1: usage: wait_until KIND"},
+      {"tap A speed=2\n", "s.txt:1: unknown option \"speed\" for tap"},
+      {"back now\n", "s.txt:1: back takes nothing more"},
+      {"# fine\n\nrelease\nwait 1 seconds=2\n", "s.txt:4: wait takes no seconds="},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(app::ParseScript(c.text, "s.txt", &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+  std::string error;
+  auto ok = app::ParseScript("wait 0.5 # comment\ntap 960 540\nwait_until scene_load name=Demo timeout=3\n", "s", &error);
+  ASSERT_TRUE(ok) << error;
+  ASSERT_EQ(ok->size(), 3u);
+  EXPECT_EQ((*ok)[2].match, (std::vector<std::pair<std::string, std::string>>{{"name", "Demo"}}));
+}
+
+struct DriverTest : ::testing::Test {
+  TempDir dir;
+  std::ostringstream err;
+  int Run(std::vector<std::string> args) {
+    std::string error;
+    auto o = ParseOptions(args, &error);
+    EXPECT_TRUE(o) << error;
+    return app::RunHeadless(*o, err);
+  }
+};
+
+// The demo: the show runs on its button; the toothbrush cleans all three teeth.
+constexpr const char* kDemoScript = R"(# press the button and watch the show
+wait 0.5
+tap Start_Button
+wait_until button name=Start_Button pressable=true timeout=10
+press Toothbrush
+drag Teeth/Tooth_1 seconds=0.3
+drag Teeth/Tooth_3 seconds=0.6
+drag Teeth/Tooth_1 seconds=0.6
+drag Teeth/Tooth_3 seconds=0.6
+drag Teeth/Tooth_1 seconds=0.6
+release
+wait_until sound name=Cheer_Sound action=play timeout=2
+wait 1
+)";
+
+TEST_F(DriverTest, TheDemoScriptPlaysTheShowAndCleansTheTeeth) {
+  std::string script = dir.Write("demo.txt", kDemoScript);
+  std::string trace = (dir.path / "trace.jsonl").string();
+  ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--script", script, "--trace", trace}), 0) << err.str();
+  auto lines = ReadTrace(trace);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]["kind"], "scene_load");
+  EXPECT_EQ(lines[0]["name"], "Demo");
+  for (auto& l : lines) {
+    for (const char* key : {"t", "st", "frame", "scene", "kind"}) ASSERT_TRUE(l.contains(key)) << l.dump();
+  }
+  auto find = [&](const std::string& kind, const std::string& name, size_t from = 0) -> size_t {
+    for (size_t i = from; i < lines.size(); ++i)
+      if (lines[i]["kind"] == kind && lines[i].value("name", "") == name) return i;
+    return lines.size();
+  };
+  size_t press = find("press", "Start_Button");
+  ASSERT_LT(press, lines.size());
+  EXPECT_NEAR(lines[press]["t"].get<double>(), 0.5, 0.02);
+  size_t off = find("button", "Start_Button");
+  ASSERT_LT(off, lines.size());
+  EXPECT_EQ(lines[off]["pressable"], false);
+  size_t on = find("button", "Start_Button", off + 1);
+  ASSERT_LT(on, lines.size());
+  // The show: 1 + 0.75 + 2.25 s of waits, then a 1.2 s hop; the button comes back when it lands.
+  EXPECT_NEAR(lines[on]["st"].get<double>() - lines[press]["st"].get<double>(), 5.2, 1e-4);
+  size_t cheer = find("sound", "Cheer_Sound");
+  ASSERT_LT(cheer, lines.size()) << "all three stains must be cleaned";
+}
+
+TEST_F(DriverTest, TheSameSeedAndScriptGiveTheSameTrace) {
+  std::string script = dir.Write("demo.txt", kDemoScript);
+  std::string a = (dir.path / "a.jsonl").string(), b = (dir.path / "b.jsonl").string();
+  ASSERT_EQ(Run({"--headless", "--script", script, "--trace", a, "--seed", "7"}), 0) << err.str();
+  ASSERT_EQ(Run({"--headless", "--script", script, "--trace", b, "--seed", "7"}), 0) << err.str();
+  EXPECT_EQ(ReadTrace(a), ReadTrace(b));
+}
+
+TEST_F(DriverTest, TimeLimitEndsTheRunWithSuccess) {
+  std::string trace = (dir.path / "t.jsonl").string();
+  ASSERT_EQ(Run({"--headless", "--max-seconds", "2", "--dt", "0.05", "--trace", trace}), 0) << err.str();
+  auto lines = ReadTrace(trace);
+  ASSERT_FALSE(lines.empty());
+}
+
+TEST_F(DriverTest, RunProblemsAreOneLineAndNonZero) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string expected;
+  } cases[] = {
+      {{"--headless", "--scene", "Nowhere"}, app::kExitBadInput, "unknown scene \"Nowhere\""},
+      {{"--headless", "--script", "/nonexistent/s.txt"}, app::kExitBadInput, "cannot read script /nonexistent/s.txt"},
+      {{"--headless", "--script", dir.Write("bad.txt", "wait 1\nfly away\n")}, app::kExitBadInput,
+       "bad.txt:2: unknown action \"fly\""},
+      {{"--headless", "--script", dir.Write("missing.txt", "tap Lamp_Buton\n")}, app::kExitRunFailed,
+       "missing.txt:1: tap Lamp_Buton: no object \"Lamp_Buton\" in scene \"Demo\""},
+      {{"--headless", "--script", dir.Write("never.txt", "wait_until quit timeout=0.5\n")}, app::kExitRunFailed,
+       "never.txt:1: wait_until quit timeout=0.5: not seen within"},
+      {{"--headless", "--root", dir.path.string()}, app::kExitBadInput, "cannot read the scene file"},
+  };
+  for (auto& c : cases) {
+    err.str("");
+    EXPECT_EQ(Run(c.args), c.code) << err.str();
+    std::string text = err.str();
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
+}
+
+TEST_F(DriverTest, ABrokenSceneFileStopsTheStartWithItsError) {
+  fs::create_directories(dir.path / "scenes");
+  dir.Write("scenes/demo.json", R"({"objects": [{"name": "Tooth", "tag": "StainInsideTeth"}]})");
+  EXPECT_EQ(Run({"--headless", "--root", dir.path.string()}), app::kExitBadInput);
+  EXPECT_NE(err.str().find("demo.json: object \"Tooth\": field \"tag\": unknown tag \"StainInsideTeth\""),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(DriverTest, ADamagedPreferencesFileIsSetAsideAndTheGameRuns) {
+  dir.Write("prefs.json", "{\"Sound_OnOff\": 1,");
+  std::string trace = (dir.path / "t.jsonl").string();
+  EXPECT_EQ(Run({"--headless", "--data-dir", dir.path.string(), "--max-seconds", "0.1", "--trace", trace}), 0);
+  EXPECT_NE(err.str().find("warning"), std::string::npos) << err.str();
+  EXPECT_TRUE(fs::exists(dir.path / "prefs.json.damaged"));
+  auto lines = ReadTrace(trace);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]["kind"], "warning");
+}
+
+TEST(ProgramTest, AnUnknownOptionExitsNonZeroWithOneLine) {
+  std::string cmd = std::string(DENTAL_CLINIC_BIN) + " --bogus 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512] = {};
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), app::kExitBadInput);
+  EXPECT_EQ(out, "dental-clinic: unknown option \"--bogus\" (see --help)\n");
+}
+
+}  // namespace

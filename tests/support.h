@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers shared by the tests: an engine running a scene built in code, and a behaviour that
+// records what reaches it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+
+namespace testing_support {
+
+/// An engine with an empty running scene; step it on game time.
+struct World {
+  engine::Engine engine;
+  engine::Scene* scene = nullptr;
+
+  explicit World(engine::EngineConfig config = {}) : engine(std::move(config)) {
+    auto s = std::make_unique<engine::Scene>(engine, "Test");
+    scene = s.get();
+    engine.RunScene(std::move(s));
+  }
+  /// Runs frames of `dt` until `seconds` of unscaled time have passed.
+  void Run(double seconds, double dt = 1.0 / 60) {
+    int frames = int(seconds / dt + 0.5);
+    for (int i = 0; i < frames; ++i) engine.Step(dt);
+  }
+};
+
+/// A behaviour whose operations are given as lambdas, for wiring tests.
+class Probe : public engine::Behaviour {
+ public:
+  static constexpr const char* kTypeName = "Probe";
+  void Op(std::string name, std::function<void()> fn) { RegisterOp(std::move(name), std::move(fn)); }
+  std::function<void()> on_update;
+  void Update() override {
+    if (on_update) on_update();
+  }
+};
+
+}  // namespace testing_support

@@ -1,0 +1,213 @@
+// Scheduled calls and timed sequences on game time: deadlines, repeats, cancel by name, the pause, the
+// end of the scene, and timelines that do not drift with the frame rate.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/assert.h"
+#include "engine/tween.h"
+#include "support.h"
+
+using engine::Sequence;
+using engine::Wait;
+using testing_support::Probe;
+using testing_support::World;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+  World w;
+  Probe* probe = nullptr;
+  std::vector<double> fired;  // scene time of each call
+  void SetUp() override {
+    probe = &w.scene->Create("Controller").Add<Probe>();
+    probe->Op("Tick", [this] { fired.push_back(w.scene->now()); });
+  }
+};
+
+using SchedulerTest = Fixture;
+
+TEST_F(SchedulerTest, InvokeFiresAtItsDeadlineNotBefore) {
+  probe->Invoke("Tick", 1.0f);
+  w.Run(0.98);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_TRUE(probe->IsInvoking("Tick"));
+  w.Run(0.04);
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_NEAR(fired[0], 1.0, 1e-9);  // at its own moment, not at the frame that noticed it
+  EXPECT_FALSE(probe->IsInvoking("Tick"));
+}
+
+TEST_F(SchedulerTest, RepeatingKeepsItsPeriodWithoutDrift) {
+  probe->InvokeRepeating("Tick", 1, 5);
+  w.Run(21.5, 1.0 / 30);
+  ASSERT_EQ(fired.size(), 5u);
+  for (size_t i = 0; i < fired.size(); ++i) EXPECT_NEAR(fired[i], 1 + 5.0 * double(i), 1e-6);
+}
+
+TEST_F(SchedulerTest, CancelByNameStopsEveryPendingCallOfThatName) {
+  probe->Op("Other", [this] { fired.push_back(-1); });
+  probe->Invoke("Tick", 0.5f);
+  probe->Invoke("Tick", 1.5f);
+  probe->InvokeRepeating("Tick", 0.2f, 0.2f);
+  probe->Invoke("Other", 1.0f);
+  probe->CancelInvoke("Tick");
+  EXPECT_FALSE(probe->IsInvoking("Tick"));
+  w.Run(2);
+  EXPECT_EQ(fired, std::vector<double>{-1});
+}
+
+TEST_F(SchedulerTest, TwoPendingCallsOfOneNameKeepTheirOwnTimes) {
+  // A decoration pressed twice 0.5 s apart: the first swap-back still comes 1.5 s after the first press.
+  probe->Invoke("Tick", 1.5f);
+  w.Run(0.5);
+  probe->Invoke("Tick", 1.5f);
+  w.Run(2);
+  ASSERT_EQ(fired.size(), 2u);
+  EXPECT_NEAR(fired[0], 1.5, 1e-9);
+  EXPECT_NEAR(fired[1], 2.0, 1e-2);
+}
+
+TEST_F(SchedulerTest, ARepeatingCallMayCancelItself) {
+  probe->Op("Once", [this] {
+    fired.push_back(w.scene->now());
+    probe->CancelInvoke("Once");
+  });
+  probe->InvokeRepeating("Once", 0.1f, 0.1f);
+  w.Run(1);
+  EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(SchedulerTest, UnknownOperationNameIsRefused) {
+  EXPECT_THROW(probe->Invoke("Tikc", 1), engine::InvariantError);
+  EXPECT_THROW(probe->InvokeRepeating("Tick", 1, 0), engine::InvariantError);
+}
+
+TEST_F(SchedulerTest, ThePauseFreezesCallsAndUpdateStillRuns) {
+  int updates = 0;
+  probe->on_update = [&] { ++updates; };
+  probe->Invoke("Tick", 1.0f);
+  w.Run(0.5);
+  w.engine.SetTimeScale(0);
+  w.Run(3);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_EQ(updates, 210);
+  w.engine.SetTimeScale(1);
+  w.Run(0.48);
+  EXPECT_TRUE(fired.empty());
+  w.Run(0.04);
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_NEAR(fired[0], 1.0, 1e-9);  // game time stood still: the call keeps its place
+}
+
+TEST_F(SchedulerTest, CallsEndWithTheirScene) {
+  probe->Invoke("Tick", 1);
+  w.Run(0.5);
+  w.engine.RunScene(std::make_unique<engine::Scene>(w.engine, "Next"));
+  w.Run(2);  // the probe is gone with its scene; a call into it would be a use after free (ASan)
+  EXPECT_TRUE(fired.empty());
+}
+
+// ---------------------------------------------------------------- sequences
+
+struct Steps : Probe {
+  std::vector<double> marks;
+  bool finished = false;
+  Sequence Run(int steps, float wait) {
+    for (int i = 0; i < steps; ++i) {
+      marks.push_back(scene().now());
+      co_await Wait(wait);
+    }
+    marks.push_back(scene().now());
+    finished = true;
+  }
+};
+
+TEST(SequenceTest, WaitsInGameSecondsAndSeveralRunAtOnce) {
+  World w;
+  auto& a = w.scene->Create("A").Add<Steps>();
+  auto& b = w.scene->Create("B").Add<Steps>();
+  a.StartSequence(a.Run(3, 0.75f));
+  b.StartSequence(b.Run(2, 0.5f));
+  EXPECT_EQ(a.marks.size(), 1u);  // runs at once up to its first wait
+  w.Run(3);
+  EXPECT_TRUE(a.finished && b.finished);
+  ASSERT_EQ(a.marks.size(), 4u);
+  EXPECT_NEAR(a.marks[3], 2.25, 1e-9);
+  EXPECT_NEAR(b.marks[2], 1.0, 1e-9);
+  EXPECT_EQ(w.scene->sequences().running(), 0u);
+}
+
+TEST(SequenceTest, StopsWithItsBehaviourWhereItStands) {
+  World w;
+  auto& obj = w.scene->Create("A");
+  auto& a = obj.Add<Steps>();
+  a.StartSequence(a.Run(10, 0.5f));
+  w.Run(1.2);
+  w.scene->Destroy(obj);
+  w.Run(3);  // the frame of a destroyed behaviour must never be resumed (ASan)
+  EXPECT_EQ(w.scene->sequences().running(), 0u);
+}
+
+TEST(SequenceTest, ThePauseHaltsWaits) {
+  World w;
+  auto& a = w.scene->Create("A").Add<Steps>();
+  a.StartSequence(a.Run(1, 4.0f));  // the shower runs 4 s
+  w.Run(1);
+  w.engine.SetTimeScale(0);
+  w.Run(10);
+  EXPECT_FALSE(a.finished);
+  w.engine.SetTimeScale(1);
+  w.Run(2.9);
+  EXPECT_FALSE(a.finished);
+  w.Run(0.2);
+  EXPECT_TRUE(a.finished);
+}
+
+// ---------------------------------------------------------------- no drift
+
+// A chain of twenty steps handed on through every kind of timer: scheduled call -> tween -> sequence wait.
+struct Chain : Probe {
+  int step = 0;
+  double ended_at = -1;
+  uint64_t ended_frame = 0;
+  static constexpr float kStep = 0.13f;
+  Chain() {
+    Op("Next", [this] { Next(); });
+  }
+  Sequence WaitThenNext() {
+    co_await Wait(kStep);
+    Next();
+  }
+  void Next() {
+    if (step == 20) {
+      ended_at = scene().now();
+      ended_frame = engine().frame();
+      return;
+    }
+    switch (step++ % 3) {
+      case 0: Invoke("Next", kStep); break;
+      case 1: scene().tweens().Start(object(), engine::LocalX(float(step), kStep).Then([this] { Next(); })); break;
+      default: StartSequence(WaitThenNext()); break;
+    }
+  }
+};
+
+class NoDriftTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(NoDriftTest, TwentyChainedStepsEndOnTime) {
+  const double dt = GetParam();
+  World w;
+  auto& chain = w.scene->Create("Chain").Add<Chain>();
+  chain.Next();
+  const double exact = 20 * double(Chain::kStep);
+  while (chain.ended_at < 0 && w.engine.unscaled_time() < 10) w.engine.Step(dt);
+  EXPECT_NEAR(chain.ended_at, exact, 1e-5);
+  // ... and the frame that saw it is the one whose time span holds that moment.
+  EXPECT_EQ(chain.ended_frame, uint64_t(std::ceil(exact / dt - 1e-6)));
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, NoDriftTest, ::testing::Values(1.0 / 30, 1.0 / 60, 1.0 / 240, 0.1));
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Tweens: eases, every property reaching its target, delays, on-complete at its moment, kill, two tweens
+// on one property, jumps, loops, configured tweens, and targets that vanish.
+
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/tween.h"
+#include "support.h"
+
+using namespace engine;
+using testing_support::World;
+
+namespace {
+
+TEST(EaseTest, KnownValues) {
+  struct Case {
+    Ease ease;
+    float t, expected;
+  } cases[] = {
+      {Ease::kLinear, 0.25f, 0.25f},  {Ease::kOutQuad, 0.5f, 0.75f},   {Ease::kDefault, 0.5f, 0.75f},
+      {Ease::kOutQuad, 1, 1},         {Ease::kOutBack, 0, 0},          {Ease::kOutBack, 1, 1},
+      {Ease::kOutBack, 0.5f, 1.0876975f},  // past the target on the way
+  };
+  for (auto& c : cases) EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-5) << int(c.ease) << " at " << c.t;
+  EXPECT_EQ(EaseFromName("Ease_OutBack"), Ease::kOutBack);
+  EXPECT_EQ(EaseFromName("Ease_Bounce"), std::nullopt);
+}
+
+struct TweenTest : ::testing::Test {
+  World w;
+  GameObject* o = nullptr;
+  TweenSystem& tweens() { return w.scene->tweens(); }
+  void SetUp() override {
+    o = &w.scene->Create("Table");
+    o->AddSprite();
+    o->AddImage();
+    o->AddSound();
+    o->AddCamera();
+  }
+};
+
+TEST_F(TweenTest, EveryPropertyReachesItsTargetExactly) {
+  struct Case {
+    const char* name;
+    TweenSpec spec;
+    std::function<std::vector<float>()> read;
+    std::vector<float> expected;
+  };
+  std::vector<Case> cases = {
+      {"local x", LocalX(-4.661f, 0.5f), [&] { return std::vector{o->local_position.x}; }, {-4.661f}},
+      {"local y", LocalY(-627, 1.25f), [&] { return std::vector{o->local_position.y}; }, {-627}},
+      {"local position", LocalMoveTo({0.55f, 0, 0}, 1), [&] { return std::vector{o->local_position.x, o->local_position.y}; }, {0.55f, 0}},
+      {"scale", ScaleTo({-100, 100, 1}, 1.5f), [&] { return std::vector{o->local_scale.x, o->local_scale.y, o->local_scale.z}; }, {-100, 100, 1}},
+      {"rotation", LocalRotate({0, 0, -25}, 0.75f), [&] { return std::vector{o->local_rotation.z}; }, {-25}},
+      {"sprite alpha", SpriteFade(0.75f, 1), [&] { return std::vector{o->sprite()->color.a}; }, {0.75f}},
+      {"image alpha", ImageFade(0, 1), [&] { return std::vector{o->image()->color.a}; }, {0}},
+      {"sprite colour", SpriteColorTo({0.7f, 0.7f, 0.7f, 1}, 1), [&] { auto c = o->sprite()->color; return std::vector{c.r, c.g, c.b, c.a}; }, {0.7f, 0.7f, 0.7f, 1}},
+      {"fill", FillTo(0.2f, 0.2f), [&] { return std::vector{o->image()->fill_amount}; }, {0.2f}},
+      {"volume", VolumeTo(0.5f, 2), [&] { return std::vector{o->sound()->volume()}; }, {0.5f}},
+      {"field of view", FovTo(35, 1), [&] { return std::vector{o->camera()->field_of_view}; }, {35}},
+      {"world position", MoveTo({3, 2, 0}, 1), [&] { auto p = o->position(); return std::vector{p.x, p.y}; }, {3, 2}},
+  };
+  for (auto& c : cases) {
+    tweens().Start(*o, c.spec);
+    w.Run(c.spec.duration + 0.1);
+    EXPECT_EQ(c.read(), c.expected) << c.name;
+  }
+}
+
+TEST_F(TweenTest, ValuesFollowTheEaseOnTheWay) {
+  tweens().Start(*o, LocalX(10, 1).Ease(Ease::kLinear));
+  w.Run(0.5);
+  EXPECT_NEAR(o->local_position.x, 5, 1e-4);
+  o->local_position.x = 0;
+  tweens().KillAll(o->id());
+  tweens().Start(*o, LocalX(10, 1));  // default ease: out-quad
+  w.Run(0.5);
+  EXPECT_NEAR(o->local_position.x, 7.5, 1e-4);
+}
+
+TEST_F(TweenTest, OnCompleteRunsAtItsOwnMomentAndWhatItStartsCountsFromThere) {
+  double done_at = -1;
+  tweens().Start(*o, LocalX(1, 0.33f).Then([&] {
+    done_at = w.scene->now();
+    tweens().Start(*o, LocalY(1, 0.5f).Ease(Ease::kLinear));
+  }));
+  w.Run(0.4, 0.1);  // frames end at 0.1, 0.2, 0.3, 0.4
+  EXPECT_NEAR(done_at, 0.33, 1e-6);
+  EXPECT_NEAR(o->local_position.y, (0.4 - 0.33) / 0.5, 1e-4);
+}
+
+TEST_F(TweenTest, DelayedTweenReadsItsStartValueWhenItStarts) {
+  tweens().Start(*o, LocalX(10, 1).Delay(0.8f).Ease(Ease::kLinear));
+  w.Run(0.5);
+  EXPECT_EQ(o->local_position.x, 0);
+  o->local_position.x = 4;  // moved by someone else during the delay
+  w.Run(0.8);
+  EXPECT_NEAR(o->local_position.x, 4 + 6 * 0.5, 1e-3);
+}
+
+TEST_F(TweenTest, KillAllStopsWhereItStandsWithoutOnComplete) {
+  bool completed = false;
+  tweens().Start(*o, LocalX(10, 1).Then([&] { completed = true; }));
+  tweens().Start(*o, SpriteFade(0, 1));
+  w.Run(0.5);
+  float x = o->local_position.x;
+  EXPECT_EQ(tweens().KillAll(o->id()), 2);
+  w.Run(1);
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(o->local_position.x, x);
+}
+
+TEST_F(TweenTest, TheTweenStartedLaterWinsEachFrame) {
+  tweens().Start(*o, LocalX(-10, 2));
+  w.Run(0.5);
+  float from = o->local_position.x;  // -10 x out-quad(0.25)
+  EXPECT_NEAR(from, -4.375f, 1e-4);
+  tweens().Start(*o, LocalX(10, 1));
+  w.Run(0.5);
+  EXPECT_NEAR(o->local_position.x, from + (10 - from) * 0.75f, 1e-4);
+  w.Run(0.6);
+  // The later one has ended; the earlier one, still running, writes alone again.
+  EXPECT_NEAR(o->local_position.x, -10 * EaseOutQuad(1.6f / 2), 1e-3);
+}
+
+TEST_F(TweenTest, JumpArcsAndLandsExactlyOnTheTarget) {
+  o->local_position = {0, 0, 0};
+  tweens().Start(*o, LocalJump({0, -5.85f, 0}, 2, 1, 0.75f).Ease(Ease::kLinear));
+  w.Run(0.375, 0.375 / 10);
+  EXPECT_NEAR(o->local_position.y, -5.85f / 2 + 2, 1e-3);  // the top of the hop
+  w.Run(0.5);
+  EXPECT_EQ(o->local_position, (Vec3{0, -5.85f, 0}));
+}
+
+TEST_F(TweenTest, LoopsRestartAndPingPong) {
+  tweens().Start(*o, LocalX(1, 1).Ease(Ease::kLinear).Loops(-1, LoopType::kYoyo));
+  w.Run(1.5);
+  EXPECT_NEAR(o->local_position.x, 0.5, 1e-3);  // on the way back
+  w.Run(1.0);
+  EXPECT_NEAR(o->local_position.x, 0.5, 1e-3);  // on the way out again
+  EXPECT_EQ(tweens().running(), 1u);
+  int ends = 0;
+  o->local_position.y = 0;
+  tweens().Start(*o, LocalY(2, 0.5f).Loops(3).Then([&] { ++ends; }));
+  w.Run(1.6);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(o->local_position.y, 2);
+}
+
+TEST_F(TweenTest, ATargetThatIsGoneEndsItsTweenQuietly) {
+  bool completed = false;
+  tweens().Start(*o, LocalX(1, 1).Then([&] { completed = true; }));
+  w.scene->Destroy(*o);
+  w.Run(2);
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(tweens().running(), 0u);
+}
+
+TEST_F(TweenTest, ThePauseFreezesTweens) {
+  tweens().Start(*o, LocalX(1, 1).Ease(Ease::kLinear));
+  w.Run(0.5);
+  w.engine.SetTimeScale(0);
+  w.Run(5);
+  EXPECT_NEAR(o->local_position.x, 0.5, 1e-3);
+  w.engine.SetTimeScale(1);
+  w.Run(0.25);
+  EXPECT_NEAR(o->local_position.x, 0.75, 1e-3);
+}
+
+TEST_F(TweenTest, ConfiguredTweensPlayPauseAndRestartByIdOrObject) {
+  o->local_rotation.z = 0;
+  tweens().Configure(*o, "light", LocalRotate({0, 0, 90}, 1).Ease(Ease::kLinear), /*autoplay=*/false);
+  w.Run(0.5);
+  EXPECT_EQ(o->local_rotation.z, 0);  // not played yet
+  tweens().PlayConfigured("light");
+  w.Run(0.5);
+  EXPECT_NEAR(o->local_rotation.z, 45, 0.1);
+  tweens().PauseConfigured(o->id());
+  w.Run(0.5);
+  EXPECT_NEAR(o->local_rotation.z, 45, 0.1);
+  tweens().PlayConfigured(o->id());  // resumes where it stood
+  w.Run(0.25);
+  EXPECT_NEAR(o->local_rotation.z, 67.5, 0.1);
+  tweens().RestartConfigured("light");  // back to the start value, from the beginning
+  EXPECT_EQ(o->local_rotation.z, 0);
+  w.Run(0.5);
+  EXPECT_NEAR(o->local_rotation.z, 45, 0.1);
+}
+
+}  // namespace
