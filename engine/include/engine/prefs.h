@@ -43,6 +43,7 @@ class Prefs {
   std::string set_aside_;
   std::function<void(const std::string&)> warn_;
   Trace* trace_ = nullptr;
+  bool save_failure_reported_ = false;  ///< a full disk warns once, not on every toggle
   std::map<std::string, std::variant<int, std::string>, std::less<>> values_;
 };
 

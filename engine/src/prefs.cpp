@@ -1,0 +1,287 @@
+#include "engine/prefs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/trace.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFileName = "prefs.json";
+// A damaged file gets ".damaged", then ".damaged.1", ".damaged.2", ...; this many are plenty.
+constexpr int kMaxSetAside = 10000;
+
+std::string ErrorText(int err) {
+  return std::system_category().message(err);
+}
+
+std::string Failed(const char* what, const std::string& path, int err) {
+  return std::string(what) + " " + path + ": " + ErrorText(err);
+}
+
+// Writes `text` as the whole of `file` so that a kill or power loss at any moment leaves either the old
+// file or the new one: a temporary file, flushed, renamed over the old one, then the folder flushed so the
+// rename itself is kept. Returns "" on success, otherwise what went wrong.
+std::string WriteDurably(const std::string& file, const std::string& text) {
+  const std::string tmp = file + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Failed("creating", tmp, errno);
+  auto give_up = [&](const char* what) {
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return Failed(what, tmp, err);
+  };
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return give_up("writing");
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return give_up("flushing");
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return give_up("closing");
+  if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return "renaming " + tmp + " to " + file + ": " + ErrorText(err);
+  }
+  std::string dir = fs::path(file).parent_path().string();
+  if (dir.empty()) dir = ".";
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return Failed("opening the folder", dir, errno);
+  int synced = ::fsync(dfd);
+  int err = errno;
+  ::close(dfd);
+  // Some filesystems cannot flush a folder at all; the rename is as safe there as it can be made.
+  if (synced != 0 && err != EINVAL && err != ENOTSUP) return Failed("flushing the folder", dir, err);
+  return "";
+}
+
+// Reads all of `path` into `text`. Returns 0 or the error.
+int ReadWhole(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return err;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return 0;
+}
+
+// Moves `from` to `to` unless `to` exists. Returns 0, EEXIST, or the error. A hard link refuses an existing
+// name atomically; where links are not supported, a look first and a rename do (nothing else writes here).
+int MoveNoReplace(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (errno == EEXIST) return EEXIST;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) return EEXIST;
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  return errno;
+}
+
+// Why a stored value cannot be kept, or "" if it can (then `out` holds it).
+std::string CheckValue(const nlohmann::json& v, std::variant<int, std::string>& out) {
+  if (v.is_string()) {
+    out = v.get<std::string>();
+    return "";
+  }
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+      out = static_cast<int>(v.get<uint64_t>());
+      return "";
+    }
+    return v.dump() + " is out of range for an integer";
+  }
+  if (v.is_number_integer()) {
+    int64_t n = v.get<int64_t>();
+    if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
+      out = static_cast<int>(n);
+      return "";
+    }
+    return v.dump() + " is out of range for an integer";
+  }
+  if (v.is_array() || v.is_object())
+    return std::string("a JSON ") + v.type_name() + " is not an integer or a string";
+  return v.dump() + " is not an integer or a string";
+}
+
+}  // namespace
+
+Prefs::Prefs(std::string dir, std::function<void(const std::string&)> warn)
+    : dir_(std::move(dir)), warn_(std::move(warn)) {
+  if (!warn_) warn_ = [](const std::string& message) { std::cerr << "warning: " << message << '\n'; };
+  if (dir_.empty()) return;
+  std::error_code ec;
+  fs::create_directories(dir_, ec);
+  if (ec) {
+    warn_("preferences: cannot make the folder " + dir_ + " (" + ec.message() +
+          "); changes are kept for this session only");
+    return;
+  }
+  file_ = (fs::path(dir_) / kFileName).string();
+  Load();
+}
+
+int Prefs::GetInt(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return 0;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : 0;
+}
+
+std::string Prefs::GetString(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return "";
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : "";
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+  values_.insert_or_assign(std::string(key), value);
+  Save();
+  if (trace_) trace_->Emit("pref", {{"key", std::string(key)}, {"value", int64_t{value}}});
+}
+
+void Prefs::SetString(std::string_view key, std::string value) {
+  auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
+  (void)inserted;
+  Save();
+  if (trace_) trace_->Emit("pref", {{"key", std::string(key)}, {"value", std::get<std::string>(it->second)}});
+}
+
+void Prefs::Load() {
+  std::error_code ec;
+  // A write killed before its rename leaves only the temporary file; the old prefs.json is what counts.
+  fs::remove(file_ + ".tmp", ec);
+
+  fs::file_status status = fs::status(file_, ec);
+  if (status.type() == fs::file_type::not_found) return;  // first launch
+
+  std::string text;
+  std::string why;
+  if (ec) {
+    why = ec.message();
+  } else if (!fs::is_regular_file(status)) {
+    why = "not a regular file";
+  } else {
+    int err = ReadWhole(file_, text);
+    if (err != 0) why = ErrorText(err);
+  }
+  if (!why.empty()) {
+    // Writing would replace a file we could not even look at, so this session keeps its changes in memory.
+    warn_("preferences: cannot read " + file_ + " (" + why +
+          "); it is left as it is; changes are kept for this session only");
+    file_.clear();
+    return;
+  }
+
+  std::string damage;
+  nlohmann::json j;
+  if (text.empty()) {
+    damage = "the file is empty";
+  } else {
+    try {
+      j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+      damage = "parse error at byte " + std::to_string(e.byte);
+    } catch (const nlohmann::json::exception& e) {
+      damage = std::string("not readable as JSON: ") + e.what();
+    }
+    if (damage.empty() && !j.is_object())
+      damage = std::string("the top level is a JSON ") + j.type_name() + ", not an object";
+  }
+
+  if (!damage.empty()) {
+    for (int n = 0; n < kMaxSetAside; ++n) {
+      std::string target = file_ + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+      int err = MoveNoReplace(file_, target);
+      if (err == EEXIST) continue;
+      if (err == 0) {
+        set_aside_ = target;
+        warn_("preferences: " + file_ + " is damaged (" + damage + "); kept as " + target +
+              "; starting from defaults");
+        return;
+      }
+      // It could not be moved aside; saving would overwrite it, so keep this session in memory.
+      warn_("preferences: " + file_ + " is damaged (" + damage + ") and could not be kept aside as " +
+            target + " (" + ErrorText(err) +
+            "); it is left as it is; starting from defaults; changes are kept for this session only");
+      file_.clear();
+      return;
+    }
+    warn_("preferences: " + file_ + " is damaged (" + damage +
+          ") and there are too many earlier damaged copies" +
+          " to keep it aside; it is left as it is; starting from defaults; changes are kept for this session "
+          "only");
+    file_.clear();
+    return;
+  }
+
+  std::string dropped;
+  for (auto& [key, value] : j.items()) {
+    std::variant<int, std::string> v;
+    std::string why = CheckValue(value, v);
+    if (why.empty()) {
+      values_.insert_or_assign(key, std::move(v));
+    } else {
+      if (!dropped.empty()) dropped += ", ";
+      dropped += nlohmann::json(key).dump() + " (" + why + ")";
+    }
+  }
+  if (!dropped.empty())
+    warn_("preferences: " + file_ + ": dropped " + dropped + "; the other settings are kept");
+}
+
+void Prefs::Save() {
+  if (file_.empty()) return;
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [key, value] : values_) std::visit([&](const auto& v) { j[key] = v; }, value);
+  // Text that is not UTF-8 cannot go into JSON as it is; it is stored with replacement characters rather
+  // than losing the whole save.
+  std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string problem = WriteDurably(file_, text);
+  if (problem.empty()) {
+    save_failure_reported_ = false;
+    return;
+  }
+  if (save_failure_reported_) return;
+  save_failure_reported_ = true;
+  warn_("preferences: could not save " + file_ + " (" + problem +
+        "); changes are kept for this session only");
+}
+
+}  // namespace engine

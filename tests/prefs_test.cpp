@@ -1,0 +1,264 @@
+#include "engine/prefs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/trace.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fresh folder per test, removed afterwards; warnings are collected.
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir_ = fs::temp_directory_path() /
+           ("prefs_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Prefs Open(const fs::path& dir) {
+    return Prefs(dir.string(), [this](const std::string& m) { warnings_.push_back(m); });
+  }
+  Prefs Open() { return Open(dir_); }
+  fs::path File() const { return dir_ / "prefs.json"; }
+
+  fs::path dir_;
+  std::vector<std::string> warnings_;
+};
+
+TEST_F(PrefsTest, ValuesSurviveReopeningAndAreStoredWithTheirTypes) {
+  fs::path nested = dir_ / "data" / "save";  // the folder does not exist yet
+  {
+    Prefs p = Open(nested);
+    EXPECT_EQ(p.file(), (nested / "prefs.json").string());
+    p.SetInt("Sound_OnOff", 0);
+    p.SetString("ObjectToFind", "Tooth");
+    p.SetInt("Max", INT_MAX);
+    p.SetInt("Min", INT_MIN);
+    p.SetInt("Changes", 1);
+    p.SetString("Changes", "now text");  // a key may change type
+    p.SetString("Greeting", "zähne 歯");
+  }
+  Prefs q = Open(nested);
+  EXPECT_EQ(q.GetInt("Sound_OnOff"), 0);
+  EXPECT_EQ(q.GetString("ObjectToFind"), "Tooth");
+  EXPECT_EQ(q.GetInt("Max"), INT_MAX);
+  EXPECT_EQ(q.GetInt("Min"), INT_MIN);
+  EXPECT_EQ(q.GetString("Changes"), "now text");
+  EXPECT_EQ(q.GetInt("Changes"), 0);
+  EXPECT_EQ(q.GetString("Greeting"), "zähne 歯");
+  EXPECT_TRUE(warnings_.empty());
+  EXPECT_EQ(Listing(nested), std::vector<std::string>{"prefs.json"});  // no temporary file left behind
+
+  auto j = nlohmann::json::parse(ReadFile(nested / "prefs.json"));
+  EXPECT_TRUE(j["Sound_OnOff"].is_number_integer());
+  EXPECT_EQ(j["Sound_OnOff"], 0);
+  EXPECT_TRUE(j["ObjectToFind"].is_string());
+  EXPECT_EQ(j["ObjectToFind"], "Tooth");
+}
+
+TEST_F(PrefsTest, UnwrittenAndWrongTypeKeysReadAsDefaults) {
+  Prefs p = Open();
+  EXPECT_EQ(p.GetInt("Never"), 0);
+  EXPECT_EQ(p.GetString("Never"), "");
+  p.SetString("Text", "7");
+  p.SetInt("Number", 7);
+  EXPECT_EQ(p.GetInt("Text"), 0);
+  EXPECT_EQ(p.GetString("Number"), "");
+  EXPECT_EQ(p.GetString("Text"), "7");
+  EXPECT_EQ(p.GetInt("Number"), 7);
+}
+
+TEST_F(PrefsTest, EveryWriteIsTraced) {
+  Trace trace;
+  Prefs p = Open();
+  p.SetTrace(&trace);
+  p.SetInt("Sound_OnOff", 1);
+  p.SetInt("Sound_OnOff", 1);  // the same value again is still a write
+  p.SetString("ObjectToFind", "Brush");
+  auto prefs = trace.OfKind("pref");
+  ASSERT_EQ(prefs.size(), 3u);
+  EXPECT_EQ(prefs[0]->Text("key"), "Sound_OnOff");
+  ASSERT_NE(std::get_if<int64_t>(prefs[0]->Get("value")), nullptr);
+  EXPECT_EQ(std::get<int64_t>(*prefs[0]->Get("value")), 1);
+  EXPECT_EQ(prefs[2]->Text("key"), "ObjectToFind");
+  ASSERT_NE(std::get_if<std::string>(prefs[2]->Get("value")), nullptr);
+  EXPECT_EQ(std::get<std::string>(*prefs[2]->Get("value")), "Brush");
+}
+
+TEST_F(PrefsTest, WriteKilledBeforeRenameKeepsTheOldValues) {
+  Open().SetInt("Sound_OnOff", 1);
+  Open().SetString("ObjectToFind", "Tooth");
+  // The game was killed while writing the next change: half a temporary file beside the intact old one.
+  WriteFile(dir_ / "prefs.json.tmp", "{\n  \"ObjectToFind\": \"Mir");
+  Prefs p = Open();
+  EXPECT_EQ(p.GetInt("Sound_OnOff"), 1);
+  EXPECT_EQ(p.GetString("ObjectToFind"), "Tooth");
+  EXPECT_TRUE(warnings_.empty());
+  EXPECT_EQ(p.set_aside(), "");
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"prefs.json"});
+}
+
+struct Damage {
+  const char* name;
+  std::string bytes;
+  const char* what;  // expected in the warning
+};
+
+class DamagedPrefsTest : public PrefsTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedPrefsTest, IsSetAsideAndTheStoreStartsEmpty) {
+  WriteFile(File(), GetParam().bytes);
+  Prefs p = Open();
+  const std::string aside = File().string() + ".damaged";
+  EXPECT_EQ(p.set_aside(), aside);
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find(File().string() + " is damaged"), std::string::npos) << warnings_[0];
+  EXPECT_NE(warnings_[0].find(GetParam().what), std::string::npos) << warnings_[0];
+  EXPECT_NE(warnings_[0].find("kept as " + aside), std::string::npos) << warnings_[0];
+  EXPECT_EQ(ReadFile(aside), GetParam().bytes);  // nothing lost
+  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_EQ(p.GetInt("Sound_OnOff"), 0);
+
+  // The store works from then on and never touches the copy set aside.
+  p.SetInt("Sound_OnOff", 1);
+  EXPECT_EQ(Open().GetInt("Sound_OnOff"), 1);
+  EXPECT_EQ(ReadFile(aside), GetParam().bytes);
+  EXPECT_EQ(warnings_.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedPrefsTest,
+    ::testing::Values(Damage{"Garbage", std::string("\x00\xff\x13garbage\n", 11), "parse error at byte"},
+                      Damage{"Truncated", "{\"Sound_OnOff\": 0, \"ObjectToFi", "parse error at byte"},
+                      Damage{"TopLevelArray", "[{\"Sound_OnOff\": 0}]", "top level is a JSON array"},
+                      Damage{"TopLevelNumber", "17", "top level is a JSON number"},
+                      Damage{"Empty", "", "empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, EarlierDamagedCopiesAreNeverOverwritten) {
+  WriteFile(dir_ / "prefs.json.damaged", "first");
+  WriteFile(dir_ / "prefs.json.damaged.1", "second");
+  WriteFile(File(), "third");
+  Prefs p = Open();
+  EXPECT_EQ(p.set_aside(), File().string() + ".damaged.2");
+  EXPECT_EQ(ReadFile(dir_ / "prefs.json.damaged"), "first");
+  EXPECT_EQ(ReadFile(dir_ / "prefs.json.damaged.1"), "second");
+  EXPECT_EQ(ReadFile(dir_ / "prefs.json.damaged.2"), "third");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("prefs.json.damaged.2"), std::string::npos) << warnings_[0];
+}
+
+TEST_F(PrefsTest, ABadValueDropsOnlyThatKey) {
+  for (const char* bad : {"1.5", "3.0", "true", "null", "[1]", "{\"a\": 1}", "2147483648", "-2147483649",
+                          "18446744073709551616"}) {
+    SCOPED_TRACE(bad);
+    warnings_.clear();
+    const std::string text =
+        std::string("{\"Sound_OnOff\": 0, \"ObjectToFind\": \"Tooth\", \"Level\": -3, \"Broken\": ") + bad +
+        "}";
+    WriteFile(File(), text);
+    Prefs p = Open();
+    EXPECT_EQ(p.GetInt("Sound_OnOff"), 0);
+    EXPECT_EQ(p.GetString("ObjectToFind"), "Tooth");
+    EXPECT_EQ(p.GetInt("Level"), -3);
+    EXPECT_EQ(p.GetInt("Broken"), 0);
+    EXPECT_EQ(p.GetString("Broken"), "");
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("\"Broken\""), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find(File().string()), std::string::npos) << warnings_[0];
+    EXPECT_EQ(p.set_aside(), "");
+    EXPECT_EQ(ReadFile(File()), text);  // left in place, untouched
+  }
+}
+
+TEST_F(PrefsTest, MemoryOnlyStoreWritesNothing) {
+  // Run from inside the test folder so a stray relative "prefs.json" would show.
+  fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  {
+    Prefs p("", [this](const std::string& m) { warnings_.push_back(m); });
+    p.SetInt("Sound_OnOff", 1);
+    p.SetString("ObjectToFind", "Tooth");
+    EXPECT_EQ(p.GetInt("Sound_OnOff"), 1);
+    EXPECT_EQ(p.GetString("ObjectToFind"), "Tooth");
+    EXPECT_EQ(p.file(), "");
+  }
+  fs::current_path(before);
+  EXPECT_TRUE(Listing(dir_).empty());
+  EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(PrefsTest, FailedSaveKeepsValuesAndWarnsOnce) {
+  Prefs p = Open();
+  p.SetInt("Sound_OnOff", 1);
+  fs::remove_all(dir_);  // the data folder vanished under the game
+  p.SetInt("Sound_OnOff", 0);
+  p.SetString("ObjectToFind", "Mirror");
+  EXPECT_EQ(p.GetInt("Sound_OnOff"), 0);
+  EXPECT_EQ(p.GetString("ObjectToFind"), "Mirror");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("could not save " + File().string()), std::string::npos) << warnings_[0];
+
+  // Once the folder is back, the next write saves everything, including what failed before.
+  fs::create_directories(dir_);
+  p.SetInt("Level", 2);
+  Prefs q = Open();
+  EXPECT_EQ(q.GetInt("Sound_OnOff"), 0);
+  EXPECT_EQ(q.GetString("ObjectToFind"), "Mirror");
+  EXPECT_EQ(q.GetInt("Level"), 2);
+  EXPECT_EQ(warnings_.size(), 1u);
+
+  // A new failure after a good save is news again.
+  fs::remove_all(dir_);
+  p.SetInt("Level", 3);
+  EXPECT_EQ(warnings_.size(), 2u);
+}
+
+TEST_F(PrefsTest, UnreadableFileIsLeftAloneAndChangesStayInMemory) {
+  fs::create_directories(File() / "inside");  // prefs.json is a folder: it can be neither read nor replaced
+  Prefs p = Open();
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("cannot read " + File().string()), std::string::npos) << warnings_[0];
+  p.SetInt("Sound_OnOff", 1);
+  EXPECT_EQ(p.GetInt("Sound_OnOff"), 1);
+  EXPECT_EQ(warnings_.size(), 1u);
+  EXPECT_TRUE(fs::exists(File() / "inside"));
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"prefs.json"});
+}
+
+}  // namespace
+}  // namespace engine
