@@ -142,10 +142,11 @@ void Scene::DestroyNow(GameObject& o) {
   std::erase(siblings, &o);
   // Behaviours marked for destruction with their object are freed with it.
   std::erase_if(doomed_behaviours_, [&](Behaviour* b) { return b->object_ == &o; });
-  Slot& slot = slots_[o.id().index];
+  const uint32_t index = o.id().index;  // read before the object is freed
+  Slot& slot = slots_[index];
   ++slot.generation;
   slot.object.reset();
-  free_slots_.push_back(o.id_.index);
+  free_slots_.push_back(index);
 }
 
 void Scene::FlushDestroyed() {
