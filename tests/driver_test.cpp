@@ -117,24 +117,11 @@ struct DriverTest : ::testing::Test {
   }
 };
 
-// The demo: the show runs on its button; the toothbrush cleans all three teeth.
-constexpr const char* kDemoScript = R"(# press the button and watch the show
-wait 0.5
-tap Start_Button
-wait_until button name=Start_Button pressable=true timeout=10
-press Toothbrush
-drag Teeth/Tooth_1 seconds=0.3
-drag Teeth/Tooth_3 seconds=0.6
-drag Teeth/Tooth_1 seconds=0.6
-drag Teeth/Tooth_3 seconds=0.6
-drag Teeth/Tooth_1 seconds=0.6
-release
-wait_until sound name=Cheer_Sound action=play timeout=2
-wait 1
-)";
+// The demo's own script (the run command plays it too): the show, then all three teeth brushed clean.
+const std::string kDemoScript = std::string(DENTAL_SOURCE_DIR) + "/scripts/demo.txt";
 
 TEST_F(DriverTest, TheDemoScriptPlaysTheShowAndCleansTheTeeth) {
-  std::string script = dir.Write("demo.txt", kDemoScript);
+  const std::string& script = kDemoScript;
   std::string trace = (dir.path / "trace.jsonl").string();
   ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--script", script, "--trace", trace}), 0) << err.str();
   auto lines = ReadTrace(trace);
@@ -164,7 +151,7 @@ TEST_F(DriverTest, TheDemoScriptPlaysTheShowAndCleansTheTeeth) {
 }
 
 TEST_F(DriverTest, TheSameSeedAndScriptGiveTheSameTrace) {
-  std::string script = dir.Write("demo.txt", kDemoScript);
+  const std::string& script = kDemoScript;
   std::string a = (dir.path / "a.jsonl").string(), b = (dir.path / "b.jsonl").string();
   ASSERT_EQ(Run({"--headless", "--script", script, "--trace", a, "--seed", "7"}), 0) << err.str();
   ASSERT_EQ(Run({"--headless", "--script", script, "--trace", b, "--seed", "7"}), 0) << err.str();
