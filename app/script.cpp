@@ -132,12 +132,20 @@ struct ScriptPlayer::State {
   std::vector<engine::Vec2> path;  // drag: one point a frame
   size_t path_at = 0;
   bool tap_release = false;
-  bool seen = false;
+  bool seen = false;   // the watched wait's event has happened
+  size_t watch = 0;    // the first wait_until not yet over
   double waited = 0;
   size_t listener_hits = 0;
 
   State(engine::Engine& e, std::vector<Action> a, std::string f, double d)
-      : engine(e), actions(std::move(a)), file(std::move(f)), dt(d) {}
+      : engine(e), actions(std::move(a)), file(std::move(f)), dt(d) {
+    watch = NextWait(0);
+  }
+
+  size_t NextWait(size_t from) const {
+    while (from < actions.size() && actions[from].type != Action::Type::kWaitUntil) ++from;
+    return from;
+  }
 
   std::string Where(const Action& a) const { return file + ":" + std::to_string(a.line) + ": " + a.text + ": "; }
 
@@ -267,10 +275,11 @@ ScriptPlayer::ScriptPlayer(engine::Engine& engine, std::vector<Action> actions, 
     : s_(std::make_unique<State>(engine, std::move(actions), std::move(file), dt)) {
   State* s = s_.get();
   engine.trace().AddListener([s](const engine::TraceEvent& e) {
-    // Events count from the frame in which the action before the wait ended.
-    if (s->next >= s->actions.size()) return;
-    const Action& a = s->actions[s->next];
-    if (a.type != Action::Type::kWaitUntil || e.kind != a.target) return;
+    // Events count for the coming wait from the end of the wait before it (or from the start), so an
+    // event that comes while the actions before the wait still run is not missed.
+    if (s->watch >= s->actions.size()) return;
+    const Action& a = s->actions[s->watch];
+    if (e.kind != a.target) return;
     for (auto& [k, v] : a.match)
       if (e.Text(k) != v) return;
     s->seen = true;
@@ -291,7 +300,10 @@ bool ScriptPlayer::Tick(std::string* error) {
     if (!done) return true;
     s.active = false;
     ++s.next;
-    s.seen = false;
+    if (a.type == Action::Type::kWaitUntil) {
+      s.seen = false;
+      s.watch = s.NextWait(s.next);
+    }
     // A zero wait or a satisfied wait_until hands straight on; any input ends this frame's turn.
     bool instant = (a.type == Action::Type::kWait && a.seconds == 0) || a.type == Action::Type::kWaitUntil;
     if (!instant) return true;

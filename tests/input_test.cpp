@@ -1,0 +1,187 @@
+// The pointer and the back key: buttons on the canvas, presses on colliders with drag and release, what a
+// UI element hides, and the camera's screen-to-world conversion.
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+using namespace engine;
+using testing_support::Probe;
+using testing_support::World;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+struct Grabber : Behaviour {
+  Grabber() { receives_pointer = true; }
+  std::vector<std::string> calls;
+  void OnPointerDown() override { calls.push_back("down"); }
+  void OnPointerDrag() override { calls.push_back("drag"); }
+  void OnPointerUp() override { calls.push_back("up"); }
+};
+
+struct InputTest : ::testing::Test {
+  World w;
+  Probe* controller = nullptr;
+  GameObject* canvas = nullptr;
+  int presses = 0;
+  void SetUp() override {
+    auto& cam = w.scene->Create("Main Camera");
+    cam.set_tag("MainCamera");
+    cam.local_position = {0, 0, -10};
+    cam.AddCamera();  // orthographic, half height 5.4: 100 pixels a unit at 1920x1080
+    controller = &w.scene->Create("Controller").Add<Probe>();
+    controller->Op("Lamp_Button_Func", [this] { ++presses; });
+    canvas = &w.scene->Create("Canvas");
+    canvas->AddCanvas();
+  }
+  Button& MakeButton(Vec3 at) {
+    auto& b = w.scene->Create("Lamp_Button", canvas);
+    b.local_position = at;
+    b.AddImage().size = {200, 120};
+    Button& button = b.AddButton();
+    button.operation = "Lamp_Button_Func";
+    button.target = controller;
+    return button;
+  }
+  Grabber& MakeTool(Vec3 at, int order) {
+    auto& t = w.scene->Create("Tool_" + std::to_string(order));
+    t.local_position = at;
+    t.AddSprite().sorting_order = order;
+    Collider2D& c = t.AddCollider();
+    c.size = {2, 2};
+    c.is_trigger = true;
+    return t.Add<Grabber>();
+  }
+  void Frame() { w.engine.Step(kFrame); }
+};
+
+TEST_F(InputTest, AButtonRunsItsOperationWhenReleasedOverItWhilePressable) {
+  Button& b = MakeButton({0, 0, 0});
+  auto& in = w.engine.input();
+  in.PointerDown({960, 540});
+  Frame();
+  EXPECT_EQ(presses, 0) << "a button acts on release";
+  in.PointerUp({965, 545});
+  Frame();
+  EXPECT_EQ(presses, 1);
+
+  in.PointerDown({960, 540});
+  Frame();
+  in.PointerUp({1500, 900});  // slid off before letting go
+  Frame();
+  EXPECT_EQ(presses, 1);
+
+  b.SetInteractable(false);
+  in.PointerDown({960, 540});
+  in.PointerUp({960, 540});
+  Frame();
+  EXPECT_EQ(presses, 1);
+  auto changes = w.engine.trace().OfKind("button");
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0]->Text("pressable"), "false");
+}
+
+TEST_F(InputTest, AButtonStillWorksWhileTheGameIsPaused) {
+  MakeButton({0, 0, 0});
+  w.engine.SetTimeScale(0);
+  w.engine.input().PointerDown({960, 540});
+  Frame();
+  w.engine.input().PointerUp({960, 540});
+  Frame();
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(InputTest, AColliderGetsPressThenDragEachLaterFrameThenRelease) {
+  Grabber& g = MakeTool({0, 0, 0}, 1);
+  auto& in = w.engine.input();
+  in.PointerDown({960, 540});
+  Frame();
+  Frame();
+  in.PointerMove({1000, 540});  // leaving the collider does not end the drag
+  Frame();
+  in.PointerMove({1900, 100});
+  Frame();
+  in.PointerUp({1900, 100});
+  Frame();
+  Frame();
+  EXPECT_EQ(g.calls, (std::vector<std::string>{"down", "drag", "drag", "drag", "up"}));
+}
+
+TEST_F(InputTest, TheTopmostPressableThingTakesThePress) {
+  Grabber& low = MakeTool({0, 0, 0}, 1);
+  Grabber& high = MakeTool({0.5f, 0, 0}, 5);
+  auto& plain = w.scene->Create("Tooth");  // a collider with nobody taking the pointer
+  plain.AddSprite().sorting_order = 50;
+  plain.AddCollider().size = {4, 4};
+  auto& in = w.engine.input();
+  in.PointerDown({960, 540});
+  in.PointerUp({960, 540});
+  Frame();
+  EXPECT_TRUE(low.calls.empty());
+  EXPECT_EQ(high.calls, (std::vector<std::string>{"down", "up"}));
+
+  // A UI image over the tool catches the touch even without a button.
+  auto& panel = w.scene->Create("Exit_Panel", canvas);
+  panel.AddImage().size = {1920, 1080};
+  in.PointerDown({960, 540});
+  in.PointerUp({960, 540});
+  Frame();
+  EXPECT_EQ(high.calls.size(), 2u);
+  panel.SetActive(false);
+  in.PointerDown({960, 540});
+  Frame();
+  EXPECT_EQ(high.calls.size(), 3u);
+}
+
+TEST_F(InputTest, TheBackKeyIsSeenInItsFrameOnly) {
+  std::vector<bool> seen;
+  controller->on_update = [&] { seen.push_back(w.engine.input().back_pressed()); };
+  w.engine.input().BackKey();
+  Frame();
+  Frame();
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST(CameraTest, ScreenToWorldOrthographicAndPerspective) {
+  World w;
+  auto& cam = w.scene->Create("Main Camera");
+  cam.local_position = {2, 1, -10};
+  Camera& c = cam.AddCamera();
+  Vec3 centre = w.engine.ScreenToWorld({960, 540}, 10);
+  EXPECT_NEAR(centre.x, 2, 1e-5);
+  EXPECT_NEAR(centre.y, 1, 1e-5);
+  Vec3 corner = w.engine.ScreenToWorld({0, 0}, 10);  // top left
+  EXPECT_NEAR(corner.x, 2 - 5.4f * 16 / 9, 1e-4);
+  EXPECT_NEAR(corner.y, 1 + 5.4f, 1e-4);
+  Vec2 back = w.engine.WorldToScreen(corner);
+  EXPECT_NEAR(back.x, 0, 1e-2);
+  EXPECT_NEAR(back.y, 0, 1e-2);
+
+  c.orthographic = false;
+  c.field_of_view = 90;  // at depth d the half height is d
+  Vec3 near = w.engine.ScreenToWorld({1920, 540}, 0);
+  EXPECT_NEAR(near.x, 2, 1e-5) << "at depth 0 every point is the camera's own";
+  Vec3 far = w.engine.ScreenToWorld({960, 0}, 10);
+  EXPECT_NEAR(far.y, 1 + 10, 1e-3);
+}
+
+TEST(CanvasTest, TheCanvasScalesWithTheScreen) {
+  struct Case {
+    int w, h;
+    float match, scale;
+  } cases[] = {{1920, 1080, 1, 1}, {1280, 720, 1, 2.0f / 3}, {1080, 2160, 1, 2}, {1080, 2160, 0, 0.5625f},
+               {1080, 2160, 0.5f, 1.0606602f}};
+  for (auto& c : cases) {
+    EngineConfig config;
+    config.screen_width = c.w;
+    config.screen_height = c.h;
+    Engine engine(config);
+    Canvas canvas;
+    canvas.match_width_or_height = c.match;
+    EXPECT_NEAR(engine.CanvasScale(canvas), c.scale, 1e-5) << c.w << "x" << c.h << " match " << c.match;
+  }
+}
+
+}  // namespace
