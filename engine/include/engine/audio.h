@@ -18,9 +18,13 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   /// Starts `clip` (a path under the sounds folder). Returns a voice id > 0, or 0 if it cannot play.
   virtual uint64_t Play(const std::string& clip, float volume, bool loop) = 0;
+  /// Ends the voice; an unknown or finished voice is ignored.
   virtual void Stop(uint64_t voice) = 0;
+  /// True while the voice sounds: started, not stopped, not run out.
   virtual bool IsPlaying(uint64_t voice) const = 0;
+  /// Changes a live voice's volume; an unknown voice is ignored.
   virtual void SetVolume(uint64_t voice, float volume) = 0;
+  /// The master volume every voice is heard at.
   virtual void SetListenerVolume(float volume) = 0;
   /// Moves the backend's clock by real (unscaled) seconds; sound does not stop for the pause.
   virtual void Advance(double unscaled_dt) { (void)unscaled_dt; }
@@ -76,13 +80,15 @@ class SoundSource {
   /// Voice-over words shown as a caption while it plays (the window front end draws them).
   std::string caption;
 
+  /// The source's own volume, 0..1 (heard under the listener volume).
   float volume() const { return volume_; }
-  /// Sets the volume, also of the voice playing now.
+  /// Sets the volume (clamped to 0..1; NaN is 0), also of the voice playing now.
   void SetVolume(float v);
   /// Starts the clip from its beginning (a voice already playing is stopped first). Reported to the trace.
   void Play();
   /// Stops the voice if one plays. Reported to the trace when it played.
   void Stop();
+  /// True while its voice sounds (a clip that ran out is not playing).
   bool IsPlaying() const;
 
  private:

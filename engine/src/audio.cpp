@@ -1,0 +1,196 @@
+#include "engine/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kForever = std::numeric_limits<double>::infinity();
+// How long the silent backend lets a clip play when it cannot read the clip's length.
+constexpr double kUnknownLength = 1.0;
+
+// WAVE format tags for samples stored as they are (integers, floats); anything else is compressed and
+// its length cannot be told from the byte count.
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+float ClampVolume(float v) {
+  return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+uint16_t Le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads exactly `n` bytes at `offset`; false if the file has fewer.
+bool ReadAt(std::ifstream& in, uint64_t offset, unsigned char* out, size_t n) {
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
+  in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+  return in.good() && in.gcount() == static_cast<std::streamsize>(n);
+}
+
+// A clip names a file inside the sounds folder; a name that climbs out of it or starts from the root is
+// not looked up, so a scene file cannot make the game open files elsewhere.
+bool StaysInside(const std::string& clip) {
+  fs::path p(clip);
+  if (p.has_root_name() || p.has_root_directory()) return false;
+  for (const fs::path& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
+}  // namespace
+
+double WavLength(const std::string& path) {
+  try {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || ec) return -1;
+    const uint64_t size = fs::file_size(path, ec);
+    if (ec) return -1;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+
+    unsigned char head[12];
+    if (size < sizeof head || !ReadAt(in, 0, head, sizeof head)) return -1;
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return -1;
+
+    bool have_format = false;
+    bool have_data = false;
+    uint16_t channels = 0, bits = 0;
+    uint32_t rate = 0;
+    uint64_t data_bytes = 0;
+    // Walk the chunks by the file's real size: the RIFF size field is often wrong in the wild.
+    for (uint64_t at = sizeof head; at + 8 <= size && !(have_format && have_data);) {
+      unsigned char chunk[8];
+      if (!ReadAt(in, at, chunk, sizeof chunk)) return -1;
+      const uint64_t body = at + 8;
+      const uint64_t length = Le32(chunk + 4);
+      if (length > size - body) return -1;  // the chunk claims more than the file holds
+      if (std::memcmp(chunk, "fmt ", 4) == 0) {
+        unsigned char fmt[40] = {};
+        if (length < 16) return -1;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(length, sizeof fmt));
+        if (!ReadAt(in, body, fmt, want)) return -1;
+        uint16_t tag = Le16(fmt);
+        if (tag == kFormatExtensible) {
+          // The real format is the first two bytes of the sub-format id at byte 24 of the extension.
+          if (want < 26) return -1;
+          tag = Le16(fmt + 24);
+        }
+        if (tag != kFormatPcm && tag != kFormatFloat) return -1;
+        channels = Le16(fmt + 2);
+        rate = Le32(fmt + 4);
+        bits = Le16(fmt + 14);
+        have_format = true;
+      } else if (std::memcmp(chunk, "data", 4) == 0) {
+        data_bytes = length;
+        have_data = true;
+      }
+      at = body + length + (length & 1);  // chunks are padded to an even size
+    }
+    if (!have_format || !have_data || channels == 0 || rate == 0 || bits == 0) return -1;
+    // Samples sit in whole bytes (12-bit samples take two).
+    const double frame_bytes = static_cast<double>(channels) * ((bits + 7) / 8);
+    return static_cast<double>(data_bytes) / frame_bytes / static_cast<double>(rate);
+  } catch (...) {
+    // A file that cannot be read is simply not a WAV file to the caller.
+    return -1;
+  }
+}
+
+// ---------------------------------------------------------------- the silent backend
+
+uint64_t SilentAudio::Play(const std::string& clip, float volume, bool loop) {
+  // Finished voices are dropped here, so a long session of short sounds does not pile them up.
+  std::erase_if(voices_, [this](const auto& entry) { return entry.second.ends <= clock_; });
+  const double length = ClipLength(clip);
+  const uint64_t id = next_++;
+  voices_[id] = Voice{loop ? kForever : clock_ + length, ClampVolume(volume)};
+  return id;
+}
+
+void SilentAudio::Stop(uint64_t voice) {
+  voices_.erase(voice);
+}
+
+bool SilentAudio::IsPlaying(uint64_t voice) const {
+  auto it = voices_.find(voice);
+  return it != voices_.end() && clock_ < it->second.ends;
+}
+
+void SilentAudio::SetVolume(uint64_t voice, float volume) {
+  if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = ClampVolume(volume);
+}
+
+void SilentAudio::Advance(double unscaled_dt) {
+  if (unscaled_dt > 0) clock_ += unscaled_dt;  // the clock never runs backwards (nor turns NaN)
+}
+
+float SilentAudio::volume(uint64_t voice) const {
+  auto it = voices_.find(voice);
+  return it == voices_.end() ? 0.0f : it->second.volume;
+}
+
+double SilentAudio::ClipLength(const std::string& clip) {
+  // A clip left empty for later art, or a game without a sounds folder, still takes its time.
+  if (clip.empty() || sounds_dir_.empty()) return kUnknownLength;
+  if (auto it = lengths_.find(clip); it != lengths_.end()) return it->second;
+  double length = StaysInside(clip) ? WavLength((fs::path(sounds_dir_) / clip).string()) : -1;
+  if (length < 0) length = kUnknownLength;
+  lengths_.emplace(clip, length);
+  return length;
+}
+
+// ---------------------------------------------------------------- sound sources
+
+SoundSource::~SoundSource() {
+  if (voice_ != 0) owner_->scene().engine().audio().Stop(voice_);
+}
+
+void SoundSource::SetVolume(float v) {
+  volume_ = ClampVolume(v);
+  if (voice_ != 0) owner_->scene().engine().audio().SetVolume(voice_, volume_);
+}
+
+void SoundSource::Play() {
+  Engine& engine = owner_->scene().engine();
+  // Starting again cuts the voice that plays now; only the new start is reported.
+  if (voice_ != 0) engine.audio().Stop(voice_);
+  voice_ = engine.audio().Play(clip, volume_, loop);
+  engine.trace().Emit("sound", {{"name", owner_->name()}, {"action", std::string("play")}, {"clip", clip}});
+}
+
+void SoundSource::Stop() {
+  if (voice_ == 0) return;
+  Engine& engine = owner_->scene().engine();
+  // A voice that already ran out was not stopped by anyone: nothing to report.
+  const bool playing = engine.audio().IsPlaying(voice_);
+  engine.audio().Stop(voice_);
+  voice_ = 0;
+  if (playing) engine.trace().Emit("sound", {{"name", owner_->name()}, {"action", std::string("stop")}});
+}
+
+bool SoundSource::IsPlaying() const {
+  return voice_ != 0 && owner_->scene().engine().audio().IsPlaying(voice_);
+}
+
+}  // namespace engine
