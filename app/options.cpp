@@ -3,21 +3,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "parse.h"
+
 namespace app {
 
 namespace {
 
-bool ParseDouble(const std::string& s, double* out) {
-  try {
-    size_t used = 0;
-    double v = std::stod(s, &used);
-    if (used != s.size() || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 bool ParseU64(const std::string& s, uint64_t* out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
@@ -71,7 +62,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--dt") {
       if (!value(&v)) return std::nullopt;
-      if (!ParseDouble(v, &o.dt) || o.dt <= 0 || o.dt > 1) {
+      if (!ParseNumber(v, &o.dt) || o.dt <= 0 || o.dt > 1) {
         *error = "option --dt: expected seconds above 0 and at most 1, got \"" + v + "\"";
         return std::nullopt;
       }
@@ -84,7 +75,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--max-seconds") {
       if (!value(&v)) return std::nullopt;
       double s = 0;
-      if (!ParseDouble(v, &s) || s < 0) {
+      if (!ParseNumber(v, &s) || s < 0) {
         *error = "option --max-seconds: expected seconds of 0 or more, got \"" + v + "\"";
         return std::nullopt;
       }

@@ -8,6 +8,7 @@
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "engine/trace.h"
+#include "parse.h"
 
 namespace app {
 
@@ -21,17 +22,6 @@ std::vector<std::string> Words(const std::string& line) {
   return out;
 }
 
-bool Number(const std::string& s, double* out) {
-  try {
-    size_t used = 0;
-    double v = std::stod(s, &used);
-    if (used != s.size() || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 }  // namespace
 
@@ -65,7 +55,7 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
       }
       std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
       if (k == "seconds" || k == "timeout") {
-        if (!Number(v, &seconds) || seconds < 0) return fail("\"" + k + "\" needs seconds of 0 or more, got \"" + v + "\"");
+        if (!ParseNumber(v, &seconds) || seconds < 0) return fail("\"" + k + "\" needs seconds of 0 or more, got \"" + v + "\"");
       } else if (verb == "wait_until") {
         if (k.empty()) return fail("a field match needs a name before '='");
         a.match.emplace_back(k, v);
@@ -79,7 +69,7 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
         return true;
       }
       double x, y;
-      if (args.size() == 2 && Number(args[0], &x) && Number(args[1], &y)) {
+      if (args.size() == 2 && ParseNumber(args[0], &x) && ParseNumber(args[1], &y)) {
         a.at = engine::Vec2{float(x), float(y)};
         return true;
       }
@@ -88,7 +78,7 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
     };
     if (verb == "wait") {
       a.type = Action::Type::kWait;
-      if (args.size() != 1 || !Number(args[0], &a.seconds) || a.seconds < 0) return fail("usage: wait SECONDS");
+      if (args.size() != 1 || !ParseNumber(args[0], &a.seconds) || a.seconds < 0) return fail("usage: wait SECONDS");
     } else if (verb == "wait_until") {
       a.type = Action::Type::kWaitUntil;
       if (args.size() != 1) return fail("usage: wait_until KIND [field=value ...] [timeout=SECONDS]");

@@ -16,6 +16,7 @@
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/trace.h"
+#include "support.h"
 
 namespace engine {
 namespace {
@@ -65,17 +66,11 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 // A fresh folder per test, removed afterwards.
 class AudioTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() /
-           ("audio_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "sounds");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "sounds"); }
   fs::path sounds() const { return dir_ / "sounds"; }
 
-  fs::path dir_;
+  testing_support::TempDir temp_{"audio_test"};
+  fs::path dir_ = temp_.path;
 };
 
 // ---------------------------------------------------------------- WavLength

@@ -12,6 +12,7 @@
 #include "driver.h"
 #include "options.h"
 #include "script.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 using app::Options;
@@ -19,14 +20,9 @@ using app::ParseOptions;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("dental-driver-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
+// A temporary folder that can hold a few files.
+struct TempDir : testing_support::TempDir {
+  TempDir() : testing_support::TempDir("driver_test") {}
   std::string Write(const std::string& name, const std::string& text) const {
     std::ofstream(path / name) << text;
     return (path / name).string();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/trace.h"
+#include "support.h"
 
 namespace engine {
 namespace {
@@ -40,22 +41,14 @@ std::vector<std::string> Listing(const fs::path& dir) {
 // A fresh folder per test, removed afterwards; warnings are collected.
 class PrefsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() /
-           ("prefs_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Prefs Open(const fs::path& dir) {
     return Prefs(dir.string(), [this](const std::string& m) { warnings_.push_back(m); });
   }
   Prefs Open() { return Open(dir_); }
   fs::path File() const { return dir_ / "prefs.json"; }
 
-  fs::path dir_;
+  testing_support::TempDir temp_{"prefs_test"};
+  fs::path dir_ = temp_.path;
   std::vector<std::string> warnings_;
 };
 

@@ -2,16 +2,38 @@
 // Small helpers shared by the tests: an engine running a scene built in code, and a behaviour that
 // records what reaches it.
 
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
 
 namespace testing_support {
+
+/// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+struct TempDir {
+  std::filesystem::path path;
+  explicit TempDir(const std::string& prefix = "dental_test") {
+    static std::atomic<int> counter{0};
+    path = std::filesystem::temp_directory_path() /
+           (prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
 
 /// An engine with an empty running scene; step it on game time.
 struct World {

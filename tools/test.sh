@@ -10,7 +10,9 @@ for variant in plain asan; do
   dir="build/$variant"
   sanitize=OFF
   [ "$variant" = asan ] && sanitize=ON
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDENTAL_SANITIZE="$sanitize" >/dev/null
+  bench=ON
+  [ "$variant" = asan ] && bench=OFF  # benchmarks are measured in the plain build only
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDENTAL_SANITIZE="$sanitize" -DDENTAL_BENCH="$bench" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== tests ($variant) =="
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

@@ -12,6 +12,7 @@
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/tween.h"
+#include "slots.h"
 
 namespace engine {
 
@@ -42,14 +43,7 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::Create(std::string name, GameObject* parent) {
-  uint32_t index;
-  if (!free_slots_.empty()) {
-    index = free_slots_.back();
-    free_slots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
+  const uint32_t index = AcquireSlot(slots_, free_slots_);
   Slot& slot = slots_[index];
   slot.object = std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
   GameObject& o = *slot.object;

@@ -5,6 +5,7 @@
 
 #include "engine/assert.h"
 #include "engine/behaviour.h"
+#include "slots.h"
 
 namespace engine {
 
@@ -92,14 +93,7 @@ uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, doubl
   ENGINE_CHECK(owner != nullptr, "scheduled call without an owner");
   ENGINE_CHECK(owner->HasOp(op), "unknown operation \"" + std::string(op) + "\" scheduled on " +
                                      owner->type_name());
-  uint32_t slot;
-  if (!free_.empty()) {
-    slot = free_.back();
-    free_.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(calls_.size());
-    calls_.emplace_back();
-  }
+  const uint32_t slot = AcquireSlot(calls_, free_);
   Call& c = calls_[slot];
   c.owner = owner;
   c.op = std::string(op);

@@ -7,6 +7,7 @@
 #include "engine/assert.h"
 #include "engine/audio.h"
 #include "engine/scene.h"
+#include "slots.h"
 
 namespace engine {
 
@@ -169,14 +170,7 @@ double TweenSystem::EndTime(const Tween& t) const {
 
 TweenId TweenSystem::Start(GameObject& target, TweenSpec spec) {
   ENGINE_CHECK(&target.scene() == &scene_, "tween target of another scene");
-  uint32_t slot;
-  if (!free_.empty()) {
-    slot = free_.back();
-    free_.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(tweens_.size());
-    tweens_.emplace_back();
-  }
+  const uint32_t slot = AcquireSlot(tweens_, free_);
   Tween& t = tweens_[slot];
   t.target = target.id();
   t.property = spec.property;
