@@ -221,7 +221,7 @@ bool Engine::ScreenRectOf(const GameObject& ui, float out[4]) const {
 namespace {
 
 // The topmost raycast-catching UI image under `screen`: canvases by sorting order, then drawing order.
-GameObject* HitUI(const Engine& engine, Scene& scene, Vec2 screen) {
+GameObject* HitUI(const Engine& engine, const Scene& scene, Vec2 screen) {
   GameObject* hit = nullptr;
   int hit_order = 0;
   for (GameObject* root : scene.roots()) {
@@ -256,6 +256,23 @@ Button* ButtonOf(GameObject* o) {
   return nullptr;
 }
 
+}  // namespace
+
+Engine::PressHit Engine::HitAt(Vec2 screen) const {
+  PressHit hit;
+  if (!scene_) return hit;
+  hit.ui = HitUI(*this, *scene_, screen);
+  if (hit.ui) {
+    hit.button = ButtonOf(hit.ui);
+    return hit;
+  }
+  Vec3 w = ScreenToWorld(screen, 0);
+  hit.collider = scene_->physics().HitTest({w.x, w.y});
+  return hit;
+}
+
+namespace {
+
 void ForEachEnabled(GameObject& o, void (Behaviour::*fn)()) {
   std::vector<Behaviour*> list;
   for (auto& b : o.behaviours()) list.push_back(b.get());
@@ -285,18 +302,13 @@ void Engine::RouteInput() {
         input_.pointer_ = ev.screen;
         input_.pressed_ = {};
         input_.press_is_button_ = false;
-        if (GameObject* ui = HitUI(*this, scene, ev.screen)) {
-          // A UI element catches the touch; what lies beneath gets nothing.
-          if (Button* b = ButtonOf(ui)) {
-            input_.pressed_ = b->owner->id();
-            input_.press_is_button_ = true;
-          }
-          break;
-        }
-        Vec3 w = ScreenToWorld(ev.screen, 0);
-        if (GameObject* hit = scene.physics().HitTest({w.x, w.y})) {
-          input_.pressed_ = hit->id();
-          ForEachEnabled(*hit, &Behaviour::OnPointerDown);
+        PressHit hit = HitAt(ev.screen);
+        if (hit.button) {
+          input_.pressed_ = hit.button->owner->id();
+          input_.press_is_button_ = true;
+        } else if (hit.collider) {
+          input_.pressed_ = hit.collider->id();
+          ForEachEnabled(*hit.collider, &Behaviour::OnPointerDown);
         }
         break;
       }
@@ -312,9 +324,8 @@ void Engine::RouteInput() {
         if (was_button) {
           // A button runs its operation when released over itself while pressable and shown.
           Button* b = target->button();
-          GameObject* ui = HitUI(*this, scene, ev.screen);
-          if (b && b->interactable() && target->active_in_hierarchy() && ui && ButtonOf(ui) == b && b->target &&
-              !b->target->destroyed()) {
+          if (b && b->interactable() && target->active_in_hierarchy() && HitAt(ev.screen).button == b &&
+              b->target && !b->target->destroyed()) {
             trace_.Emit("press", {{"name", target->name()}, {"operation", b->operation}});
             b->target->CallOp(b->operation);
           }

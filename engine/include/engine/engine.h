@@ -105,6 +105,15 @@ class Engine {
   /// The canvas rectangle of a UI element in screen pixels: x, y (top-left), w, h. False if not on a canvas.
   bool ScreenRectOf(const GameObject& ui, float out[4]) const;
 
+  /// What a press at a screen point reaches.
+  struct PressHit {
+    GameObject* ui = nullptr;        ///< the topmost touch-catching UI image there; it hides what lies beneath
+    Button* button = nullptr;        ///< the button of that UI image or of its nearest ancestor with one
+    GameObject* collider = nullptr;  ///< with no UI image there: the topmost pressable collider
+  };
+  /// The UI element, button or collider that a press at `screen` would go to (see input.h).
+  PressHit HitAt(Vec2 screen) const;
+
  private:
   void SwapScene(std::unique_ptr<Scene> next);
   void RouteInput();
