@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     return app::kExitOk;
   }
   if (!options->headless) {
-    std::cerr << "dental-clinic: this build has no window front end yet; run it with --headless (see --help)\n";
+    std::cerr
+        << "dental-clinic: this build has no window front end yet; run it with --headless (see --help)\n";
     return app::kExitBadInput;
   }
   return app::RunHeadless(*options, std::cerr);

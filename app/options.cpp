@@ -9,7 +9,6 @@ namespace app {
 
 namespace {
 
-
 bool ParseU64(const std::string& s, uint64_t* out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
   return ec == std::errc() && p == s.data() + s.size() && !s.empty();

@@ -12,12 +12,13 @@ struct Options {
   bool headless = false;
   double dt = 1.0 / 60.0;
   uint64_t seed = 1;
-  std::string data_dir;   ///< "" : headless keeps preferences in memory; the window uses the user's data folder
-  std::string scene;      ///< "" : the game's first scene
+  std::string
+      data_dir;       ///< "" : headless keeps preferences in memory; the window uses the user's data folder
+  std::string scene;  ///< "" : the game's first scene
   std::optional<double> max_seconds;
-  std::string trace;      ///< "" none, "-" standard output, else a file
+  std::string trace;  ///< "" none, "-" standard output, else a file
   std::string script;
-  std::string root;       ///< the folder holding scenes/ and assets/
+  std::string root;  ///< the folder holding scenes/ and assets/
   int screen_width = 1920;
   int screen_height = 1080;
   bool help = false;

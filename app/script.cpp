@@ -22,10 +22,10 @@ std::vector<std::string> Words(const std::string& line) {
   return out;
 }
 
-
 }  // namespace
 
-std::optional<std::vector<Action>> ParseScript(const std::string& text, const std::string& file, std::string* error) {
+std::optional<std::vector<Action>> ParseScript(const std::string& text, const std::string& file,
+                                               std::string* error) {
   std::vector<Action> actions;
   std::istringstream in(text);
   std::string raw;
@@ -55,7 +55,8 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
       }
       std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
       if (k == "seconds" || k == "timeout") {
-        if (!ParseNumber(v, &seconds) || seconds < 0) return fail("\"" + k + "\" needs seconds of 0 or more, got \"" + v + "\"");
+        if (!ParseNumber(v, &seconds) || seconds < 0)
+          return fail("\"" + k + "\" needs seconds of 0 or more, got \"" + v + "\"");
       } else if (verb == "wait_until") {
         if (k.empty()) return fail("a field match needs a name before '='");
         a.match.emplace_back(k, v);
@@ -78,14 +79,17 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
     };
     if (verb == "wait") {
       a.type = Action::Type::kWait;
-      if (args.size() != 1 || !ParseNumber(args[0], &a.seconds) || a.seconds < 0) return fail("usage: wait SECONDS");
+      if (args.size() != 1 || !ParseNumber(args[0], &a.seconds) || a.seconds < 0)
+        return fail("usage: wait SECONDS");
     } else if (verb == "wait_until") {
       a.type = Action::Type::kWaitUntil;
       if (args.size() != 1) return fail("usage: wait_until KIND [field=value ...] [timeout=SECONDS]");
       a.target = args[0];
       a.seconds = seconds >= 0 ? seconds : 60;
     } else if (verb == "tap" || verb == "press" || verb == "move") {
-      a.type = verb == "tap" ? Action::Type::kTap : verb == "press" ? Action::Type::kPress : Action::Type::kMove;
+      a.type = verb == "tap"     ? Action::Type::kTap
+               : verb == "press" ? Action::Type::kPress
+                                 : Action::Type::kMove;
       if (!point_or_target((verb + " OBJECT | " + verb + " X Y").c_str())) return std::nullopt;
     } else if (verb == "drag") {
       a.type = Action::Type::kDrag;
@@ -97,7 +101,9 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
       a.target = args[0];
       a.seconds = seconds >= 0 ? seconds : 0.5;
     } else if (verb == "release" || verb == "back" || verb == "quit") {
-      a.type = verb == "release" ? Action::Type::kRelease : verb == "back" ? Action::Type::kBack : Action::Type::kQuit;
+      a.type = verb == "release" ? Action::Type::kRelease
+               : verb == "back"  ? Action::Type::kBack
+                                 : Action::Type::kQuit;
       if (!args.empty()) return fail(verb + " takes nothing more");
     } else {
       return fail("unknown action \"" + verb + "\"");
@@ -122,8 +128,8 @@ struct ScriptPlayer::State {
   std::vector<engine::Vec2> path;  // drag: one point a frame
   size_t path_at = 0;
   bool tap_release = false;
-  bool seen = false;   // the watched wait's event has happened
-  size_t watch = 0;    // the first wait_until not yet over
+  bool seen = false;  // the watched wait's event has happened
+  size_t watch = 0;   // the first wait_until not yet over
   double waited = 0;
   size_t listener_hits = 0;
 
@@ -137,7 +143,9 @@ struct ScriptPlayer::State {
     return from;
   }
 
-  std::string Where(const Action& a) const { return file + ":" + std::to_string(a.line) + ": " + a.text + ": "; }
+  std::string Where(const Action& a) const {
+    return file + ":" + std::to_string(a.line) + ": " + a.text + ": ";
+  }
 
   // The screen point of an object: a UI element's centre, or a world object's collider centre.
   bool PointOf(const std::string& target, engine::Vec2* out, std::string* error, const Action& a) {

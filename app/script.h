@@ -20,15 +20,16 @@ struct Action {
   enum class Type { kWait, kWaitUntil, kTap, kPress, kMove, kDrag, kDragOverTag, kRelease, kBack, kQuit };
   Type type;
   int line = 0;
-  std::string text;                  ///< the line as written, for messages
-  std::string target;                ///< object name or path; tag for drag_over_tag; kind for wait_until
-  std::optional<engine::Vec2> at;    ///< a screen point instead of a target
-  double seconds = 0;                ///< wait; drag duration; wait_until timeout
+  std::string text;                ///< the line as written, for messages
+  std::string target;              ///< object name or path; tag for drag_over_tag; kind for wait_until
+  std::optional<engine::Vec2> at;  ///< a screen point instead of a target
+  double seconds = 0;              ///< wait; drag duration; wait_until timeout
   std::vector<std::pair<std::string, std::string>> match;  ///< wait_until field=value pairs
 };
 
 /// Parses a script. On a bad line returns nullopt and sets `error` to "FILE:LINE: what".
-std::optional<std::vector<Action>> ParseScript(const std::string& text, const std::string& file, std::string* error);
+std::optional<std::vector<Action>> ParseScript(const std::string& text, const std::string& file,
+                                               std::string* error);
 
 /// Plays a parsed script against an engine, frame by frame.
 class ScriptPlayer {

@@ -11,7 +11,9 @@ namespace {
 
 class Idle : public engine::Behaviour {
  public:
-  Idle() { RegisterOp("Lamp_Button_VoiceOver_Func", [] {}); }
+  Idle() {
+    RegisterOp("Lamp_Button_VoiceOver_Func", [] {});
+  }
 };
 
 // 10,000 running tweens over 1,000 sprites (alpha, position, scale), advanced one 1/60 s frame each.
@@ -27,15 +29,16 @@ void BM_TweensOneFrame(benchmark::State& state) {
   }
   for (int i = 0; i < count; ++i) {
     auto& o = *objects[size_t(i) % objects.size()];
-    engine::TweenSpec spec = i % 3 == 0   ? engine::SpriteFade(0, 2.0f).Loops(-1, engine::LoopType::kYoyo)
-                             : i % 3 == 1 ? engine::LocalX(5, 2.3f).Loops(-1)
-                                          : engine::ScaleTo({2, 2, 1}, 2.6f).Loops(-1, engine::LoopType::kYoyo);
+    engine::TweenSpec spec = i % 3 == 0 ? engine::SpriteFade(0, 2.0f).Loops(-1, engine::LoopType::kYoyo)
+                             : i % 3 == 1
+                                 ? engine::LocalX(5, 2.3f).Loops(-1)
+                                 : engine::ScaleTo({2, 2, 1}, 2.6f).Loops(-1, engine::LoopType::kYoyo);
     scene.tweens().Start(o, spec);
   }
   for (auto _ : state) scene.Advance(1.0 / 60);
   state.SetItemsProcessed(state.iterations() * count);
-  state.counters["ns_per_tween"] =
-      benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_tween"] = benchmark::Counter(
+      double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TweensOneFrame)->Arg(10000);
 

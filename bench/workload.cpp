@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   for (long i = 0; i < tweens; ++i) {
     auto& o = *sprites[size_t(i) % sprites.size()];
     o.sprite()->color.a = 1;
-    scene.tweens().Start(o, engine::SpriteFade(0, 2.0f + float(i % 7) * 0.1f).Ease(engine::Ease::kOutQuad).Loops(-1));
+    scene.tweens().Start(
+        o, engine::SpriteFade(0, 2.0f + float(i % 7) * 0.1f).Ease(engine::Ease::kOutQuad).Loops(-1));
   }
   for (int i = 0; i < 60; ++i) {
     auto& s = scene.Create("Sensor_" + std::to_string(i));
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   }
   auto end = std::chrono::steady_clock::now();
   double us = std::chrono::duration<double, std::micro>(end - start).count() / double(frames);
-  std::printf("frames %ld tweens %ld: %.3f us per frame, %ld contact starts\n", frames, tweens, us, counter.starts);
+  std::printf("frames %ld tweens %ld: %.3f us per frame, %ld contact starts\n", frames, tweens, us,
+              counter.starts);
   return 0;
 }

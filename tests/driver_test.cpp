@@ -1,6 +1,8 @@
 // The headless driver: options, scripts and their errors, and the demo scene driven end to end by a
 // script, checked through its trace.
 
+#include "driver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "driver.h"
 #include "options.h"
 #include "script.h"
 #include "support.h"
@@ -39,8 +40,8 @@ std::vector<nlohmann::json> ReadTrace(const std::string& file) {
 
 TEST(OptionsTest, DefaultsAndValues) {
   std::string error;
-  auto o = ParseOptions({"--headless", "--dt", "0.02", "--seed", "42", "--scene", "Demo", "--max-seconds", "3",
-                         "--trace", "-", "--screen", "1080x2160"},
+  auto o = ParseOptions({"--headless", "--dt", "0.02", "--seed", "42", "--scene", "Demo", "--max-seconds",
+                         "3", "--trace", "-", "--screen", "1080x2160"},
                         &error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -96,7 +97,8 @@ TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
   std::string error;
-  auto ok = app::ParseScript("wait 0.5 # comment\ntap 960 540\nwait_until scene_load name=Demo timeout=3\n", "s", &error);
+  auto ok = app::ParseScript("wait 0.5 # comment\ntap 960 540\nwait_until scene_load name=Demo timeout=3\n",
+                             "s", &error);
   ASSERT_TRUE(ok) << error;
   ASSERT_EQ(ok->size(), 3u);
   EXPECT_EQ((*ok)[2].match, (std::vector<std::pair<std::string, std::string>>{{"name", "Demo"}}));
@@ -168,12 +170,17 @@ TEST_F(DriverTest, RunProblemsAreOneLineAndNonZero) {
     std::string expected;
   } cases[] = {
       {{"--headless", "--scene", "Nowhere"}, app::kExitBadInput, "unknown scene \"Nowhere\""},
-      {{"--headless", "--script", "/nonexistent/s.txt"}, app::kExitBadInput, "cannot read script /nonexistent/s.txt"},
-      {{"--headless", "--script", dir.Write("bad.txt", "wait 1\nfly away\n")}, app::kExitBadInput,
+      {{"--headless", "--script", "/nonexistent/s.txt"},
+       app::kExitBadInput,
+       "cannot read script /nonexistent/s.txt"},
+      {{"--headless", "--script", dir.Write("bad.txt", "wait 1\nfly away\n")},
+       app::kExitBadInput,
        "bad.txt:2: unknown action \"fly\""},
-      {{"--headless", "--script", dir.Write("missing.txt", "tap Lamp_Buton\n")}, app::kExitRunFailed,
+      {{"--headless", "--script", dir.Write("missing.txt", "tap Lamp_Buton\n")},
+       app::kExitRunFailed,
        "missing.txt:1: tap Lamp_Buton: no object \"Lamp_Buton\" in scene \"Demo\""},
-      {{"--headless", "--script", dir.Write("never.txt", "wait_until quit timeout=0.5\n")}, app::kExitRunFailed,
+      {{"--headless", "--script", dir.Write("never.txt", "wait_until quit timeout=0.5\n")},
+       app::kExitRunFailed,
        "never.txt:1: wait_until quit timeout=0.5: not seen within"},
       {{"--headless", "--root", dir.path.string()}, app::kExitBadInput, "cannot read the scene file"},
   };
@@ -198,7 +205,8 @@ TEST_F(DriverTest, ABrokenSceneFileStopsTheStartWithItsError) {
 TEST_F(DriverTest, ADamagedPreferencesFileIsSetAsideAndTheGameRuns) {
   dir.Write("prefs.json", "{\"Sound_OnOff\": 1,");
   std::string trace = (dir.path / "t.jsonl").string();
-  EXPECT_EQ(Run({"--headless", "--data-dir", dir.path.string(), "--max-seconds", "0.1", "--trace", trace}), 0);
+  EXPECT_EQ(Run({"--headless", "--data-dir", dir.path.string(), "--max-seconds", "0.1", "--trace", trace}),
+            0);
   EXPECT_NE(err.str().find("warning"), std::string::npos) << err.str();
   EXPECT_TRUE(fs::exists(dir.path / "prefs.json.damaged"));
   auto lines = ReadTrace(trace);

@@ -171,7 +171,10 @@ TEST(CanvasTest, TheCanvasScalesWithTheScreen) {
   struct Case {
     int w, h;
     float match, scale;
-  } cases[] = {{1920, 1080, 1, 1}, {1280, 720, 1, 2.0f / 3}, {1080, 2160, 1, 2}, {1080, 2160, 0, 0.5625f},
+  } cases[] = {{1920, 1080, 1, 1},
+               {1280, 720, 1, 2.0f / 3},
+               {1080, 2160, 1, 2},
+               {1080, 2160, 0, 0.5625f},
                {1080, 2160, 0.5f, 1.0606602f}};
   for (auto& c : cases) {
     EngineConfig config;

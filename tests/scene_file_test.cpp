@@ -1,11 +1,12 @@
 // Scene files: a good file builds objects, components, bindings and wiring; every kind of bad file is an
 // error naming the file, the object and the field.
 
+#include "engine/scene_file.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
-#include "engine/scene_file.h"
 #include "engine/tween.h"
 #include "support.h"
 
@@ -43,7 +44,9 @@ struct SceneFileTest : ::testing::Test {
     engine.registry().AddBehaviour<testing_support::Probe>("Probe");
     engine.registry().AddTag("StainInsideTeeth");
   }
-  std::unique_ptr<Scene> Load(const std::string& text) { return LoadSceneText(engine, "T", text, "scenes/t.json"); }
+  std::unique_ptr<Scene> Load(const std::string& text) {
+    return LoadSceneText(engine, "T", text, "scenes/t.json");
+  }
   std::string ErrorOf(const std::string& text) {
     try {
       Load(text);
@@ -99,46 +102,68 @@ TEST_F(SceneFileTest, EveryProblemIsNamedWithFileObjectAndField) {
     std::string expected;
   } cases[] = {
       {"not json", "{\"objects\": [", "scenes/t.json: not valid JSON"},
-      {"top-level field", R"({"objects": [], "objetcs": []})", R"(scenes/t.json: field "objetcs": unknown field)"},
-      {"object field", R"({"objects": [{"name": "Table", "sprit": {}}]})", R"(object "Table": field "sprit": unknown field)"},
-      {"component field", R"({"objects": [{"name": "Table", "sprite": {"colour": "#fff"}}]})", R"(object "Table": field "sprite.colour": unknown field)"},
-      {"unknown tag", R"({"objects": [{"name": "M", "children": [{"name": "Tooth_07", "tag": "StainInsideTeth"}]}]})",
+      {"top-level field", R"({"objects": [], "objetcs": []})",
+       R"(scenes/t.json: field "objetcs": unknown field)"},
+      {"object field", R"({"objects": [{"name": "Table", "sprit": {}}]})",
+       R"(object "Table": field "sprit": unknown field)"},
+      {"component field", R"({"objects": [{"name": "Table", "sprite": {"colour": "#fff"}}]})",
+       R"(object "Table": field "sprite.colour": unknown field)"},
+      {"unknown tag",
+       R"({"objects": [{"name": "M", "children": [{"name": "Tooth_07", "tag": "StainInsideTeth"}]}]})",
        R"(scenes/t.json: object "M/Tooth_07": field "tag": unknown tag "StainInsideTeth")"},
-      {"no name", R"({"objects": [{"tag": "Untagged"}]})", R"(field "name": every object needs a non-empty name)"},
-      {"twin siblings", R"({"objects": [{"name": "A"}, {"name": "A"}]})", R"(object "A": field "name": two siblings share this name)"},
-      {"wrong type", R"({"objects": [{"name": "A", "position": [0, "1"]}]})", R"(object "A": field "position[1]": expected a number, got string)"},
-      {"bad colour", R"({"objects": [{"name": "A", "sprite": {"color": "#12345"}}]})", R"(field "sprite.color": expected a colour)"},
+      {"no name", R"({"objects": [{"tag": "Untagged"}]})",
+       R"(field "name": every object needs a non-empty name)"},
+      {"twin siblings", R"({"objects": [{"name": "A"}, {"name": "A"}]})",
+       R"(object "A": field "name": two siblings share this name)"},
+      {"wrong type", R"({"objects": [{"name": "A", "position": [0, "1"]}]})",
+       R"(object "A": field "position[1]": expected a number, got string)"},
+      {"bad colour", R"({"objects": [{"name": "A", "sprite": {"color": "#12345"}}]})",
+       R"(field "sprite.color": expected a colour)"},
       {"behaviour type", R"({"objects": [{"name": "A", "behaviours": [{"type": "GamePlay_Pingiun"}]}]})",
        R"(object "A": field "behaviours[0].type": unknown behaviour type "GamePlay_Pingiun")"},
-      {"behaviour field", R"({"objects": [{"name": "A", "behaviours": [{"type": "Probe", "fields": {"Tabel": "A"}}]}]})",
+      {"behaviour field",
+       R"({"objects": [{"name": "A", "behaviours": [{"type": "Probe", "fields": {"Tabel": "A"}}]}]})",
        R"(object "A": field "behaviours[0].fields.Tabel": unknown field of Probe)"},
-      {"missing object", R"({"objects": [{"name": "T", "sprite": {}}, {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Table": "Tabel"}}]}]})",
+      {"missing object",
+       R"({"objects": [{"name": "T", "sprite": {}}, {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Table": "Tabel"}}]}]})",
        R"(object "A": field "behaviours[0].fields.Table": no object "Tabel" in the scene)"},
-      {"needs a component", R"({"objects": [{"name": "T"}, {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Table": "T"}}]}]})",
+      {"needs a component",
+       R"({"objects": [{"name": "T"}, {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Table": "T"}}]}]})",
        R"(field "behaviours[0].fields.Table": object "T" does not carry a sprite)"},
-      {"missing binding", R"({"objects": [{"name": "T", "sprite": {}}, {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Table": "T"}}]}]})",
+      {"missing binding",
+       R"({"objects": [{"name": "T", "sprite": {}}, {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Table": "T"}}]}]})",
        R"(field "behaviours[0].fields.Lamp_Button": missing binding: Controller needs a button here)"},
-      {"ambiguous name", R"({"objects": [{"name": "P", "children": [{"name": "T", "sprite": {}}]}, {"name": "Q", "children": [{"name": "T", "sprite": {}}]},
+      {"ambiguous name",
+       R"({"objects": [{"name": "P", "children": [{"name": "T", "sprite": {}}]}, {"name": "Q", "children": [{"name": "T", "sprite": {}}]},
                               {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Table": "T"}}]}]})",
        R"("T" names 2 objects; give its path ("P/T"))"},
-      {"short list", R"({"objects": [{"name": "T", "sprite": {}}, {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Teeth": ["T"]}}]}]})",
+      {"short list",
+       R"({"objects": [{"name": "T", "sprite": {}}, {"name": "A", "behaviours": [{"type": "Controller", "fields": {"Teeth": ["T"]}}]}]})",
        R"(field "behaviours[0].fields.Teeth": expected at least 2 entries, got 1)"},
-      {"unknown operation", R"({"controller": "C", "objects": [{"name": "C", "behaviours": [{"type": "Probe"}]},
+      {"unknown operation",
+       R"({"controller": "C", "objects": [{"name": "C", "behaviours": [{"type": "Probe"}]},
                               {"name": "Lamp_Button", "image": {}, "button": {"operation": "Lamp_Buton_Func"}}]})",
        R"(object "Lamp_Button": field "button.operation": unknown operation "Lamp_Buton_Func")"},
-      {"button without image", R"({"objects": [{"name": "B", "button": {"operation": "X"}}]})", R"(object "B": field "button": a button needs a UI image)"},
-      {"button without target", R"({"objects": [{"name": "B", "image": {}, "button": {"operation": "X"}}]})", R"(field "button.target": no target)"},
-      {"unknown ease", R"({"objects": [{"name": "B", "tweens": [{"id": "a", "property": "scale", "to": [1, 1], "duration": 1, "ease": "Ease_InOutSine"}]}]})",
+      {"button without image", R"({"objects": [{"name": "B", "button": {"operation": "X"}}]})",
+       R"(object "B": field "button": a button needs a UI image)"},
+      {"button without target", R"({"objects": [{"name": "B", "image": {}, "button": {"operation": "X"}}]})",
+       R"(field "button.target": no target)"},
+      {"unknown ease",
+       R"({"objects": [{"name": "B", "tweens": [{"id": "a", "property": "scale", "to": [1, 1], "duration": 1, "ease": "Ease_InOutSine"}]}]})",
        R"(object "B": field "tweens[0].ease": unknown ease "Ease_InOutSine")"},
-      {"twin tween ids", R"({"objects": [{"name": "B", "tweens": [{"id": "a", "property": "scale", "to": 1, "duration": 1}, {"id": "a", "property": "scale", "to": 1, "duration": 1}]}]})",
+      {"twin tween ids",
+       R"({"objects": [{"name": "B", "tweens": [{"id": "a", "property": "scale", "to": 1, "duration": 1}, {"id": "a", "property": "scale", "to": 1, "duration": 1}]}]})",
        R"(field "tweens[1].id": two configured tweens share the id "a")"},
-      {"animator property", R"({"objects": [{"name": "P", "animator": {"states": [{"name": "Idle", "tracks": [{"property": "wobble", "keys": [{"t": 0, "v": 1}]}]}]}}]})",
+      {"animator property",
+       R"({"objects": [{"name": "P", "animator": {"states": [{"name": "Idle", "tracks": [{"property": "wobble", "keys": [{"t": 0, "v": 1}]}]}]}}]})",
        R"(object "P": field "animator.states[0].tracks[0].property": unknown property "wobble")"},
-      {"animator path", R"({"objects": [{"name": "P", "animator": {"states": [{"name": "Idle", "tracks": [{"path": "Arm", "property": "alpha", "keys": [{"t": 0, "v": 1}]}]}]}}]})",
+      {"animator path",
+       R"({"objects": [{"name": "P", "animator": {"states": [{"name": "Idle", "tracks": [{"path": "Arm", "property": "alpha", "keys": [{"t": 0, "v": 1}]}]}]}}]})",
        R"(object "P": field "animator.states[0].tracks[0].path": no child at "Arm")"},
       {"animator default", R"({"objects": [{"name": "P", "animator": {"default": "Idle", "states": []}}]})",
        R"(object "P": field "animator.default": no state named "Idle")"},
-      {"negative size", R"({"objects": [{"name": "P", "collider": {"size": [-1, 1]}}]})", R"(object "P": field "collider": sizes cannot be negative)"},
+      {"negative size", R"({"objects": [{"name": "P", "collider": {"size": [-1, 1]}}]})",
+       R"(object "P": field "collider": sizes cannot be negative)"},
   };
   for (auto& c : cases) {
     std::string error = ErrorOf(c.text);

@@ -2,14 +2,14 @@
 // Small helpers shared by the tests: an engine running a scene built in code, and a behaviour that
 // records what reaches it.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"

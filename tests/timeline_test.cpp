@@ -187,9 +187,15 @@ struct Chain : Probe {
       return;
     }
     switch (step++ % 3) {
-      case 0: Invoke("Next", kStep); break;
-      case 1: scene().tweens().Start(object(), engine::LocalX(float(step), kStep).Then([this] { Next(); })); break;
-      default: StartSequence(WaitThenNext()); break;
+      case 0:
+        Invoke("Next", kStep);
+        break;
+      case 1:
+        scene().tweens().Start(object(), engine::LocalX(float(step), kStep).Then([this] { Next(); }));
+        break;
+      default:
+        StartSequence(WaitThenNext());
+        break;
     }
   }
 };

@@ -1,10 +1,11 @@
 // Tweens: eases, every property reaching its target, delays, on-complete at its moment, kill, two tweens
 // on one property, jumps, loops, configured tweens, and targets that vanish.
 
+#include "engine/tween.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
-#include "engine/tween.h"
 #include "support.h"
 
 using namespace engine;
@@ -17,8 +18,12 @@ TEST(EaseTest, KnownValues) {
     Ease ease;
     float t, expected;
   } cases[] = {
-      {Ease::kLinear, 0.25f, 0.25f},  {Ease::kOutQuad, 0.5f, 0.75f},   {Ease::kDefault, 0.5f, 0.75f},
-      {Ease::kOutQuad, 1, 1},         {Ease::kOutBack, 0, 0},          {Ease::kOutBack, 1, 1},
+      {Ease::kLinear, 0.25f, 0.25f},
+      {Ease::kOutQuad, 0.5f, 0.75f},
+      {Ease::kDefault, 0.5f, 0.75f},
+      {Ease::kOutQuad, 1, 1},
+      {Ease::kOutBack, 0, 0},
+      {Ease::kOutBack, 1, 1},
       {Ease::kOutBack, 0.5f, 1.0876975f},  // past the target on the way
   };
   for (auto& c : cases) EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-5) << int(c.ease) << " at " << c.t;
@@ -49,16 +54,38 @@ TEST_F(TweenTest, EveryPropertyReachesItsTargetExactly) {
   std::vector<Case> cases = {
       {"local x", LocalX(-4.661f, 0.5f), [&] { return std::vector{o->local_position.x}; }, {-4.661f}},
       {"local y", LocalY(-627, 1.25f), [&] { return std::vector{o->local_position.y}; }, {-627}},
-      {"local position", LocalMoveTo({0.55f, 0, 0}, 1), [&] { return std::vector{o->local_position.x, o->local_position.y}; }, {0.55f, 0}},
-      {"scale", ScaleTo({-100, 100, 1}, 1.5f), [&] { return std::vector{o->local_scale.x, o->local_scale.y, o->local_scale.z}; }, {-100, 100, 1}},
+      {"local position",
+       LocalMoveTo({0.55f, 0, 0}, 1),
+       [&] {
+         return std::vector{o->local_position.x, o->local_position.y};
+       },
+       {0.55f, 0}},
+      {"scale",
+       ScaleTo({-100, 100, 1}, 1.5f),
+       [&] {
+         return std::vector{o->local_scale.x, o->local_scale.y, o->local_scale.z};
+       },
+       {-100, 100, 1}},
       {"rotation", LocalRotate({0, 0, -25}, 0.75f), [&] { return std::vector{o->local_rotation.z}; }, {-25}},
       {"sprite alpha", SpriteFade(0.75f, 1), [&] { return std::vector{o->sprite()->color.a}; }, {0.75f}},
       {"image alpha", ImageFade(0, 1), [&] { return std::vector{o->image()->color.a}; }, {0}},
-      {"sprite colour", SpriteColorTo({0.7f, 0.7f, 0.7f, 1}, 1), [&] { auto c = o->sprite()->color; return std::vector{c.r, c.g, c.b, c.a}; }, {0.7f, 0.7f, 0.7f, 1}},
+      {"sprite colour",
+       SpriteColorTo({0.7f, 0.7f, 0.7f, 1}, 1),
+       [&] {
+         auto c = o->sprite()->color;
+         return std::vector{c.r, c.g, c.b, c.a};
+       },
+       {0.7f, 0.7f, 0.7f, 1}},
       {"fill", FillTo(0.2f, 0.2f), [&] { return std::vector{o->image()->fill_amount}; }, {0.2f}},
       {"volume", VolumeTo(0.5f, 2), [&] { return std::vector{o->sound()->volume()}; }, {0.5f}},
       {"field of view", FovTo(35, 1), [&] { return std::vector{o->camera()->field_of_view}; }, {35}},
-      {"world position", MoveTo({3, 2, 0}, 1), [&] { auto p = o->position(); return std::vector{p.x, p.y}; }, {3, 2}},
+      {"world position",
+       MoveTo({3, 2, 0}, 1),
+       [&] {
+         auto p = o->position();
+         return std::vector{p.x, p.y};
+       },
+       {3, 2}},
   };
   for (auto& c : cases) {
     tweens().Start(*o, c.spec);

@@ -19,11 +19,17 @@ Scene& Behaviour::scene() const {
   return object_->scene();
 }
 
-Engine& Behaviour::engine() const { return scene().engine(); }
+Engine& Behaviour::engine() const {
+  return scene().engine();
+}
 
-void Behaviour::RegisterOp(std::string name, std::function<void()> op) { ops_[std::move(name)] = std::move(op); }
+void Behaviour::RegisterOp(std::string name, std::function<void()> op) {
+  ops_[std::move(name)] = std::move(op);
+}
 
-bool Behaviour::HasOp(std::string_view name) const { return ops_.find(name) != ops_.end(); }
+bool Behaviour::HasOp(std::string_view name) const {
+  return ops_.find(name) != ops_.end();
+}
 
 void Behaviour::CallOp(std::string_view name) {
   auto it = ops_.find(name);
@@ -31,18 +37,28 @@ void Behaviour::CallOp(std::string_view name) {
   it->second();
 }
 
-void Behaviour::Invoke(std::string_view op, float delay) { scene().scheduler().Invoke(this, op, delay); }
+void Behaviour::Invoke(std::string_view op, float delay) {
+  scene().scheduler().Invoke(this, op, delay);
+}
 
 void Behaviour::InvokeRepeating(std::string_view op, float first, float period) {
   scene().scheduler().InvokeRepeating(this, op, first, period);
 }
 
-bool Behaviour::IsInvoking(std::string_view op) const { return scene().scheduler().IsInvoking(this, op); }
+bool Behaviour::IsInvoking(std::string_view op) const {
+  return scene().scheduler().IsInvoking(this, op);
+}
 
-void Behaviour::CancelInvoke(std::string_view op) { scene().scheduler().Cancel(this, op); }
+void Behaviour::CancelInvoke(std::string_view op) {
+  scene().scheduler().Cancel(this, op);
+}
 
-void Behaviour::CancelInvoke() { scene().scheduler().CancelAll(this); }
+void Behaviour::CancelInvoke() {
+  scene().scheduler().CancelAll(this);
+}
 
-void Behaviour::StartSequence(Sequence s) { scene().sequences().Start(this, std::move(s)); }
+void Behaviour::StartSequence(Sequence s) {
+  scene().sequences().Start(this, std::move(s));
+}
 
 }  // namespace engine

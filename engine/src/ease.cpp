@@ -2,9 +2,13 @@
 
 namespace engine {
 
-float EaseLinear(float t) { return t; }
+float EaseLinear(float t) {
+  return t;
+}
 
-float EaseOutQuad(float t) { return -t * (t - 2); }
+float EaseOutQuad(float t) {
+  return -t * (t - 2);
+}
 
 float EaseOutBack(float t) {
   // The usual overshoot constant: about 10 % past the target before settling.
@@ -15,10 +19,13 @@ float EaseOutBack(float t) {
 
 float EaseValue(Ease ease, float t) {
   switch (ease) {
-    case Ease::kLinear: return EaseLinear(t);
-    case Ease::kOutBack: return EaseOutBack(t);
+    case Ease::kLinear:
+      return EaseLinear(t);
+    case Ease::kOutBack:
+      return EaseOutBack(t);
     case Ease::kOutQuad:
-    case Ease::kDefault: return EaseOutQuad(t);
+    case Ease::kDefault:
+      return EaseOutQuad(t);
   }
   return t;
 }

@@ -11,8 +11,7 @@
 
 namespace engine {
 
-Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), random_(config_.seed) {
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
   trace_.SetClock([this] { return Stamp(); });
   trace_.SetStream(config_.trace_out);
   prefs_ = std::make_unique<Prefs>(config_.data_dir, [this](const std::string& message) {
@@ -65,7 +64,9 @@ void Engine::SetListenerVolume(float volume) {
   trace_.Emit("volume", {{"value", static_cast<double>(volume)}});
 }
 
-void Engine::AddSceneFile(std::string name, std::string path) { scene_files_[std::move(name)] = std::move(path); }
+void Engine::AddSceneFile(std::string name, std::string path) {
+  scene_files_[std::move(name)] = std::move(path);
+}
 
 void Engine::LoadScene(std::string name) {
   if (!scene_files_.count(name)) throw SceneFileError("no scene named \"" + name + "\"");
@@ -76,7 +77,9 @@ void Engine::LoadScene(std::string name) {
   SwapScene(LoadSceneFile(*this, name, scene_files_.at(name)));
 }
 
-void Engine::RunScene(std::unique_ptr<Scene> scene) { SwapScene(std::move(scene)); }
+void Engine::RunScene(std::unique_ptr<Scene> scene) {
+  SwapScene(std::move(scene));
+}
 
 void Engine::SwapScene(std::unique_ptr<Scene> next) {
   // The old scene ends with everything in it before the new one starts.

@@ -53,7 +53,8 @@ Vec3 GameObject::TransformPoint(Vec3 p) const {
     float sx = p.x * o->local_scale.x, sy = p.y * o->local_scale.y, sz = p.z * o->local_scale.z;
     float a = DegToRad(o->local_rotation.z);
     float c = std::cos(a), s = std::sin(a);
-    p = {c * sx - s * sy + o->local_position.x, s * sx + c * sy + o->local_position.y, sz + o->local_position.z};
+    p = {c * sx - s * sy + o->local_position.x, s * sx + c * sy + o->local_position.y,
+         sz + o->local_position.z};
   }
   return p;
 }
@@ -106,12 +107,24 @@ T& Install(std::unique_ptr<T>& slot, D def, const GameObject& o, const char* wha
 }
 }  // namespace
 
-Sprite& GameObject::AddSprite(Sprite def) { return Install(sprite_, std::move(def), *this, "a sprite"); }
-UIImage& GameObject::AddImage(UIImage def) { return Install(image_, std::move(def), *this, "a UI image"); }
-Text& GameObject::AddText(Text def) { return Install(text_, std::move(def), *this, "a text"); }
-Canvas& GameObject::AddCanvas(Canvas def) { return Install(canvas_, std::move(def), *this, "a canvas"); }
-Camera& GameObject::AddCamera(Camera def) { return Install(camera_, std::move(def), *this, "a camera"); }
-SpriteMask& GameObject::AddMask(SpriteMask def) { return Install(mask_, std::move(def), *this, "a sprite mask"); }
+Sprite& GameObject::AddSprite(Sprite def) {
+  return Install(sprite_, std::move(def), *this, "a sprite");
+}
+UIImage& GameObject::AddImage(UIImage def) {
+  return Install(image_, std::move(def), *this, "a UI image");
+}
+Text& GameObject::AddText(Text def) {
+  return Install(text_, std::move(def), *this, "a text");
+}
+Canvas& GameObject::AddCanvas(Canvas def) {
+  return Install(canvas_, std::move(def), *this, "a canvas");
+}
+Camera& GameObject::AddCamera(Camera def) {
+  return Install(camera_, std::move(def), *this, "a camera");
+}
+SpriteMask& GameObject::AddMask(SpriteMask def) {
+  return Install(mask_, std::move(def), *this, "a sprite mask");
+}
 RigidBody& GameObject::AddRigidBody(RigidBody def) {
   return Install(rigidbody_, std::move(def), *this, "a rigid body");
 }

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/animator.h"
-#include "engine/audio.h"
 #include "engine/assert.h"
+#include "engine/audio.h"
 #include "engine/behaviour.h"
 #include "engine/engine.h"
 #include "engine/particles.h"
@@ -45,7 +45,8 @@ Scene::~Scene() {
 GameObject& Scene::Create(std::string name, GameObject* parent) {
   const uint32_t index = AcquireSlot(slots_, free_slots_);
   Slot& slot = slots_[index];
-  slot.object = std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
+  slot.object =
+      std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
   GameObject& o = *slot.object;
   if (parent) {
     ENGINE_CHECK(&parent->scene() == this, "parent belongs to another scene");
@@ -74,7 +75,8 @@ GameObject* Scene::FindByPath(std::string_view path) const {
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     found = nullptr;
     for (GameObject* o : *level)
       if (o->name() == part) {
@@ -204,7 +206,8 @@ void Scene::Advance(double game_dt) {
   // Whatever falls due before the frame's end is handled at its own moment, earliest first; on a tie,
   // physics, then scheduled calls, then sequences, then tweens.
   for (int handled = 0;; ++handled) {
-    ENGINE_CHECK(handled < kMaxEventsPerFrame, "a frame of scene \"" + name_ + "\" never ends (zero-delay loop)");
+    ENGINE_CHECK(handled < kMaxEventsPerFrame,
+                 "a frame of scene \"" + name_ + "\" never ends (zero-delay loop)");
     double due[4] = {physics_->NextDue(), scheduler_.NextDue(), sequences_.NextDue(), tweens_->NextDue()};
     int which = 0;
     for (int i = 1; i < 4; ++i)
@@ -212,10 +215,18 @@ void Scene::Advance(double game_dt) {
     if (due[which] == kNever || due[which] > target + kTimeEpsilon) break;
     now_ = std::max(now_, due[which]);
     switch (which) {
-      case 0: physics_->FireNext(); break;
-      case 1: scheduler_.FireNext(); break;
-      case 2: sequences_.FireNext(); break;
-      default: tweens_->FireNext(); break;
+      case 0:
+        physics_->FireNext();
+        break;
+      case 1:
+        scheduler_.FireNext();
+        break;
+      case 2:
+        sequences_.FireNext();
+        break;
+      default:
+        tweens_->FireNext();
+        break;
     }
   }
   now_ = target;
@@ -225,7 +236,8 @@ void Scene::Advance(double game_dt) {
 
 void Scene::AdvanceAnimatorsAndParticles(double game_dt) {
   for (ObjectId id : animated_)
-    if (GameObject* o = Find(id); o && o->animator() && o->active_in_hierarchy()) o->animator()->Advance(game_dt);
+    if (GameObject* o = Find(id); o && o->animator() && o->active_in_hierarchy())
+      o->animator()->Advance(game_dt);
   for (ObjectId id : emitters_)
     if (GameObject* o = Find(id); o && o->emitter()) o->emitter()->Advance(game_dt);
 }
@@ -237,7 +249,8 @@ void Scene::ReportActive(const GameObject& o) {
 
 void Scene::ReportButton(const Button& b) {
   if (quiet_) return;
-  engine_->trace().Emit("button", {{"name", b.owner ? b.owner->name() : std::string()}, {"pressable", b.interactable()}});
+  engine_->trace().Emit(
+      "button", {{"name", b.owner ? b.owner->name() : std::string()}, {"pressable", b.interactable()}});
 }
 
 }  // namespace engine

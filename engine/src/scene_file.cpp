@@ -22,13 +22,15 @@ namespace {
 // Reads one scene file. Every error names the file, the object (by path) and the field.
 class Reader {
  public:
-  Reader(Engine& engine, Scene& scene, std::string file) : engine_(engine), scene_(scene), file_(std::move(file)) {}
+  Reader(Engine& engine, Scene& scene, std::string file)
+      : engine_(engine), scene_(scene), file_(std::move(file)) {}
 
   void Read(const json& root) {
     if (!root.is_object()) Fail("", "", "the file must hold one JSON object");
     for (auto& [k, v] : root.items())
       if (k != "objects" && k != "controller" && k != "comment") Fail("", k, "unknown field");
-    if (!root.contains("objects") || !root["objects"].is_array()) Fail("", "objects", "expected an array of objects");
+    if (!root.contains("objects") || !root["objects"].is_array())
+      Fail("", "objects", "expected an array of objects");
     for (const json& o : root["objects"]) ReadObject(o, nullptr);
     if (root.contains("controller")) {
       if (!root["controller"].is_string()) Fail("", "controller", "expected an object name or path");
@@ -77,10 +79,12 @@ class Reader {
   std::vector<float> Numbers(const json& v, size_t min, size_t max, const std::string& obj,
                              const std::string& field) const {
     if (!v.is_array() || v.size() < min || v.size() > max)
-      Fail(obj, field, "expected an array of " + std::to_string(min) + (min == max ? "" : " to " + std::to_string(max)) +
-                           " numbers");
+      Fail(obj, field,
+           "expected an array of " + std::to_string(min) + (min == max ? "" : " to " + std::to_string(max)) +
+               " numbers");
     std::vector<float> out;
-    for (size_t i = 0; i < v.size(); ++i) out.push_back(Number(v[i], obj, field + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < v.size(); ++i)
+      out.push_back(Number(v[i], obj, field + "[" + std::to_string(i) + "]"));
     return out;
   }
   Vec2 ReadVec2(const json& v, const std::string& obj, const std::string& field) const {
@@ -95,9 +99,7 @@ class Reader {
   Color ReadColor(const json& v, const std::string& obj, const std::string& field) const {
     if (v.is_string()) {
       std::string s = v.get<std::string>();
-      auto hex = [&](size_t at) {
-        return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
-      };
+      auto hex = [&](size_t at) { return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
       bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
       if (!ok) Fail(obj, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
@@ -106,7 +108,8 @@ class Reader {
     auto n = Numbers(v, 3, 4, obj, field);
     return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
   }
-  void Keys(const json& def, const std::string& obj, const std::string& field, std::set<std::string> allowed) const {
+  void Keys(const json& def, const std::string& obj, const std::string& field,
+            std::set<std::string> allowed) const {
     if (!def.is_object()) Fail(obj, field, "expected an object");
     for (auto& [k, v] : def.items())
       if (!allowed.count(k)) Fail(obj, field + "." + k, "unknown field");
@@ -125,9 +128,9 @@ class Reader {
     GameObject& o = scene_.Create(name, parent);
     const std::string path = o.path();
     static const std::set<std::string> kFields = {
-        "name", "tag", "active", "position", "rotation", "scale", "sprite", "image", "button", "text", "canvas",
-        "camera", "mask", "collider", "rigidbody", "animator", "emitter", "sound", "tweens", "behaviours",
-        "children", "comment"};
+        "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
+        "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
+        "emitter", "sound", "tweens", "behaviours", "children", "comment"};
     for (auto& [k, v] : def.items())
       if (!kFields.count(k)) Fail(path, k, "unknown field");
 
@@ -194,12 +197,18 @@ class Reader {
       RigidBody rb;
       if (r.contains("type")) {
         std::string t = String(r["type"], path, "rigidbody.type");
-        if (t == "dynamic") rb.type = BodyType::kDynamic;
-        else if (t == "kinematic") rb.type = BodyType::kKinematic;
-        else if (t == "static") rb.type = BodyType::kStatic;
-        else Fail(path, "rigidbody.type", "expected \"dynamic\", \"kinematic\" or \"static\", got \"" + t + "\"");
+        if (t == "dynamic")
+          rb.type = BodyType::kDynamic;
+        else if (t == "kinematic")
+          rb.type = BodyType::kKinematic;
+        else if (t == "static")
+          rb.type = BodyType::kStatic;
+        else
+          Fail(path, "rigidbody.type",
+               "expected \"dynamic\", \"kinematic\" or \"static\", got \"" + t + "\"");
       }
-      if (r.contains("gravity_scale")) rb.gravity_scale = Number(r["gravity_scale"], path, "rigidbody.gravity_scale");
+      if (r.contains("gravity_scale"))
+        rb.gravity_scale = Number(r["gravity_scale"], path, "rigidbody.gravity_scale");
       o.AddRigidBody(rb);
     }
     if (def.contains("animator")) ReadAnimator(o, def["animator"], path);
@@ -209,7 +218,8 @@ class Reader {
     if (def.contains("behaviours")) {
       const json& list = def["behaviours"];
       if (!list.is_array()) Fail(path, "behaviours", "expected an array");
-      for (size_t i = 0; i < list.size(); ++i) ReadBehaviour(o, list[i], path, "behaviours[" + std::to_string(i) + "]");
+      for (size_t i = 0; i < list.size(); ++i)
+        ReadBehaviour(o, list[i], path, "behaviours[" + std::to_string(i) + "]");
     }
     if (def.contains("children")) {
       if (!def["children"].is_array()) Fail(path, "children", "expected an array of objects");
@@ -233,16 +243,21 @@ class Reader {
     if (s.contains("enabled")) sp.enabled = Bool(s["enabled"], path, "sprite.enabled");
     if (s.contains("mask")) {
       std::string m = String(s["mask"], path, "sprite.mask");
-      if (m == "none") sp.mask_interaction = MaskInteraction::kNone;
-      else if (m == "inside") sp.mask_interaction = MaskInteraction::kVisibleInsideMask;
-      else if (m == "outside") sp.mask_interaction = MaskInteraction::kVisibleOutsideMask;
-      else Fail(path, "sprite.mask", "expected \"none\", \"inside\" or \"outside\", got \"" + m + "\"");
+      if (m == "none")
+        sp.mask_interaction = MaskInteraction::kNone;
+      else if (m == "inside")
+        sp.mask_interaction = MaskInteraction::kVisibleInsideMask;
+      else if (m == "outside")
+        sp.mask_interaction = MaskInteraction::kVisibleOutsideMask;
+      else
+        Fail(path, "sprite.mask", "expected \"none\", \"inside\" or \"outside\", got \"" + m + "\"");
     }
     o.AddSprite(sp);
   }
 
   void ReadImage(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "image", {"image", "size", "color", "fill", "fill_method", "fill_origin", "raycast", "enabled"});
+    Keys(s, path, "image",
+         {"image", "size", "color", "fill", "fill_method", "fill_origin", "raycast", "enabled"});
     UIImage im;
     if (s.contains("image")) im.image = String(s["image"], path, "image.image");
     if (s.contains("size")) im.size = ReadVec2(s["size"], path, "image.size");
@@ -253,11 +268,17 @@ class Reader {
     if (s.contains("enabled")) im.enabled = Bool(s["enabled"], path, "image.enabled");
     if (s.contains("fill_method")) {
       std::string m = String(s["fill_method"], path, "image.fill_method");
-      if (m == "none") im.fill_method = FillMethod::kNone;
-      else if (m == "horizontal") im.fill_method = FillMethod::kHorizontal;
-      else if (m == "vertical") im.fill_method = FillMethod::kVertical;
-      else if (m == "radial") im.fill_method = FillMethod::kRadial360;
-      else Fail(path, "image.fill_method", "expected \"none\", \"horizontal\", \"vertical\" or \"radial\", got \"" + m + "\"");
+      if (m == "none")
+        im.fill_method = FillMethod::kNone;
+      else if (m == "horizontal")
+        im.fill_method = FillMethod::kHorizontal;
+      else if (m == "vertical")
+        im.fill_method = FillMethod::kVertical;
+      else if (m == "radial")
+        im.fill_method = FillMethod::kRadial360;
+      else
+        Fail(path, "image.fill_method",
+             "expected \"none\", \"horizontal\", \"vertical\" or \"radial\", got \"" + m + "\"");
     }
     o.AddImage(im);
   }
@@ -276,9 +297,12 @@ class Reader {
     Keys(s, path, "collider", {"shape", "size", "radius", "offset", "trigger", "enabled"});
     Collider2D c;
     std::string shape = s.contains("shape") ? String(s["shape"], path, "collider.shape") : "box";
-    if (shape == "box") c.shape = ColliderShape::kBox;
-    else if (shape == "circle") c.shape = ColliderShape::kCircle;
-    else Fail(path, "collider.shape", "expected \"box\" or \"circle\", got \"" + shape + "\"");
+    if (shape == "box")
+      c.shape = ColliderShape::kBox;
+    else if (shape == "circle")
+      c.shape = ColliderShape::kCircle;
+    else
+      Fail(path, "collider.shape", "expected \"box\" or \"circle\", got \"" + shape + "\"");
     if (s.contains("size")) c.size = ReadVec2(s["size"], path, "collider.size");
     if (s.contains("radius")) c.radius = Number(s["radius"], path, "collider.radius");
     if (s.contains("offset")) c.offset = ReadVec2(s["offset"], path, "collider.offset");
@@ -320,14 +344,16 @@ class Reader {
         if (st.contains("tracks")) {
           if (!st["tracks"].is_array()) Fail(path, f + ".tracks", "expected an array");
           for (size_t j = 0; j < st["tracks"].size(); ++j)
-            state.tracks.push_back(ReadTrack(o, st["tracks"][j], path, f + ".tracks[" + std::to_string(j) + "]"));
+            state.tracks.push_back(
+                ReadTrack(o, st["tracks"][j], path, f + ".tracks[" + std::to_string(j) + "]"));
         }
         a.AddState(std::move(state));
       }
     }
     if (s.contains("default")) {
       a.default_state = String(s["default"], path, "animator.default");
-      if (!a.FindState(a.default_state)) Fail(path, "animator.default", "no state named \"" + a.default_state + "\"");
+      if (!a.FindState(a.default_state))
+        Fail(path, "animator.default", "no state named \"" + a.default_state + "\"");
     }
   }
 
@@ -341,7 +367,9 @@ class Reader {
     if (!p) Fail(path, f + ".property", "unknown property \"" + prop + "\"");
     track.property = *p;
     pending_tracks_.push_back({&o, track.path, path, f + ".path"});
-    size_t width = (*p == AnimProperty::kColor) ? 4 : (*p == AnimProperty::kAlpha || *p == AnimProperty::kActive) ? 1 : 3;
+    size_t width = (*p == AnimProperty::kColor)                                  ? 4
+                   : (*p == AnimProperty::kAlpha || *p == AnimProperty::kActive) ? 1
+                                                                                 : 3;
     if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
       Fail(path, f + ".keys", "expected a non-empty array of keys");
     float last = -1;
@@ -395,7 +423,8 @@ class Reader {
     if (s.contains("max")) d.max_particles = Integer(s["max"], path, "emitter.max");
     if (s.contains("order")) d.sorting_order = Integer(s["order"], path, "emitter.order");
     if (s.contains("looping")) d.looping = Bool(s["looping"], path, "emitter.looping");
-    if (s.contains("play_on_awake")) d.play_on_awake = Bool(s["play_on_awake"], path, "emitter.play_on_awake");
+    if (s.contains("play_on_awake"))
+      d.play_on_awake = Bool(s["play_on_awake"], path, "emitter.play_on_awake");
     if (s.contains("gravity")) d.gravity = ReadVec2(s["gravity"], path, "emitter.gravity");
     if (s.contains("color")) d.color = ReadColor(s["color"], path, "emitter.color");
     if (s.contains("end_color")) d.end_color = ReadColor(s["end_color"], path, "emitter.end_color");
@@ -410,19 +439,27 @@ class Reader {
     if (s.contains("clip")) snd.clip = String(s["clip"], path, "sound.clip");
     if (s.contains("volume")) snd.SetVolume(Number(s["volume"], path, "sound.volume"));
     if (s.contains("loop")) snd.loop = Bool(s["loop"], path, "sound.loop");
-    if (s.contains("play_on_awake")) snd.play_on_awake = Bool(s["play_on_awake"], path, "sound.play_on_awake");
+    if (s.contains("play_on_awake"))
+      snd.play_on_awake = Bool(s["play_on_awake"], path, "sound.play_on_awake");
     if (s.contains("caption")) snd.caption = String(s["caption"], path, "sound.caption");
   }
 
   static std::optional<TweenProperty> TweenPropertyOf(const std::string& s) {
     static const std::pair<const char*, TweenProperty> kNames[] = {
-        {"position", TweenProperty::kPosition},         {"local_position", TweenProperty::kLocalPosition},
-        {"local_x", TweenProperty::kLocalX},            {"local_y", TweenProperty::kLocalY},
-        {"local_jump", TweenProperty::kLocalJump},      {"scale", TweenProperty::kScale},
-        {"local_rotation", TweenProperty::kLocalRotation}, {"sprite_alpha", TweenProperty::kSpriteAlpha},
-        {"image_alpha", TweenProperty::kImageAlpha},    {"sprite_color", TweenProperty::kSpriteColor},
-        {"image_color", TweenProperty::kImageColor},    {"fill", TweenProperty::kImageFill},
-        {"volume", TweenProperty::kSoundVolume},        {"fov", TweenProperty::kCameraFov},
+        {"position", TweenProperty::kPosition},
+        {"local_position", TweenProperty::kLocalPosition},
+        {"local_x", TweenProperty::kLocalX},
+        {"local_y", TweenProperty::kLocalY},
+        {"local_jump", TweenProperty::kLocalJump},
+        {"scale", TweenProperty::kScale},
+        {"local_rotation", TweenProperty::kLocalRotation},
+        {"sprite_alpha", TweenProperty::kSpriteAlpha},
+        {"image_alpha", TweenProperty::kImageAlpha},
+        {"sprite_color", TweenProperty::kSpriteColor},
+        {"image_color", TweenProperty::kImageColor},
+        {"fill", TweenProperty::kImageFill},
+        {"volume", TweenProperty::kSoundVolume},
+        {"fov", TweenProperty::kCameraFov},
         {"ortho_size", TweenProperty::kCameraSize}};
     for (auto& [n, p] : kNames)
       if (s == n) return p;
@@ -434,8 +471,9 @@ class Reader {
     for (size_t i = 0; i < list.size(); ++i) {
       std::string f = "tweens[" + std::to_string(i) + "]";
       const json& t = list[i];
-      Keys(t, path, f, {"id", "property", "to", "duration", "ease", "delay", "loops", "loop_type", "jump_height",
-                        "jumps", "autoplay"});
+      Keys(t, path, f,
+           {"id", "property", "to", "duration", "ease", "delay", "loops", "loop_type", "jump_height", "jumps",
+            "autoplay"});
       if (!t.contains("id")) Fail(path, f + ".id", "every configured tween needs an id");
       std::string id = String(t["id"], path, f + ".id");
       if (tween_ids_.count(id)) Fail(path, f + ".id", "two configured tweens share the id \"" + id + "\"");
@@ -465,12 +503,16 @@ class Reader {
       }
       if (t.contains("delay")) spec.delay_ = Number(t["delay"], path, f + ".delay");
       if (t.contains("loops")) spec.loops_ = Integer(t["loops"], path, f + ".loops");
-      if (spec.loops_ == 0 || spec.loops_ < -1) Fail(path, f + ".loops", "expected -1 (for ever) or a count of 1 or more");
+      if (spec.loops_ == 0 || spec.loops_ < -1)
+        Fail(path, f + ".loops", "expected -1 (for ever) or a count of 1 or more");
       if (t.contains("loop_type")) {
         std::string lt = String(t["loop_type"], path, f + ".loop_type");
-        if (lt == "restart") spec.loop_type = LoopType::kRestart;
-        else if (lt == "yoyo") spec.loop_type = LoopType::kYoyo;
-        else Fail(path, f + ".loop_type", "expected \"restart\" or \"yoyo\", got \"" + lt + "\"");
+        if (lt == "restart")
+          spec.loop_type = LoopType::kRestart;
+        else if (lt == "yoyo")
+          spec.loop_type = LoopType::kYoyo;
+        else
+          Fail(path, f + ".loop_type", "expected \"restart\" or \"yoyo\", got \"" + lt + "\"");
       }
       if (t.contains("jump_height")) spec.jump_height = Number(t["jump_height"], path, f + ".jump_height");
       if (t.contains("jumps")) spec.jumps = Integer(t["jumps"], path, f + ".jumps");
@@ -488,7 +530,8 @@ class Reader {
     b->set_type_name(type);
     if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, where + ".enabled"));
     Behaviour& added = o.AddBehaviour(std::move(b));
-    pending_behaviours_.push_back({&added, path, where, def.contains("fields") ? def["fields"] : json::object()});
+    pending_behaviours_.push_back(
+        {&added, path, where, def.contains("fields") ? def["fields"] : json::object()});
   }
 
   // ---- pass two: references ----
@@ -497,8 +540,9 @@ class Reader {
       auto all = scene_.FindAllByName(ref);
       if (all.empty()) Fail(obj, field, "no object \"" + ref + "\" in the scene");
       if (all.size() > 1)
-        Fail(obj, field, "\"" + ref + "\" names " + std::to_string(all.size()) + " objects; give its path (\"" +
-                             all[0]->path() + "\")");
+        Fail(obj, field,
+             "\"" + ref + "\" names " + std::to_string(all.size()) + " objects; give its path (\"" +
+                 all[0]->path() + "\")");
       return all[0];
     }
     GameObject* o = scene_.FindByPath(ref);
@@ -534,19 +578,35 @@ class Reader {
 
   void BindOne(const FieldSpec& spec, const json& v, const std::string& obj, const std::string& f) {
     switch (spec.kind) {
-      case FieldSpec::Kind::kRef: BindRef(spec, v, obj, f); break;
+      case FieldSpec::Kind::kRef:
+        BindRef(spec, v, obj, f);
+        break;
       case FieldSpec::Kind::kRefList:
         if (!v.is_array()) Fail(obj, f, "expected an array of object names or paths");
         if (v.size() < spec.min_count)
-          Fail(obj, f, "expected at least " + std::to_string(spec.min_count) + " entries, got " + std::to_string(v.size()));
+          Fail(obj, f,
+               "expected at least " + std::to_string(spec.min_count) + " entries, got " +
+                   std::to_string(v.size()));
         for (size_t i = 0; i < v.size(); ++i) BindRef(spec, v[i], obj, f + "[" + std::to_string(i) + "]");
         break;
-      case FieldSpec::Kind::kFloat: *static_cast<float*>(spec.value) = Number(v, obj, f); break;
-      case FieldSpec::Kind::kInt: *static_cast<int*>(spec.value) = Integer(v, obj, f); break;
-      case FieldSpec::Kind::kBool: *static_cast<bool*>(spec.value) = Bool(v, obj, f); break;
-      case FieldSpec::Kind::kString: *static_cast<std::string*>(spec.value) = String(v, obj, f); break;
-      case FieldSpec::Kind::kVec3: *static_cast<Vec3*>(spec.value) = ReadVec3(v, obj, f); break;
-      case FieldSpec::Kind::kColor: *static_cast<Color*>(spec.value) = ReadColor(v, obj, f); break;
+      case FieldSpec::Kind::kFloat:
+        *static_cast<float*>(spec.value) = Number(v, obj, f);
+        break;
+      case FieldSpec::Kind::kInt:
+        *static_cast<int*>(spec.value) = Integer(v, obj, f);
+        break;
+      case FieldSpec::Kind::kBool:
+        *static_cast<bool*>(spec.value) = Bool(v, obj, f);
+        break;
+      case FieldSpec::Kind::kString:
+        *static_cast<std::string*>(spec.value) = String(v, obj, f);
+        break;
+      case FieldSpec::Kind::kVec3:
+        *static_cast<Vec3*>(spec.value) = ReadVec3(v, obj, f);
+        break;
+      case FieldSpec::Kind::kColor:
+        *static_cast<Color*>(spec.value) = ReadColor(v, obj, f);
+        break;
     }
   }
 
@@ -557,15 +617,16 @@ class Reader {
     if (!p.def.contains("operation")) Fail(path, "button.operation", "a button needs an operation to run");
     b.operation = String(p.def["operation"], path, "button.operation");
     GameObject* target = controller_;
-    if (p.def.contains("target")) target = Resolve(String(p.def["target"], path, "button.target"), path, "button.target");
+    if (p.def.contains("target"))
+      target = Resolve(String(p.def["target"], path, "button.target"), path, "button.target");
     if (!target) Fail(path, "button.target", "no target, and the scene names no controller");
     for (auto& beh : target->behaviours())
       if (beh->HasOp(b.operation)) {
         b.target = beh.get();
         return;
       }
-    Fail(path, "button.operation", "unknown operation \"" + b.operation + "\" (no behaviour on \"" + target->path() +
-                                       "\" offers it)");
+    Fail(path, "button.operation",
+         "unknown operation \"" + b.operation + "\" (no behaviour on \"" + target->path() + "\" offers it)");
   }
 
  public:
@@ -576,7 +637,8 @@ class Reader {
       size_t start = 0;
       while (o && start <= t.path.size()) {
         size_t slash = t.path.find('/', start);
-        o = o->FindChild(t.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        o = o->FindChild(
+            t.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) break;
         start = slash + 1;
       }

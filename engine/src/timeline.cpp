@@ -85,14 +85,16 @@ void SequenceRunner::FireNext() {
   if (FindEntry(w.serial, &at)) Resume(at);
 }
 
-size_t SequenceRunner::running() const { return entries_.size(); }
+size_t SequenceRunner::running() const {
+  return entries_.size();
+}
 
 // ---------------------------------------------------------------- scheduled calls
 
 uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, double period) {
   ENGINE_CHECK(owner != nullptr, "scheduled call without an owner");
-  ENGINE_CHECK(owner->HasOp(op), "unknown operation \"" + std::string(op) + "\" scheduled on " +
-                                     owner->type_name());
+  ENGINE_CHECK(owner->HasOp(op),
+               "unknown operation \"" + std::string(op) + "\" scheduled on " + owner->type_name());
   const uint32_t slot = AcquireSlot(calls_, free_);
   Call& c = calls_[slot];
   c.owner = owner;
@@ -105,7 +107,9 @@ uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, doubl
   return slot;
 }
 
-void Scheduler::Push(uint32_t slot) { queue_.push({calls_[slot].due, next_order_++, slot, calls_[slot].generation}); }
+void Scheduler::Push(uint32_t slot) {
+  queue_.push({calls_[slot].due, next_order_++, slot, calls_[slot].generation});
+}
 
 void Scheduler::Kill(uint32_t slot) {
   Call& c = calls_[slot];

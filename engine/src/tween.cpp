@@ -28,34 +28,65 @@ int Width(TweenProperty p) {
     case TweenProperty::kLocalPosition:
     case TweenProperty::kLocalJump:
     case TweenProperty::kScale:
-    case TweenProperty::kLocalRotation: return 3;
+    case TweenProperty::kLocalRotation:
+      return 3;
     case TweenProperty::kSpriteColor:
-    case TweenProperty::kImageColor: return 4;
-    default: return 1;
+    case TweenProperty::kImageColor:
+      return 4;
+    default:
+      return 1;
   }
 }
 }  // namespace
 
-TweenSpec MoveTo(Vec3 w, float d) { return Spec(TweenProperty::kPosition, {w.x, w.y, w.z, 0}, d); }
-TweenSpec LocalMoveTo(Vec3 l, float d) { return Spec(TweenProperty::kLocalPosition, {l.x, l.y, l.z, 0}, d); }
-TweenSpec LocalX(float x, float d) { return Spec(TweenProperty::kLocalX, {x}, d); }
-TweenSpec LocalY(float y, float d) { return Spec(TweenProperty::kLocalY, {y}, d); }
+TweenSpec MoveTo(Vec3 w, float d) {
+  return Spec(TweenProperty::kPosition, {w.x, w.y, w.z, 0}, d);
+}
+TweenSpec LocalMoveTo(Vec3 l, float d) {
+  return Spec(TweenProperty::kLocalPosition, {l.x, l.y, l.z, 0}, d);
+}
+TweenSpec LocalX(float x, float d) {
+  return Spec(TweenProperty::kLocalX, {x}, d);
+}
+TweenSpec LocalY(float y, float d) {
+  return Spec(TweenProperty::kLocalY, {y}, d);
+}
 TweenSpec LocalJump(Vec3 l, float height, int jumps, float d) {
   TweenSpec s = Spec(TweenProperty::kLocalJump, {l.x, l.y, l.z, 0}, d);
   s.jump_height = height;
   s.jumps = std::max(1, jumps);
   return s;
 }
-TweenSpec ScaleTo(Vec3 s, float d) { return Spec(TweenProperty::kScale, {s.x, s.y, s.z, 0}, d); }
-TweenSpec LocalRotate(Vec3 e, float d) { return Spec(TweenProperty::kLocalRotation, {e.x, e.y, e.z, 0}, d); }
-TweenSpec SpriteFade(float a, float d) { return Spec(TweenProperty::kSpriteAlpha, {a}, d); }
-TweenSpec ImageFade(float a, float d) { return Spec(TweenProperty::kImageAlpha, {a}, d); }
-TweenSpec SpriteColorTo(Color c, float d) { return Spec(TweenProperty::kSpriteColor, {c.r, c.g, c.b, c.a}, d); }
-TweenSpec ImageColorTo(Color c, float d) { return Spec(TweenProperty::kImageColor, {c.r, c.g, c.b, c.a}, d); }
-TweenSpec FillTo(float f, float d) { return Spec(TweenProperty::kImageFill, {f}, d); }
-TweenSpec VolumeTo(float v, float d) { return Spec(TweenProperty::kSoundVolume, {v}, d); }
-TweenSpec FovTo(float f, float d) { return Spec(TweenProperty::kCameraFov, {f}, d); }
-TweenSpec OrthoSizeTo(float s, float d) { return Spec(TweenProperty::kCameraSize, {s}, d); }
+TweenSpec ScaleTo(Vec3 s, float d) {
+  return Spec(TweenProperty::kScale, {s.x, s.y, s.z, 0}, d);
+}
+TweenSpec LocalRotate(Vec3 e, float d) {
+  return Spec(TweenProperty::kLocalRotation, {e.x, e.y, e.z, 0}, d);
+}
+TweenSpec SpriteFade(float a, float d) {
+  return Spec(TweenProperty::kSpriteAlpha, {a}, d);
+}
+TweenSpec ImageFade(float a, float d) {
+  return Spec(TweenProperty::kImageAlpha, {a}, d);
+}
+TweenSpec SpriteColorTo(Color c, float d) {
+  return Spec(TweenProperty::kSpriteColor, {c.r, c.g, c.b, c.a}, d);
+}
+TweenSpec ImageColorTo(Color c, float d) {
+  return Spec(TweenProperty::kImageColor, {c.r, c.g, c.b, c.a}, d);
+}
+TweenSpec FillTo(float f, float d) {
+  return Spec(TweenProperty::kImageFill, {f}, d);
+}
+TweenSpec VolumeTo(float v, float d) {
+  return Spec(TweenProperty::kSoundVolume, {v}, d);
+}
+TweenSpec FovTo(float f, float d) {
+  return Spec(TweenProperty::kCameraFov, {f}, d);
+}
+TweenSpec OrthoSizeTo(float s, float d) {
+  return Spec(TweenProperty::kCameraSize, {s}, d);
+}
 
 std::array<float, 4> ReadProperty(const GameObject& o, TweenProperty p) {
   switch (p) {
@@ -64,13 +95,20 @@ std::array<float, 4> ReadProperty(const GameObject& o, TweenProperty p) {
       return {w.x, w.y, w.z, 0};
     }
     case TweenProperty::kLocalPosition:
-    case TweenProperty::kLocalJump: return {o.local_position.x, o.local_position.y, o.local_position.z, 0};
-    case TweenProperty::kLocalX: return {o.local_position.x};
-    case TweenProperty::kLocalY: return {o.local_position.y};
-    case TweenProperty::kScale: return {o.local_scale.x, o.local_scale.y, o.local_scale.z, 0};
-    case TweenProperty::kLocalRotation: return {o.local_rotation.x, o.local_rotation.y, o.local_rotation.z, 0};
-    case TweenProperty::kSpriteAlpha: return {o.sprite() ? o.sprite()->color.a : 0};
-    case TweenProperty::kImageAlpha: return {o.image() ? o.image()->color.a : 0};
+    case TweenProperty::kLocalJump:
+      return {o.local_position.x, o.local_position.y, o.local_position.z, 0};
+    case TweenProperty::kLocalX:
+      return {o.local_position.x};
+    case TweenProperty::kLocalY:
+      return {o.local_position.y};
+    case TweenProperty::kScale:
+      return {o.local_scale.x, o.local_scale.y, o.local_scale.z, 0};
+    case TweenProperty::kLocalRotation:
+      return {o.local_rotation.x, o.local_rotation.y, o.local_rotation.z, 0};
+    case TweenProperty::kSpriteAlpha:
+      return {o.sprite() ? o.sprite()->color.a : 0};
+    case TweenProperty::kImageAlpha:
+      return {o.image() ? o.image()->color.a : 0};
     case TweenProperty::kSpriteColor: {
       Color c = o.sprite() ? o.sprite()->color : Color{};
       return {c.r, c.g, c.b, c.a};
@@ -79,23 +117,39 @@ std::array<float, 4> ReadProperty(const GameObject& o, TweenProperty p) {
       Color c = o.image() ? o.image()->color : Color{};
       return {c.r, c.g, c.b, c.a};
     }
-    case TweenProperty::kImageFill: return {o.image() ? o.image()->fill_amount : 0};
-    case TweenProperty::kSoundVolume: return {o.sound() ? o.sound()->volume() : 0};
-    case TweenProperty::kCameraFov: return {o.camera() ? o.camera()->field_of_view : 0};
-    case TweenProperty::kCameraSize: return {o.camera() ? o.camera()->orthographic_size : 0};
+    case TweenProperty::kImageFill:
+      return {o.image() ? o.image()->fill_amount : 0};
+    case TweenProperty::kSoundVolume:
+      return {o.sound() ? o.sound()->volume() : 0};
+    case TweenProperty::kCameraFov:
+      return {o.camera() ? o.camera()->field_of_view : 0};
+    case TweenProperty::kCameraSize:
+      return {o.camera() ? o.camera()->orthographic_size : 0};
   }
   return {};
 }
 
 void WriteProperty(GameObject& o, TweenProperty p, const std::array<float, 4>& v) {
   switch (p) {
-    case TweenProperty::kPosition: o.SetPosition({v[0], v[1], v[2]}); break;
+    case TweenProperty::kPosition:
+      o.SetPosition({v[0], v[1], v[2]});
+      break;
     case TweenProperty::kLocalPosition:
-    case TweenProperty::kLocalJump: o.local_position = {v[0], v[1], v[2]}; break;
-    case TweenProperty::kLocalX: o.local_position.x = v[0]; break;
-    case TweenProperty::kLocalY: o.local_position.y = v[0]; break;
-    case TweenProperty::kScale: o.local_scale = {v[0], v[1], v[2]}; break;
-    case TweenProperty::kLocalRotation: o.local_rotation = {v[0], v[1], v[2]}; break;
+    case TweenProperty::kLocalJump:
+      o.local_position = {v[0], v[1], v[2]};
+      break;
+    case TweenProperty::kLocalX:
+      o.local_position.x = v[0];
+      break;
+    case TweenProperty::kLocalY:
+      o.local_position.y = v[0];
+      break;
+    case TweenProperty::kScale:
+      o.local_scale = {v[0], v[1], v[2]};
+      break;
+    case TweenProperty::kLocalRotation:
+      o.local_rotation = {v[0], v[1], v[2]};
+      break;
     case TweenProperty::kSpriteAlpha:
       if (o.sprite()) o.sprite()->color.a = v[0];
       break;
@@ -147,7 +201,9 @@ TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {}
 TweenSystem::~TweenSystem() = default;
 
 namespace {
-TweenId MakeId(uint32_t slot, uint32_t generation) { return (uint64_t(generation) << 32) | (uint64_t(slot) + 1); }
+TweenId MakeId(uint32_t slot, uint32_t generation) {
+  return (uint64_t(generation) << 32) | (uint64_t(slot) + 1);
+}
 }  // namespace
 
 TweenSystem::Tween* TweenSystem::Lookup(TweenId id) {
@@ -206,7 +262,9 @@ void TweenSystem::Schedule(uint32_t slot) {
   if (due != kNever) events_.push({due, next_order_++, slot, t.generation});
 }
 
-bool TweenSystem::IsRunning(TweenId id) const { return Lookup(id) != nullptr; }
+bool TweenSystem::IsRunning(TweenId id) const {
+  return Lookup(id) != nullptr;
+}
 
 void TweenSystem::Free(uint32_t slot) {
   Tween& t = tweens_[slot];
@@ -272,8 +330,8 @@ double TweenSystem::NextDue() {
   while (!events_.empty()) {
     const Event& e = events_.top();
     const Tween& t = tweens_[e.slot];
-    bool current = t.alive && t.generation == e.generation && !t.paused &&
-                   e.due == (t.begun ? EndTime(t) : t.start);
+    bool current =
+        t.alive && t.generation == e.generation && !t.paused && e.due == (t.begun ? EndTime(t) : t.start);
     if (current) return e.due;
     events_.pop();
   }

@@ -56,17 +56,22 @@ Sequence DemoController::Show() {
   scene().tweens().Start(*ball_, ScaleTo({1.5f, 1.5f, 1}, 0.5f));
   co_await Wait(2.25f);
   whoosh_->Play();
-  scene().tweens().Start(*ball_, LocalJump({-4, 0, 0}, 1.5f, 2, 1.2f).Then([this] {
-    start_button_->SetInteractable(true);
-  }));
+  scene().tweens().Start(
+      *ball_, LocalJump({-4, 0, 0}, 1.5f, 2, 1.2f).Then([this] { start_button_->SetInteractable(true); }));
   scene().tweens().Start(*ball_, ScaleTo({1, 1, 1}, 1.2f));
 }
 
-void DemoController::Show_Banner() { scene().tweens().Start(banner_->object(), SpriteFade(1, 0.5f)); }
+void DemoController::Show_Banner() {
+  scene().tweens().Start(banner_->object(), SpriteFade(1, 0.5f));
+}
 
-void DemoController::Hide_Banner() { scene().tweens().Start(banner_->object(), SpriteFade(0, 0.5f)); }
+void DemoController::Hide_Banner() {
+  scene().tweens().Start(banner_->object(), SpriteFade(0, 0.5f));
+}
 
-void DemoController::Sparkle_Func() { sparkles_->Play(); }
+void DemoController::Sparkle_Func() {
+  sparkles_->Play();
+}
 
 void DemoController::Tooth_Cleaned() {
   ++cleaned_;
@@ -77,7 +82,9 @@ void DemoController::Tooth_Cleaned() {
   }
 }
 
-void DemoDrag::Awake() { home_ = object().local_position; }
+void DemoDrag::Awake() {
+  home_ = object().local_position;
+}
 
 void DemoDrag::OnPointerDown() {
   Vec3 p = engine().ScreenToWorld(engine().input().pointer(), 0);
@@ -97,7 +104,9 @@ void DemoDrag::OnPointerUp() {
   scene().tweens().Start(object(), LocalMoveTo(home_, 0.5f));
 }
 
-void DemoTip::DeclareFields(Fields& f) { f.Bind("Controller", &controller_); }
+void DemoTip::DeclareFields(Fields& f) {
+  f.Bind("Controller", &controller_);
+}
 
 void DemoTip::OnTriggerEnter(GameObject& other) {
   if (other.tag() != "StainInsideTeeth" || !other.sprite()) return;

@@ -15,8 +15,7 @@ class InvariantError : public std::logic_error {
 
 }  // namespace engine
 
-#define ENGINE_CHECK(cond, msg)                                                                  \
-  do {                                                                                           \
-    if (!(cond))                                                                                 \
-      throw ::engine::InvariantError(std::string("invariant broken: ") + #cond + ": " + (msg)); \
+#define ENGINE_CHECK(cond, msg)                                                                            \
+  do {                                                                                                     \
+    if (!(cond)) throw ::engine::InvariantError(std::string("invariant broken: ") + #cond + ": " + (msg)); \
   } while (0)

@@ -36,8 +36,8 @@ struct UIImage {
   Color color;
   float fill_amount = 1;  ///< 0..1; a value above 1 (the tool bars set 1.001) draws as full
   FillMethod fill_method = FillMethod::kNone;
-  int fill_origin = 0;          ///< horizontal: 0 left, 1 right; radial: 0 bottom, 1 right, 2 top, 3 left
-  bool raycast_target = true;   ///< catches touches, so what lies beneath is not pressed
+  int fill_origin = 0;         ///< horizontal: 0 left, 1 right; radial: 0 bottom, 1 right, 2 top, 3 left
+  bool raycast_target = true;  ///< catches touches, so what lies beneath is not pressed
   bool enabled = true;
   GameObject* owner = nullptr;  ///< the object carrying it; set when added
 
@@ -107,7 +107,7 @@ enum class ColliderShape { kBox, kCircle };
 /// A 2D collision shape in the object's local space; follows its object every physics step.
 struct Collider2D {
   ColliderShape shape = ColliderShape::kBox;
-  Vec2 size{1, 1};  ///< box
+  Vec2 size{1, 1};      ///< box
   float radius = 0.5f;  ///< circle
   Vec2 offset;
   bool is_trigger = false;

@@ -107,8 +107,8 @@ class Engine {
 
   /// What a press at a screen point reaches.
   struct PressHit {
-    GameObject* ui = nullptr;        ///< the topmost touch-catching UI image there; it hides what lies beneath
-    Button* button = nullptr;        ///< the button of that UI image or of its nearest ancestor with one
+    GameObject* ui = nullptr;  ///< the topmost touch-catching UI image there; it hides what lies beneath
+    Button* button = nullptr;  ///< the button of that UI image or of its nearest ancestor with one
     GameObject* collider = nullptr;  ///< with no UI image there: the topmost pressable collider
   };
   /// The UI element, button or collider that a press at `screen` would go to (see input.h).

@@ -28,11 +28,11 @@ struct FieldSpec {
   enum class Kind { kRef, kRefList, kFloat, kInt, kBool, kString, kVec3, kColor };
   std::string name;
   Kind kind;
-  std::string requirement;                        ///< refs: what the object must carry
-  std::function<bool(GameObject&)> set_ref;       ///< refs: sets or appends; false if unmet
-  void* value = nullptr;                          ///< plain values: float*, int*, bool*, ...
-  bool optional = false;                          ///< refs: may be left out (plain values always may)
-  size_t min_count = 0;                           ///< lists: fewest entries the behaviour works with
+  std::string requirement;                   ///< refs: what the object must carry
+  std::function<bool(GameObject&)> set_ref;  ///< refs: sets or appends; false if unmet
+  void* value = nullptr;                     ///< plain values: float*, int*, bool*, ...
+  bool optional = false;                     ///< refs: may be left out (plain values always may)
+  size_t min_count = 0;                      ///< lists: fewest entries the behaviour works with
 };
 
 /// Collects a behaviour's field declarations; the scene loader fills them from the scene file.
@@ -92,36 +92,62 @@ class Fields {
 
 template <class T>
 T* ComponentOf(GameObject& o) {
-  if constexpr (std::is_same_v<T, GameObject>) return &o;
-  else if constexpr (std::is_same_v<T, Sprite>) return o.sprite();
-  else if constexpr (std::is_same_v<T, UIImage>) return o.image();
-  else if constexpr (std::is_same_v<T, Button>) return o.button();
-  else if constexpr (std::is_same_v<T, Text>) return o.text();
-  else if constexpr (std::is_same_v<T, Camera>) return o.camera();
-  else if constexpr (std::is_same_v<T, SpriteMask>) return o.mask();
-  else if constexpr (std::is_same_v<T, Collider2D>) return o.collider();
-  else if constexpr (std::is_same_v<T, RigidBody>) return o.rigidbody();
-  else if constexpr (std::is_same_v<T, Animator>) return o.animator();
-  else if constexpr (std::is_same_v<T, ParticleEmitter>) return o.emitter();
-  else if constexpr (std::is_same_v<T, SoundSource>) return o.sound();
-  else return o.Get<T>();  // a behaviour type
+  if constexpr (std::is_same_v<T, GameObject>)
+    return &o;
+  else if constexpr (std::is_same_v<T, Sprite>)
+    return o.sprite();
+  else if constexpr (std::is_same_v<T, UIImage>)
+    return o.image();
+  else if constexpr (std::is_same_v<T, Button>)
+    return o.button();
+  else if constexpr (std::is_same_v<T, Text>)
+    return o.text();
+  else if constexpr (std::is_same_v<T, Camera>)
+    return o.camera();
+  else if constexpr (std::is_same_v<T, SpriteMask>)
+    return o.mask();
+  else if constexpr (std::is_same_v<T, Collider2D>)
+    return o.collider();
+  else if constexpr (std::is_same_v<T, RigidBody>)
+    return o.rigidbody();
+  else if constexpr (std::is_same_v<T, Animator>)
+    return o.animator();
+  else if constexpr (std::is_same_v<T, ParticleEmitter>)
+    return o.emitter();
+  else if constexpr (std::is_same_v<T, SoundSource>)
+    return o.sound();
+  else
+    return o.Get<T>();  // a behaviour type
 }
 
 template <class T>
 const char* RequirementName() {
-  if constexpr (std::is_same_v<T, GameObject>) return "an object";
-  else if constexpr (std::is_same_v<T, Sprite>) return "a sprite";
-  else if constexpr (std::is_same_v<T, UIImage>) return "a UI image";
-  else if constexpr (std::is_same_v<T, Button>) return "a button";
-  else if constexpr (std::is_same_v<T, Text>) return "a text";
-  else if constexpr (std::is_same_v<T, Camera>) return "a camera";
-  else if constexpr (std::is_same_v<T, SpriteMask>) return "a sprite mask";
-  else if constexpr (std::is_same_v<T, Collider2D>) return "a collider";
-  else if constexpr (std::is_same_v<T, RigidBody>) return "a rigid body";
-  else if constexpr (std::is_same_v<T, Animator>) return "an animator";
-  else if constexpr (std::is_same_v<T, ParticleEmitter>) return "a particle emitter";
-  else if constexpr (std::is_same_v<T, SoundSource>) return "a sound source";
-  else return T::kTypeName;  // behaviours name themselves: static constexpr const char* kTypeName
+  if constexpr (std::is_same_v<T, GameObject>)
+    return "an object";
+  else if constexpr (std::is_same_v<T, Sprite>)
+    return "a sprite";
+  else if constexpr (std::is_same_v<T, UIImage>)
+    return "a UI image";
+  else if constexpr (std::is_same_v<T, Button>)
+    return "a button";
+  else if constexpr (std::is_same_v<T, Text>)
+    return "a text";
+  else if constexpr (std::is_same_v<T, Camera>)
+    return "a camera";
+  else if constexpr (std::is_same_v<T, SpriteMask>)
+    return "a sprite mask";
+  else if constexpr (std::is_same_v<T, Collider2D>)
+    return "a collider";
+  else if constexpr (std::is_same_v<T, RigidBody>)
+    return "a rigid body";
+  else if constexpr (std::is_same_v<T, Animator>)
+    return "an animator";
+  else if constexpr (std::is_same_v<T, ParticleEmitter>)
+    return "a particle emitter";
+  else if constexpr (std::is_same_v<T, SoundSource>)
+    return "a sound source";
+  else
+    return T::kTypeName;  // behaviours name themselves: static constexpr const char* kTypeName
 }
 
 }  // namespace engine

@@ -28,8 +28,12 @@ struct Color {
 };
 
 /// Linear interpolation in 32-bit floats; t is not clamped (an overshooting ease may pass 1).
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 
-inline float DegToRad(float d) { return d * 0.017453292519943295f; }
+inline float DegToRad(float d) {
+  return d * 0.017453292519943295f;
+}
 
 }  // namespace engine

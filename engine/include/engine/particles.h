@@ -14,21 +14,21 @@ namespace engine {
 class GameObject;
 
 struct EmitterDef {
-  float rate = 20;          ///< particles per second while emitting
-  int burst = 0;            ///< particles at once when played
-  float duration = 1;       ///< seconds of emission for a once-emitter
-  bool looping = true;      ///< emits until stopped
+  float rate = 20;      ///< particles per second while emitting
+  int burst = 0;        ///< particles at once when played
+  float duration = 1;   ///< seconds of emission for a once-emitter
+  bool looping = true;  ///< emits until stopped
   bool play_on_awake = false;
-  float lifetime = 1;       ///< seconds a particle lives
-  float speed = 2;          ///< world units per second at birth
-  float direction = 90;     ///< degrees, 90 = up
-  float spread = 360;       ///< degrees around the direction
+  float lifetime = 1;    ///< seconds a particle lives
+  float speed = 2;       ///< world units per second at birth
+  float direction = 90;  ///< degrees, 90 = up
+  float spread = 360;    ///< degrees around the direction
   Vec2 gravity{0, -3};
-  float size = 0.3f;        ///< world units
+  float size = 0.3f;  ///< world units
   float end_size = 0.3f;
   Color color{1, 1, 1, 1};
   Color end_color{1, 1, 1, 0};
-  std::string image;        ///< sprite of each particle; empty draws a round dot
+  std::string image;  ///< sprite of each particle; empty draws a round dot
   int sorting_order = 100;
   int max_particles = 300;
 };
@@ -71,9 +71,9 @@ class ParticleEmitter {
   std::mt19937 rng_;
   std::vector<Particle> particles_;
   bool playing_ = false;
-  int pending_burst_ = 0;     ///< a burst asked for while the object was inactive
-  double emitted_time_ = 0;   ///< game seconds of emission since Play
-  double carry_ = 0;          ///< the fraction of a particle owed to the next advance
+  int pending_burst_ = 0;    ///< a burst asked for while the object was inactive
+  double emitted_time_ = 0;  ///< game seconds of emission since Play
+  double carry_ = 0;         ///< the fraction of a particle owed to the next advance
 };
 
 }  // namespace engine

@@ -14,7 +14,9 @@ namespace engine {
 class Registry {
  public:
   using Factory = std::function<std::unique_ptr<Behaviour>()>;
-  Registry() { tags_ = {"Untagged", "MainCamera", "Player", "Finish", "EditorOnly", "Respawn", "GameController"}; }
+  Registry() {
+    tags_ = {"Untagged", "MainCamera", "Player", "Finish", "EditorOnly", "Respawn", "GameController"};
+  }
 
   /// Registers a behaviour type under the name scene files use.
   void AddBehaviour(std::string type, Factory make) { factories_[std::move(type)] = std::move(make); }

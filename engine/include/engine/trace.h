@@ -57,7 +57,9 @@ class Trace {
   /// Keeps every record in memory (tests and scripts read them back).
   void SetKeep(bool keep) { keep_ = keep; }
   /// Called with each record as it is written.
-  void AddListener(std::function<void(const TraceEvent&)> listener) { listeners_.push_back(std::move(listener)); }
+  void AddListener(std::function<void(const TraceEvent&)> listener) {
+    listeners_.push_back(std::move(listener));
+  }
 
   void Emit(std::string kind, TraceFields fields = {});
 

@@ -54,10 +54,23 @@ struct TweenSpec {
   LoopType loop_type = LoopType::kRestart;
   std::function<void()> on_complete;
 
-  TweenSpec& Ease(engine::Ease e) { ease_ = e; return *this; }
-  TweenSpec& Delay(float d) { delay_ = d; return *this; }
-  TweenSpec& Loops(int n, LoopType type = LoopType::kRestart) { loops_ = n; loop_type = type; return *this; }
-  TweenSpec& Then(std::function<void()> fn) { on_complete = std::move(fn); return *this; }
+  TweenSpec& Ease(engine::Ease e) {
+    ease_ = e;
+    return *this;
+  }
+  TweenSpec& Delay(float d) {
+    delay_ = d;
+    return *this;
+  }
+  TweenSpec& Loops(int n, LoopType type = LoopType::kRestart) {
+    loops_ = n;
+    loop_type = type;
+    return *this;
+  }
+  TweenSpec& Then(std::function<void()> fn) {
+    on_complete = std::move(fn);
+    return *this;
+  }
 };
 
 TweenSpec MoveTo(Vec3 world, float duration);
@@ -149,8 +162,8 @@ class TweenSystem {
   void RestartConfigured(Configured& c);
 
   Scene& scene_;
-  std::vector<Tween> tweens_;          ///< slots; order of starting kept by `order_`
-  std::vector<uint32_t> order_;        ///< running slots in start order
+  std::vector<Tween> tweens_;    ///< slots; order of starting kept by `order_`
+  std::vector<uint32_t> order_;  ///< running slots in start order
   std::vector<uint32_t> free_;
   std::vector<Configured> configured_;
   std::priority_queue<Event, std::vector<Event>, std::greater<Event>> events_;
