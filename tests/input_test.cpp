@@ -41,8 +41,7 @@ struct InputTest : ::testing::Test {
     b.local_position = at;
     b.AddImage().size = {200, 120};
     Button& button = b.AddButton();
-    button.operation = "Lamp_Button_Func";
-    button.target = controller;
+    button.AddCall(controller, "Lamp_Button_Func");
     return button;
   }
   Grabber& MakeTool(Vec3 at, int order) {

@@ -37,11 +37,24 @@ class Controller : public Behaviour {
   int lamp_presses = 0;
 };
 
+// Offers the exit panel's cancel operation from the start, as a scene controller does.
+class PanelOwner : public Behaviour {
+ public:
+  static constexpr const char* kTypeName = "PanelOwner";
+  PanelOwner() {
+    RegisterOp("Exit_Panel_Off_Func", [this] {
+      if (on_off) on_off();
+    });
+  }
+  std::function<void()> on_off;
+};
+
 struct SceneFileTest : ::testing::Test {
   Engine engine;
   void SetUp() override {
     engine.registry().AddBehaviour<Controller>("Controller");
     engine.registry().AddBehaviour<testing_support::Probe>("Probe");
+    engine.registry().AddBehaviour<PanelOwner>("PanelOwner");
     engine.registry().AddTag("StainInsideTeeth");
   }
   std::unique_ptr<Scene> Load(const std::string& text) {
@@ -90,7 +103,9 @@ TEST_F(SceneFileTest, AGoodFileBuildsTheSceneAndBindsTheController) {
   EXPECT_FALSE(scene->FindByPath("Mouth_Open")->active_self());
   EXPECT_EQ(scene->FindByPath("Mouth_Open/Tooth")->tag(), "StainInsideTeeth");
   EXPECT_FALSE(ctl->lamp_button->interactable());
-  EXPECT_EQ(ctl->lamp_button->target, ctl);
+  ASSERT_EQ(ctl->lamp_button->calls.size(), 1u);
+  EXPECT_EQ(ctl->lamp_button->calls[0].target, ctl);
+  EXPECT_EQ(ctl->lamp_button->operation(), "Lamp_Button_Func");
   EXPECT_TRUE(scene->tweens().HasConfigured("lamp_glow"));
   EXPECT_TRUE(engine.trace().events().empty()) << "building a scene reports nothing";
 }
@@ -148,6 +163,13 @@ TEST_F(SceneFileTest, EveryProblemIsNamedWithFileObjectAndField) {
        R"(object "B": field "button": a button needs a UI image)"},
       {"button without target", R"({"objects": [{"name": "B", "image": {}, "button": {"operation": "X"}}]})",
        R"(field "button.target": no target)"},
+      {"operation and calls",
+       R"({"controller": "C", "objects": [{"name": "C", "behaviours": [{"type": "Probe"}]},
+                              {"name": "B", "image": {}, "button": {"operation": "X", "calls": [{"operation": "X"}]}}]})",
+       R"(object "B": field "button": give either "operation" (and "target") or "calls", not both)"},
+      {"call to nowhere",
+       R"({"objects": [{"name": "B", "image": {}, "button": {"calls": [{"deactivate": "Exit_Panle"}]}}]})",
+       R"(object "B": field "button.calls[0].deactivate": no object "Exit_Panle" in the scene)"},
       {"unknown ease",
        R"({"objects": [{"name": "B", "tweens": [{"id": "a", "property": "scale", "to": [1, 1], "duration": 1, "ease": "Ease_InOutSine"}]}]})",
        R"(object "B": field "tweens[0].ease": unknown ease "Ease_InOutSine")"},
@@ -170,6 +192,33 @@ TEST_F(SceneFileTest, EveryProblemIsNamedWithFileObjectAndField) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << "\n  got: " << error;
     EXPECT_EQ(error.rfind("scenes/t.json:", 0), 0u) << c.what << ": the file is named first";
   }
+}
+
+TEST_F(SceneFileTest, AButtonRunsItsCallsInOrder) {
+  // A panel's cancel button hides its own panel and runs an operation of the controller.
+  const char* text = R"json({
+    "controller": "C",
+    "objects": [
+      {"name": "Main Camera", "camera": {}},
+      {"name": "C", "behaviours": [{"type": "PanelOwner"}]},
+      {"name": "Canvas", "canvas": {}, "children": [
+        {"name": "Exit_Panel", "image": {"size": [800, 600]}, "children": [
+          {"name": "Cancel", "image": {"size": [200, 100]}, "button": {"calls": [
+            {"operation": "Exit_Panel_Off_Func"}, {"deactivate": "Canvas/Exit_Panel"}]}}]}]}]})json";
+  auto scene = Load(text);
+  auto* owner = scene->FindByPath("C")->Get<PanelOwner>();
+  GameObject* panel = scene->FindByPath("Canvas/Exit_Panel");
+  int offs = 0;
+  owner->on_off = [&] {
+    ++offs;
+    EXPECT_TRUE(panel->active_self()) << "the calls run in their order";
+  };
+  engine.RunScene(std::move(scene));
+  engine.input().PointerDown({960, 540});
+  engine.input().PointerUp({960, 540});
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(offs, 1);
+  EXPECT_FALSE(panel->active_self());
 }
 
 TEST_F(SceneFileTest, AMissingFileIsAnErrorNamingIt) {

@@ -327,10 +327,9 @@ void Engine::RouteInput() {
         if (was_button) {
           // A button runs its operation when released over itself while pressable and shown.
           Button* b = target->button();
-          if (b && b->interactable() && target->active_in_hierarchy() && HitAt(ev.screen).button == b &&
-              b->target && !b->target->destroyed()) {
-            trace_.Emit("press", {{"name", target->name()}, {"operation", b->operation}});
-            b->target->CallOp(b->operation);
+          if (b && b->interactable() && target->active_in_hierarchy() && HitAt(ev.screen).button == b) {
+            trace_.Emit("press", {{"name", target->name()}, {"operation", b->operation()}});
+            b->Press();
           }
         } else {
           ForEachEnabled(*target, &Behaviour::OnPointerUp);

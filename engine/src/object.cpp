@@ -172,6 +172,26 @@ Behaviour& GameObject::AddBehaviour(std::unique_ptr<Behaviour> b) {
   return added;
 }
 
+std::string Button::operation() const {
+  for (const Call& c : calls)
+    if (c.target) return c.operation;
+  return "";
+}
+
+void Button::Press() {
+  if (!owner) return;
+  Scene& scene = owner->scene();
+  // A call may switch objects or destroy behaviours: each is checked again when its turn comes.
+  const std::vector<Call> now = calls;
+  for (const Call& c : now) {
+    if (c.target) {
+      if (!c.target->destroyed()) c.target->CallOp(c.operation);
+    } else if (GameObject* o = scene.Find(c.object)) {
+      o->SetActive(c.active);
+    }
+  }
+}
+
 void Button::SetInteractable(bool on) {
   if (interactable_ == on) return;
   interactable_ = on;

@@ -157,7 +157,7 @@ class Reader {
     if (def.contains("sprite")) ReadSprite(o, def["sprite"], path);
     if (def.contains("image")) ReadImage(o, def["image"], path);
     if (def.contains("button")) {
-      Keys(def["button"], path, "button", {"operation", "target", "pressable"});
+      Keys(def["button"], path, "button", {"operation", "target", "pressable", "calls"});
       if (!o.image()) Fail(path, "button", "a button needs a UI image on its object to be pressed");
       pending_buttons_.push_back({&o, def["button"]});
     }
@@ -614,19 +614,44 @@ class Reader {
     const std::string path = p.object->path();
     Button& b = p.object->AddButton();
     if (p.def.contains("pressable")) b.SetInteractable(Bool(p.def["pressable"], path, "button.pressable"));
+    if (p.def.contains("calls")) {
+      if (p.def.contains("operation") || p.def.contains("target"))
+        Fail(path, "button", "give either \"operation\" (and \"target\") or \"calls\", not both");
+      const json& calls = p.def["calls"];
+      if (!calls.is_array() || calls.empty())
+        Fail(path, "button.calls", "expected a non-empty array of calls");
+      for (size_t i = 0; i < calls.size(); ++i)
+        WireCall(b, calls[i], path, "button.calls[" + std::to_string(i) + "]");
+      return;
+    }
     if (!p.def.contains("operation")) Fail(path, "button.operation", "a button needs an operation to run");
-    b.operation = String(p.def["operation"], path, "button.operation");
+    WireCall(b, p.def, path, "button");
+  }
+
+  // One call of a button: {"operation", "target"} (default target: the scene's controller), or
+  // {"activate": PATH} / {"deactivate": PATH}.
+  void WireCall(Button& b, const json& c, const std::string& path, const std::string& f) {
+    if (f != "button") Keys(c, path, f, {"operation", "target", "activate", "deactivate"});
+    for (const char* k : {"activate", "deactivate"}) {
+      if (!c.contains(k)) continue;
+      if (c.contains("operation") || c.size() != 1)
+        Fail(path, f, std::string("\"") + k + "\" stands alone in its call");
+      GameObject* o = Resolve(String(c[k], path, f + "." + k), path, f + "." + k);
+      b.calls.push_back({nullptr, "", o->id(), std::string(k) == "activate"});
+      return;
+    }
+    if (!c.contains("operation")) Fail(path, f + ".operation", "a call needs an operation to run");
+    std::string op = String(c["operation"], path, f + ".operation");
     GameObject* target = controller_;
-    if (p.def.contains("target"))
-      target = Resolve(String(p.def["target"], path, "button.target"), path, "button.target");
-    if (!target) Fail(path, "button.target", "no target, and the scene names no controller");
+    if (c.contains("target")) target = Resolve(String(c["target"], path, f + ".target"), path, f + ".target");
+    if (!target) Fail(path, f + ".target", "no target, and the scene names no controller");
     for (auto& beh : target->behaviours())
-      if (beh->HasOp(b.operation)) {
-        b.target = beh.get();
+      if (beh->HasOp(op)) {
+        b.AddCall(beh.get(), op);
         return;
       }
-    Fail(path, "button.operation",
-         "unknown operation \"" + b.operation + "\" (no behaviour on \"" + target->path() + "\" offers it)");
+    Fail(path, f + ".operation",
+         "unknown operation \"" + op + "\" (no behaviour on \"" + target->path() + "\" offers it)");
   }
 
  public:

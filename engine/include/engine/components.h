@@ -3,8 +3,10 @@
 // (animator, particle emitter, sound source) live in their own headers.
 
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
+#include "engine/object_id.h"
 
 namespace engine {
 
@@ -44,16 +46,32 @@ struct UIImage {
   GameObject& object() const { return *owner; }
 };
 
-/// A pressable screen control on an object with a UI image. A press runs `operation` on the target
-/// behaviour (wired by the scene file) when the pointer goes up over it while it is pressable.
+/// A pressable screen control on an object with a UI image. When the pointer goes up over it while it is
+/// pressable, it runs its calls in order (wired by the scene file): operations of behaviours by name, and
+/// objects switched on or off (a panel's cancel button hides its panel and lifts the pause).
 class Button {
  public:
   bool interactable() const { return interactable_; }
   /// Switches pressability; every change is reported to the scene (the trace shows it).
   void SetInteractable(bool on);
 
-  std::string operation;
-  class Behaviour* target = nullptr;
+  /// One thing a press does: run `operation` on `target`, or (without a target) switch `object` on or off.
+  struct Call {
+    class Behaviour* target = nullptr;
+    std::string operation;
+    ObjectId object;
+    bool active = false;
+  };
+  std::vector<Call> calls;
+  /// Adds a call of operation `op` on `target`.
+  void AddCall(class Behaviour* target, std::string op) {
+    calls.push_back({target, std::move(op), {}, false});
+  }
+  /// The name of the first operation it runs, or "".
+  std::string operation() const;
+  /// Runs every call in order; a target destroyed or an object gone meanwhile is passed over.
+  void Press();
+
   GameObject* owner = nullptr;
 
  private:

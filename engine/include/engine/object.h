@@ -9,6 +9,7 @@
 
 #include "engine/components.h"
 #include "engine/math.h"
+#include "engine/object_id.h"
 
 namespace engine {
 
@@ -17,16 +18,6 @@ class Behaviour;
 class Animator;
 class ParticleEmitter;
 class SoundSource;
-
-/// A handle to an object that stays safe to hold: once the object or its scene is gone, `Scene::Find`
-/// returns nullptr for it. Tweens, scheduled calls and the input router hold ids, never pointers.
-struct ObjectId {
-  uint32_t scene = 0;  ///< serial of the scene that made it; 0 is never a scene
-  uint32_t index = 0;
-  uint32_t generation = 0;
-  bool valid() const { return scene != 0; }
-  friend bool operator==(ObjectId, ObjectId) = default;
-};
 
 class GameObject {
  public:
