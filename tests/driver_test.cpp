@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "game.h"
 #include "options.h"
 #include "script.h"
 #include "support.h"
@@ -212,6 +215,19 @@ TEST_F(DriverTest, ADamagedPreferencesFileIsSetAsideAndTheGameRuns) {
   auto lines = ReadTrace(trace);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0]["kind"], "warning");
+}
+
+TEST(GameScenesTest, EveryRegisteredSceneFileLoadsAndStarts) {
+  engine::Engine engine;
+  game::RegisterGame(engine, DENTAL_SOURCE_DIR);
+  ASSERT_FALSE(engine.scene_names().empty());
+  EXPECT_TRUE(engine.has_scene_file(game::kFirstScene));
+  for (const std::string& name : engine.scene_names()) {
+    EXPECT_NO_THROW(engine.LoadScene(name)) << engine.scene_file(name);
+    ASSERT_NE(engine.scene(), nullptr);
+    EXPECT_EQ(engine.scene()->name(), name);
+    for (int i = 0; i < 60; ++i) engine.Step(1.0 / 60);  // and runs a second untouched
+  }
 }
 
 TEST(ProgramTest, AnUnknownOptionExitsNonZeroWithOneLine) {

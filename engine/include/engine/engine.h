@@ -82,6 +82,17 @@ class Engine {
   void RunScene(std::unique_ptr<Scene> scene);
   Scene* scene() { return scene_.get(); }
   bool has_scene_file(const std::string& name) const { return scene_files_.count(name) != 0; }
+  /// Every scene name with a file, in name order.
+  std::vector<std::string> scene_names() const {
+    std::vector<std::string> names;
+    for (auto& [name, file] : scene_files_) names.push_back(name);
+    return names;
+  }
+  /// The file of a scene name, or "".
+  std::string scene_file(const std::string& name) const {
+    auto it = scene_files_.find(name);
+    return it == scene_files_.end() ? "" : it->second;
+  }
   /// Called after each scene starts (the autoplay player and tests hook here).
   void OnSceneStarted(std::function<void(Scene&)> fn) { scene_started_.push_back(std::move(fn)); }
 
