@@ -174,6 +174,29 @@ TEST_F(TweenTest, LoopsRestartAndPingPong) {
   EXPECT_EQ(o->local_position.y, 2);
 }
 
+TEST_F(TweenTest, AChainOfTweensReusingTheirSlotsKeepsEachListedOnce) {
+  // Each link starts the next from its on-complete, taking the slot the finished one just left.
+  int links = 0;
+  std::function<void()> next = [&] {
+    if (++links < 50) tweens().Start(*o, LocalX(float(links), 0.01f).Then(next));
+  };
+  next();
+  w.Run(1);
+  EXPECT_EQ(links, 50);
+  tweens().Start(*o, LocalX(1, 0.1f).Then([&] { tweens().Start(*o, LocalY(1, 1)); }));
+  w.Run(0.2);
+  EXPECT_EQ(tweens().running(), 1u);
+  EXPECT_EQ(tweens().listed(), 1u) << "a slot listed twice is sampled twice, and the list grows for ever";
+  EXPECT_EQ(tweens().KillAll(o->id()), 1);
+  EXPECT_EQ(tweens().running(), 0u);
+  GameObject& other = w.scene->Create("Other");
+  tweens().Start(*o, LocalX(5, 1));
+  tweens().Start(other, LocalX(7, 1));
+  w.Run(1.1);
+  EXPECT_EQ(o->local_position.x, 5);
+  EXPECT_EQ(other.local_position.x, 7);
+}
+
 TEST_F(TweenTest, ATargetThatIsGoneEndsItsTweenQuietly) {
   bool completed = false;
   tweens().Start(*o, LocalX(1, 1).Then([&] { completed = true; }));

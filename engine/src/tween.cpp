@@ -224,6 +224,14 @@ double TweenSystem::EndTime(const Tween& t) const {
   return t.start + t.duration * std::max(1, t.loops);
 }
 
+void TweenSystem::Compact() {
+  if (!order_dirty_) return;
+  std::erase_if(order_, [this](uint32_t s) { return !tweens_[s].alive; });
+  free_.insert(free_.end(), retired_.begin(), retired_.end());
+  retired_.clear();
+  order_dirty_ = false;
+}
+
 TweenId TweenSystem::Start(GameObject& target, TweenSpec spec) {
   ENGINE_CHECK(&target.scene() == &scene_, "tween target of another scene");
   const uint32_t slot = AcquireSlot(tweens_, free_);
@@ -272,7 +280,8 @@ void TweenSystem::Free(uint32_t slot) {
   ++t.generation;
   t.on_complete = nullptr;
   --live_;
-  free_.push_back(slot);
+  // The slot is reused only once the start order no longer lists it, so no slot stands there twice.
+  retired_.push_back(slot);
   order_dirty_ = true;
 }
 
@@ -374,10 +383,7 @@ void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
 }
 
 void TweenSystem::Sample(double now) {
-  if (order_dirty_) {
-    std::erase_if(order_, [this](uint32_t s) { return !tweens_[s].alive; });
-    order_dirty_ = false;
-  }
+  Compact();
   // Index loop: an on-complete never runs here, but a property write may (sound volume) reach outside.
   for (size_t i = 0; i < order_.size(); ++i) {
     Tween& t = tweens_[order_[i]];

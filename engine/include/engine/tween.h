@@ -108,6 +108,8 @@ class TweenSystem {
   void Pause(TweenId id);
   void Resume(TweenId id);
   size_t running() const { return live_; }
+  /// How many entries the start order holds; after a frame, exactly the running tweens (for tests).
+  size_t listed() const { return order_.size(); }
 
   // ---- scene-configured tweens (set in scene files, with an id) ----
   /// Registers a configured tween on `target`; `autoplay` starts it when the scene starts.
@@ -156,15 +158,17 @@ class TweenSystem {
   void BeginTween(Tween& t, GameObject& target);
   void Finish(uint32_t slot, bool run_callback);
   void Free(uint32_t slot);
+  void Compact();
   void Apply(Tween& t, GameObject& target, float progress);
   double EndTime(const Tween& t) const;
   void PlayConfigured(Configured& c);
   void RestartConfigured(Configured& c);
 
   Scene& scene_;
-  std::vector<Tween> tweens_;    ///< slots; order of starting kept by `order_`
-  std::vector<uint32_t> order_;  ///< running slots in start order
-  std::vector<uint32_t> free_;
+  std::vector<Tween> tweens_;      ///< slots; order of starting kept by `order_`
+  std::vector<uint32_t> order_;    ///< running slots in start order
+  std::vector<uint32_t> free_;     ///< slots ready for reuse
+  std::vector<uint32_t> retired_;  ///< freed slots still listed in order_ until it is compacted
   std::vector<Configured> configured_;
   std::priority_queue<Event, std::vector<Event>, std::greater<Event>> events_;
   uint64_t next_order_ = 0;
