@@ -86,13 +86,18 @@ TEST_F(SchedulerTest, UnknownOperationNameIsRefused) {
 
 TEST_F(SchedulerTest, ThePauseFreezesCallsAndUpdateStillRuns) {
   int updates = 0;
-  probe->on_update = [&] { ++updates; };
+  double paused_delta = 0;
+  probe->on_update = [&] {
+    ++updates;
+    if (w.engine.time_scale() == 0) paused_delta += w.scene->delta_time();
+  };
   probe->Invoke("Tick", 1.0f);
   w.Run(0.5);
   w.engine.SetTimeScale(0);
   w.Run(3);
   EXPECT_TRUE(fired.empty());
   EXPECT_EQ(updates, 210);
+  EXPECT_EQ(paused_delta, 0) << "Update sees its own frame's game time step";
   w.engine.SetTimeScale(1);
   w.Run(0.48);
   EXPECT_TRUE(fired.empty());

@@ -124,6 +124,7 @@ void Engine::Step(double dt) {
   if (scene_) {
     frame_scale_ = time_scale_;
     frame_start_game_ = scene_->now();
+    scene_->set_delta_time(dt * time_scale_);
     RouteInput();
     scene_->UpdateBehaviours();
     frame_scale_ = time_scale_;  // the frame advances at the scale its Update left

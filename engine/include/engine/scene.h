@@ -57,8 +57,9 @@ class Scene {
   // ---- time ----
   /// Game seconds since the scene started, at the moment being handled.
   double now() const { return now_; }
-  /// Game seconds this frame advances by (0 while paused).
+  /// Game seconds this frame advances by (0 while paused); set before Update, so Update sees its own frame's.
   double delta_time() const { return delta_; }
+  void set_delta_time(double game_dt) { delta_ = game_dt > 0 ? game_dt : 0; }
   Scheduler& scheduler() { return scheduler_; }
   SequenceRunner& sequences() { return sequences_; }
   TweenSystem& tweens() { return *tweens_; }
