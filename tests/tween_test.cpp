@@ -47,7 +47,7 @@ struct TweenTest : ::testing::Test {
 TEST_F(TweenTest, EveryPropertyReachesItsTargetExactly) {
   struct Case {
     const char* name;
-    TweenSpec spec;
+    TweenSpec def;
     std::function<std::vector<float>()> read;
     std::vector<float> expected;
   };
@@ -88,8 +88,8 @@ TEST_F(TweenTest, EveryPropertyReachesItsTargetExactly) {
        {3, 2}},
   };
   for (auto& c : cases) {
-    tweens().Start(*o, c.spec);
-    w.Run(c.spec.duration + 0.1);
+    tweens().Start(*o, c.def);
+    w.Run(c.def.duration + 0.1);
     EXPECT_EQ(c.read(), c.expected) << c.name;
   }
 }

@@ -482,42 +482,42 @@ class Reader {
       std::string prop = String(t["property"], path, f + ".property");
       auto p = TweenPropertyOf(prop);
       if (!p) Fail(path, f + ".property", "unknown property \"" + prop + "\"");
-      TweenSpec spec;
-      spec.property = *p;
+      TweenSpec def;
+      def.property = *p;
       if (!t.contains("to")) Fail(path, f + ".to", "every tween needs a target value");
       if (t["to"].is_number()) {
-        spec.to[0] = t["to"].get<float>();
+        def.to[0] = t["to"].get<float>();
       } else {
         auto n = Numbers(t["to"], 1, 4, path, f + ".to");
-        for (size_t k = 0; k < n.size(); ++k) spec.to[k] = n[k];
-        if (*p == TweenProperty::kScale && n.size() == 2) spec.to[2] = 1;
+        for (size_t k = 0; k < n.size(); ++k) def.to[k] = n[k];
+        if (*p == TweenProperty::kScale && n.size() == 2) def.to[2] = 1;
       }
       if (!t.contains("duration")) Fail(path, f + ".duration", "every tween needs a duration");
-      spec.duration = Number(t["duration"], path, f + ".duration");
-      if (spec.duration < 0) Fail(path, f + ".duration", "cannot be negative");
+      def.duration = Number(t["duration"], path, f + ".duration");
+      if (def.duration < 0) Fail(path, f + ".duration", "cannot be negative");
       if (t.contains("ease")) {
         std::string e = String(t["ease"], path, f + ".ease");
         auto ease = EaseFromName(e);
         if (!ease) Fail(path, f + ".ease", "unknown ease \"" + e + "\"");
-        spec.ease_ = *ease;
+        def.ease_ = *ease;
       }
-      if (t.contains("delay")) spec.delay_ = Number(t["delay"], path, f + ".delay");
-      if (t.contains("loops")) spec.loops_ = Integer(t["loops"], path, f + ".loops");
-      if (spec.loops_ == 0 || spec.loops_ < -1)
+      if (t.contains("delay")) def.delay_ = Number(t["delay"], path, f + ".delay");
+      if (t.contains("loops")) def.loops_ = Integer(t["loops"], path, f + ".loops");
+      if (def.loops_ == 0 || def.loops_ < -1)
         Fail(path, f + ".loops", "expected -1 (for ever) or a count of 1 or more");
       if (t.contains("loop_type")) {
         std::string lt = String(t["loop_type"], path, f + ".loop_type");
         if (lt == "restart")
-          spec.loop_type = LoopType::kRestart;
+          def.loop_type = LoopType::kRestart;
         else if (lt == "yoyo")
-          spec.loop_type = LoopType::kYoyo;
+          def.loop_type = LoopType::kYoyo;
         else
           Fail(path, f + ".loop_type", "expected \"restart\" or \"yoyo\", got \"" + lt + "\"");
       }
-      if (t.contains("jump_height")) spec.jump_height = Number(t["jump_height"], path, f + ".jump_height");
-      if (t.contains("jumps")) spec.jumps = Integer(t["jumps"], path, f + ".jumps");
+      if (t.contains("jump_height")) def.jump_height = Number(t["jump_height"], path, f + ".jump_height");
+      if (t.contains("jumps")) def.jumps = Integer(t["jumps"], path, f + ".jumps");
       bool autoplay = t.contains("autoplay") && Bool(t["autoplay"], path, f + ".autoplay");
-      scene_.tweens().Configure(o, id, std::move(spec), autoplay);
+      scene_.tweens().Configure(o, id, std::move(def), autoplay);
     }
   }
 
@@ -556,56 +556,56 @@ class Reader {
     const std::string base = p.where + ".fields";
     if (!p.fields.is_object()) Fail(p.object_path, base, "expected an object of field bindings");
     for (auto& [name, value] : p.fields.items()) {
-      const FieldSpec* spec = fields.Find(name);
+      const FieldSpec* def = fields.Find(name);
       std::string f = base + "." + name;
-      if (!spec) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
-      BindOne(*spec, value, p.object_path, f);
+      if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
+      BindOne(*def, value, p.object_path, f);
     }
-    for (const FieldSpec& spec : fields.specs()) {
-      bool is_ref = spec.kind == FieldSpec::Kind::kRef || spec.kind == FieldSpec::Kind::kRefList;
-      if (is_ref && !spec.optional && !p.fields.contains(spec.name))
-        Fail(p.object_path, base + "." + spec.name,
-             "missing binding: " + p.behaviour->type_name() + " needs " + spec.requirement + " here");
+    for (const FieldSpec& def : fields.declared()) {
+      bool is_ref = def.kind == FieldSpec::Kind::kRef || def.kind == FieldSpec::Kind::kRefList;
+      if (is_ref && !def.optional && !p.fields.contains(def.name))
+        Fail(p.object_path, base + "." + def.name,
+             "missing binding: " + p.behaviour->type_name() + " needs " + def.requirement + " here");
     }
   }
 
-  void BindRef(const FieldSpec& spec, const json& v, const std::string& obj, const std::string& f) {
+  void BindRef(const FieldSpec& def, const json& v, const std::string& obj, const std::string& f) {
     std::string ref = String(v, obj, f);
     GameObject* target = Resolve(ref, obj, f);
-    if (!spec.set_ref(*target))
-      Fail(obj, f, "object \"" + target->path() + "\" does not carry " + spec.requirement);
+    if (!def.set_ref(*target))
+      Fail(obj, f, "object \"" + target->path() + "\" does not carry " + def.requirement);
   }
 
-  void BindOne(const FieldSpec& spec, const json& v, const std::string& obj, const std::string& f) {
-    switch (spec.kind) {
+  void BindOne(const FieldSpec& def, const json& v, const std::string& obj, const std::string& f) {
+    switch (def.kind) {
       case FieldSpec::Kind::kRef:
-        BindRef(spec, v, obj, f);
+        BindRef(def, v, obj, f);
         break;
       case FieldSpec::Kind::kRefList:
         if (!v.is_array()) Fail(obj, f, "expected an array of object names or paths");
-        if (v.size() < spec.min_count)
+        if (v.size() < def.min_count)
           Fail(obj, f,
-               "expected at least " + std::to_string(spec.min_count) + " entries, got " +
+               "expected at least " + std::to_string(def.min_count) + " entries, got " +
                    std::to_string(v.size()));
-        for (size_t i = 0; i < v.size(); ++i) BindRef(spec, v[i], obj, f + "[" + std::to_string(i) + "]");
+        for (size_t i = 0; i < v.size(); ++i) BindRef(def, v[i], obj, f + "[" + std::to_string(i) + "]");
         break;
       case FieldSpec::Kind::kFloat:
-        *static_cast<float*>(spec.value) = Number(v, obj, f);
+        *static_cast<float*>(def.value) = Number(v, obj, f);
         break;
       case FieldSpec::Kind::kInt:
-        *static_cast<int*>(spec.value) = Integer(v, obj, f);
+        *static_cast<int*>(def.value) = Integer(v, obj, f);
         break;
       case FieldSpec::Kind::kBool:
-        *static_cast<bool*>(spec.value) = Bool(v, obj, f);
+        *static_cast<bool*>(def.value) = Bool(v, obj, f);
         break;
       case FieldSpec::Kind::kString:
-        *static_cast<std::string*>(spec.value) = String(v, obj, f);
+        *static_cast<std::string*>(def.value) = String(v, obj, f);
         break;
       case FieldSpec::Kind::kVec3:
-        *static_cast<Vec3*>(spec.value) = ReadVec3(v, obj, f);
+        *static_cast<Vec3*>(def.value) = ReadVec3(v, obj, f);
         break;
       case FieldSpec::Kind::kColor:
-        *static_cast<Color*>(spec.value) = ReadColor(v, obj, f);
+        *static_cast<Color*>(def.value) = ReadColor(v, obj, f);
         break;
     }
   }

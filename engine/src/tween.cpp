@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-TweenSpec Spec(TweenProperty p, std::array<float, 4> to, float duration) {
+TweenSpec MakeTween(TweenProperty p, std::array<float, 4> to, float duration) {
   TweenSpec s;
   s.property = p;
   s.to = to;
@@ -40,52 +40,52 @@ int Width(TweenProperty p) {
 }  // namespace
 
 TweenSpec MoveTo(Vec3 w, float d) {
-  return Spec(TweenProperty::kPosition, {w.x, w.y, w.z, 0}, d);
+  return MakeTween(TweenProperty::kPosition, {w.x, w.y, w.z, 0}, d);
 }
 TweenSpec LocalMoveTo(Vec3 l, float d) {
-  return Spec(TweenProperty::kLocalPosition, {l.x, l.y, l.z, 0}, d);
+  return MakeTween(TweenProperty::kLocalPosition, {l.x, l.y, l.z, 0}, d);
 }
 TweenSpec LocalX(float x, float d) {
-  return Spec(TweenProperty::kLocalX, {x}, d);
+  return MakeTween(TweenProperty::kLocalX, {x}, d);
 }
 TweenSpec LocalY(float y, float d) {
-  return Spec(TweenProperty::kLocalY, {y}, d);
+  return MakeTween(TweenProperty::kLocalY, {y}, d);
 }
 TweenSpec LocalJump(Vec3 l, float height, int jumps, float d) {
-  TweenSpec s = Spec(TweenProperty::kLocalJump, {l.x, l.y, l.z, 0}, d);
+  TweenSpec s = MakeTween(TweenProperty::kLocalJump, {l.x, l.y, l.z, 0}, d);
   s.jump_height = height;
   s.jumps = std::max(1, jumps);
   return s;
 }
 TweenSpec ScaleTo(Vec3 s, float d) {
-  return Spec(TweenProperty::kScale, {s.x, s.y, s.z, 0}, d);
+  return MakeTween(TweenProperty::kScale, {s.x, s.y, s.z, 0}, d);
 }
 TweenSpec LocalRotate(Vec3 e, float d) {
-  return Spec(TweenProperty::kLocalRotation, {e.x, e.y, e.z, 0}, d);
+  return MakeTween(TweenProperty::kLocalRotation, {e.x, e.y, e.z, 0}, d);
 }
 TweenSpec SpriteFade(float a, float d) {
-  return Spec(TweenProperty::kSpriteAlpha, {a}, d);
+  return MakeTween(TweenProperty::kSpriteAlpha, {a}, d);
 }
 TweenSpec ImageFade(float a, float d) {
-  return Spec(TweenProperty::kImageAlpha, {a}, d);
+  return MakeTween(TweenProperty::kImageAlpha, {a}, d);
 }
 TweenSpec SpriteColorTo(Color c, float d) {
-  return Spec(TweenProperty::kSpriteColor, {c.r, c.g, c.b, c.a}, d);
+  return MakeTween(TweenProperty::kSpriteColor, {c.r, c.g, c.b, c.a}, d);
 }
 TweenSpec ImageColorTo(Color c, float d) {
-  return Spec(TweenProperty::kImageColor, {c.r, c.g, c.b, c.a}, d);
+  return MakeTween(TweenProperty::kImageColor, {c.r, c.g, c.b, c.a}, d);
 }
 TweenSpec FillTo(float f, float d) {
-  return Spec(TweenProperty::kImageFill, {f}, d);
+  return MakeTween(TweenProperty::kImageFill, {f}, d);
 }
 TweenSpec VolumeTo(float v, float d) {
-  return Spec(TweenProperty::kSoundVolume, {v}, d);
+  return MakeTween(TweenProperty::kSoundVolume, {v}, d);
 }
 TweenSpec FovTo(float f, float d) {
-  return Spec(TweenProperty::kCameraFov, {f}, d);
+  return MakeTween(TweenProperty::kCameraFov, {f}, d);
 }
 TweenSpec OrthoSizeTo(float s, float d) {
-  return Spec(TweenProperty::kCameraSize, {s}, d);
+  return MakeTween(TweenProperty::kCameraSize, {s}, d);
 }
 
 std::array<float, 4> ReadProperty(const GameObject& o, TweenProperty p) {
@@ -232,25 +232,25 @@ void TweenSystem::Compact() {
   order_dirty_ = false;
 }
 
-TweenId TweenSystem::Start(GameObject& target, TweenSpec spec) {
+TweenId TweenSystem::Start(GameObject& target, TweenSpec def) {
   ENGINE_CHECK(&target.scene() == &scene_, "tween target of another scene");
   const uint32_t slot = AcquireSlot(tweens_, free_);
   Tween& t = tweens_[slot];
   t.target = target.id();
-  t.property = spec.property;
-  t.ease = spec.ease_;
-  t.loop_type = spec.loop_type;
+  t.property = def.property;
+  t.ease = def.ease_;
+  t.loop_type = def.loop_type;
   t.alive = true;
   t.begun = false;
   t.paused = false;
-  t.width = static_cast<uint8_t>(Width(spec.property));
-  t.loops = spec.loops_ == 0 ? 1 : spec.loops_;
-  t.jumps = std::max(1, spec.jumps);
-  t.jump_height = spec.jump_height;
-  t.to = spec.to;
-  t.duration = std::isfinite(spec.duration) && spec.duration > 0 ? spec.duration : 0;
-  t.start = scene_.now() + (spec.delay_ > 0 ? spec.delay_ : 0);
-  t.on_complete = std::move(spec.on_complete);
+  t.width = static_cast<uint8_t>(Width(def.property));
+  t.loops = def.loops_ == 0 ? 1 : def.loops_;
+  t.jumps = std::max(1, def.jumps);
+  t.jump_height = def.jump_height;
+  t.to = def.to;
+  t.duration = std::isfinite(def.duration) && def.duration > 0 ? def.duration : 0;
+  t.start = scene_.now() + (def.delay_ > 0 ? def.delay_ : 0);
+  t.on_complete = std::move(def.on_complete);
   ++live_;
   order_.push_back(slot);
   if (t.start <= scene_.now()) BeginTween(t, target);
@@ -412,11 +412,11 @@ void TweenSystem::Sample(double now) {
 
 // ---------------------------------------------------------------- configured tweens
 
-void TweenSystem::Configure(GameObject& target, std::string id, TweenSpec spec, bool autoplay) {
+void TweenSystem::Configure(GameObject& target, std::string id, TweenSpec def, bool autoplay) {
   Configured c;
   c.target = target.id();
   c.id = std::move(id);
-  c.spec = std::move(spec);
+  c.def = std::move(def);
   c.autoplay = autoplay;
   configured_.push_back(std::move(c));
 }
@@ -438,10 +438,10 @@ void TweenSystem::PlayConfigured(Configured& c) {
   GameObject* target = scene_.Find(c.target);
   if (!target) return;
   if (!c.captured) {
-    c.from = ReadProperty(*target, c.spec.property);
+    c.from = ReadProperty(*target, c.def.property);
     c.captured = true;
   }
-  c.running = Start(*target, c.spec);
+  c.running = Start(*target, c.def);
 }
 
 void TweenSystem::RestartConfigured(Configured& c) {
@@ -449,7 +449,7 @@ void TweenSystem::RestartConfigured(Configured& c) {
   if (!target) return;
   if (Lookup(c.running)) Kill(c.running);
   c.running = 0;
-  if (c.captured) WriteProperty(*target, c.spec.property, c.from);
+  if (c.captured) WriteProperty(*target, c.def.property, c.from);
   PlayConfigured(c);
 }
 

@@ -42,30 +42,30 @@ class Fields {
   /// The scene file must bind it.
   template <class T>
   void Bind(std::string name, T** slot) {
-    specs_.push_back({std::move(name), FieldSpec::Kind::kRef, RequirementName<T>(),
-                      [slot](GameObject& o) {
-                        T* t = ComponentOf<T>(o);
-                        if (t) *slot = t;
-                        return t != nullptr;
-                      },
-                      nullptr});
+    declared_.push_back({std::move(name), FieldSpec::Kind::kRef, RequirementName<T>(),
+                         [slot](GameObject& o) {
+                           T* t = ComponentOf<T>(o);
+                           if (t) *slot = t;
+                           return t != nullptr;
+                         },
+                         nullptr});
   }
   /// A reference the scene file may leave out (it stays nullptr).
   template <class T>
   void Optional(std::string name, T** slot) {
     Bind(std::move(name), slot);
-    specs_.back().optional = true;
+    declared_.back().optional = true;
   }
   /// A list of references, bound from a JSON array of names or paths, in order; at least `min_count`.
   template <class T>
   void Bind(std::string name, std::vector<T*>* slot, size_t min_count = 0) {
-    specs_.push_back({std::move(name), FieldSpec::Kind::kRefList, RequirementName<T>(),
-                      [slot](GameObject& o) {
-                        T* t = ComponentOf<T>(o);
-                        if (t) slot->push_back(t);
-                        return t != nullptr;
-                      },
-                      nullptr, false, min_count});
+    declared_.push_back({std::move(name), FieldSpec::Kind::kRefList, RequirementName<T>(),
+                         [slot](GameObject& o) {
+                           T* t = ComponentOf<T>(o);
+                           if (t) slot->push_back(t);
+                           return t != nullptr;
+                         },
+                         nullptr, false, min_count});
   }
   void Bind(std::string name, float* v) { Plain(std::move(name), FieldSpec::Kind::kFloat, v); }
   void Bind(std::string name, int* v) { Plain(std::move(name), FieldSpec::Kind::kInt, v); }
@@ -74,18 +74,18 @@ class Fields {
   void Bind(std::string name, Vec3* v) { Plain(std::move(name), FieldSpec::Kind::kVec3, v); }
   void Bind(std::string name, Color* v) { Plain(std::move(name), FieldSpec::Kind::kColor, v); }
 
-  const std::vector<FieldSpec>& specs() const { return specs_; }
+  const std::vector<FieldSpec>& declared() const { return declared_; }
   const FieldSpec* Find(const std::string& name) const {
-    for (auto& s : specs_)
+    for (auto& s : declared_)
       if (s.name == name) return &s;
     return nullptr;
   }
 
  private:
   void Plain(std::string name, FieldSpec::Kind kind, void* v) {
-    specs_.push_back({std::move(name), kind, "", nullptr, v});
+    declared_.push_back({std::move(name), kind, "", nullptr, v});
   }
-  std::vector<FieldSpec> specs_;
+  std::vector<FieldSpec> declared_;
 };
 
 // ---- component lookup by type ----

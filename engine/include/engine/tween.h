@@ -98,7 +98,7 @@ class TweenSystem {
   ~TweenSystem();
 
   /// Starts a tween on `target` now. Its start value is read when it starts (after its delay).
-  TweenId Start(GameObject& target, TweenSpec spec);
+  TweenId Start(GameObject& target, TweenSpec def);
   bool IsRunning(TweenId id) const;
   /// Ends a tween where it stands; with `complete`, jumps to its end and runs its on-complete.
   void Kill(TweenId id, bool complete = false);
@@ -113,7 +113,7 @@ class TweenSystem {
 
   // ---- scene-configured tweens (set in scene files, with an id) ----
   /// Registers a configured tween on `target`; `autoplay` starts it when the scene starts.
-  void Configure(GameObject& target, std::string id, TweenSpec spec, bool autoplay);
+  void Configure(GameObject& target, std::string id, TweenSpec def, bool autoplay);
   /// Play: starts (or resumes) the configured tweens of an object / with an id.
   void PlayConfigured(ObjectId target);
   void PlayConfigured(const std::string& id);
@@ -146,7 +146,7 @@ class TweenSystem {
   struct Configured {
     ObjectId target;
     std::string id;
-    TweenSpec spec;
+    TweenSpec def;
     bool autoplay = false;
     bool captured = false;
     std::array<float, 4> from{};
