@@ -118,22 +118,7 @@ GameObject* Animator::Resolve(int index) {
   if (t.path.empty()) return owner_;
   if (t.id.valid())
     if (GameObject* o = owner_->scene().Find(t.id)) return o;
-  // Walk "Arm/Hand" down the children by name, without building strings.
-  GameObject* o = owner_;
-  std::string_view rest = t.path;
-  while (o) {
-    const size_t slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    GameObject* next = nullptr;
-    for (GameObject* c : o->children())
-      if (c->name() == part) {
-        next = c;
-        break;
-      }
-    o = next;
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
-  }
+  GameObject* o = owner_->FindDescendant(t.path);
   t.id = o ? o->id() : ObjectId{};
   return o;
 }

@@ -41,10 +41,24 @@ void GameObject::SetParent(GameObject* parent) {
   (parent ? parent->children_ : scene_->roots_).push_back(this);
 }
 
-GameObject* GameObject::FindChild(const std::string& name) const {
+GameObject* GameObject::FindChild(std::string_view name) const {
   for (GameObject* c : children_)
     if (c->name_ == name) return c;
   return nullptr;
+}
+
+GameObject* GameObject::FindDescendant(std::string_view path) const {
+  if (path.empty()) return const_cast<GameObject*>(this);
+  // One child per segment; an empty segment ("A//B", "A/") names nothing.
+  const GameObject* o = this;
+  for (size_t start = 0; o;) {
+    const size_t slash = path.find('/', start);
+    o = o->FindChild(
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<GameObject*>(o);
 }
 
 Vec3 GameObject::TransformPoint(Vec3 p) const {

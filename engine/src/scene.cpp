@@ -70,25 +70,11 @@ GameObject* Scene::FindByPath(std::string_view path) const {
     auto all = FindAllByName(path);
     return all.size() == 1 ? all[0] : nullptr;
   }
-  const std::vector<GameObject*>* level = &roots_;
-  GameObject* found = nullptr;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    std::string_view part =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    found = nullptr;
-    for (GameObject* o : *level)
-      if (o->name() == part) {
-        found = o;
-        break;
-      }
-    if (!found) return nullptr;
-    if (slash == std::string_view::npos) break;
-    level = &found->children();
-    start = slash + 1;
-  }
-  return found;
+  const size_t slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  for (GameObject* root : roots_)
+    if (root->name() == first) return root->FindDescendant(path.substr(slash + 1));
+  return nullptr;
 }
 
 std::vector<GameObject*> Scene::FindAllByName(std::string_view name) const {

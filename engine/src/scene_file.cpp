@@ -657,17 +657,8 @@ class Reader {
  public:
   void CheckTrackPaths() const {
     for (auto& t : pending_tracks_) {
-      if (t.path.empty()) continue;
-      const GameObject* o = t.owner;
-      size_t start = 0;
-      while (o && start <= t.path.size()) {
-        size_t slash = t.path.find('/', start);
-        o = o->FindChild(
-            t.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-      }
-      if (!o) Fail(t.object_path, t.field, "no child at \"" + t.path + "\" under this animator");
+      if (!t.owner->FindDescendant(t.path))
+        Fail(t.object_path, t.field, "no child at \"" + t.path + "\" under this animator");
     }
   }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/components.h"
@@ -46,7 +47,9 @@ class GameObject {
   /// Moves this object under `parent` (nullptr: a root). Keeps the local transform.
   void SetParent(GameObject* parent);
   /// The first direct child with this name, or nullptr.
-  GameObject* FindChild(const std::string& name) const;
+  GameObject* FindChild(std::string_view name) const;
+  /// The descendant at "Child/Grandchild" below this object ("" is the object itself), or nullptr.
+  GameObject* FindDescendant(std::string_view path) const;
 
   // Transform. Rotation is Euler degrees; only z turns a 2D drawing.
   Vec3 local_position;
