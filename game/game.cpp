@@ -2,6 +2,15 @@
 
 #include "demo/demo.h"
 #include "engine/engine.h"
+#include "engine/scene.h"
+#include "shell/interim_controllers.h"
+#include "shell/main_menu_buttons.h"
+#include "shell/screen_cover.h"
+#include "shell/settings.h"
+#include "shell/shared_behaviours.h"
+#include "shell/splash.h"
+#include "treatment/gameplay_pinguin.h"
+#include "treatment/placeholder_treatment.h"
 
 namespace game {
 
@@ -13,15 +22,45 @@ struct SceneFile {
 };
 constexpr SceneFile kScenes[] = {
     {"Demo", "scenes/demo.json"},
+    {"Splash", "scenes/splash.json"},
+    {"MainMenu", "scenes/main_menu.json"},
+    {"Selection", "scenes/selection.json"},
+    {"Talking Pinguin", "scenes/talking_pinguin.json"},
+    {"Talking Panda", "scenes/talking_panda.json"},
+    {"Talking Piggy", "scenes/talking_piggy.json"},
+    {"GamePlay Pinguin", "scenes/gameplay_pinguin.json"},
+    {"GamePlay Panda", "scenes/gameplay_panda.json"},
+    {"GamePlay Piggy", "scenes/gameplay_piggy.json"},
+    {"GamePlay Squirrel", "scenes/gameplay_squirrel.json"},
 };
 constexpr const char* kTags[] = {"StainInsideTeeth", "LiningTeeth", "YellowTeeth", "WhiteTeeth"};
+
+template <class... T>
+void AddBehaviours(engine::Registry& registry) {
+  (registry.AddBehaviour<T>(T::kTypeName), ...);
+}
 }  // namespace
 
 void RegisterGame(engine::Engine& engine, const std::string& root) {
   auto& registry = engine.registry();
   for (const char* tag : kTags) registry.AddTag(tag);
   demo::Register(registry);
+  shell::RegisterSharedBehaviours(registry);
+  AddBehaviours<shell::Splash, shell::ABTest_Script, shell::MainMenuButtons, shell::Screen_Cover,
+                shell::MainMenu, shell::SelectionScene, shell::Talking_Pinguin, shell::Talking_Panda,
+                shell::Talking_Piggy, treatment::GamePlay_Pinguin, treatment::Placeholder_Treatment>(
+      registry);
   for (const SceneFile& s : kScenes) engine.AddSceneFile(s.name, root + "/" + s.file);
+
+  // The flow variant is on only when the player asks for it: then the run's first scene holds the
+  // behaviour that switches it on.
+  auto first = std::make_shared<bool>(true);
+  engine.OnSceneStarted([first](engine::Scene& scene) {
+    if (!*first) return;
+    *first = false;
+    if (!shell::Settings(scene.engine()).flow_variant) return;
+    scene.Create("ABTest").Add<shell::ABTest_Script>();
+  });
 }
 
 }  // namespace game

@@ -11,9 +11,11 @@ class Engine;
 namespace game {
 
 /// The scene the game starts in.
-inline constexpr const char* kFirstScene = "Demo";
+inline constexpr const char* kFirstScene = "Splash";
 
-/// Registers the game's behaviours, tags and scene files (under `root`/scenes) with `engine`.
+/// Registers the game's behaviours, tags and scene files (under `root`/scenes) with `engine`. With the
+/// flow variant switched on in the settings (shell/settings.h; set them before the first scene starts),
+/// the first scene of the run also gets an `ABTest_Script`.
 void RegisterGame(engine::Engine& engine, const std::string& root);
 
 }  // namespace game

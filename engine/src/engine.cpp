@@ -272,6 +272,7 @@ Engine::PressHit Engine::HitAt(Vec2 screen) const {
   }
   Vec3 w = ScreenToWorld(screen, 0);
   hit.collider = scene_->physics().HitTest({w.x, w.y});
+  if (hit.collider && hit.collider->button()) hit.button = hit.collider->button();
   return hit;
 }
 

@@ -124,6 +124,7 @@ int SortingOrderOf(const GameObject& o) {
 }
 
 bool ReceivesPointer(const GameObject& o) {
+  if (o.button()) return true;  // a button in the world, pressed through its collider
   for (const auto& b : o.behaviours())
     if (b->enabled() && b->receives_pointer) return true;
   return false;

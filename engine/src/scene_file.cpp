@@ -115,10 +115,38 @@ class Reader {
       if (!allowed.count(k)) Fail(obj, field + "." + k, "unknown field");
   }
 
+  // ---- prefabs ----
+  // {"prefab": "prefabs/exit_panel.json", ...}: the object of that file (relative to this scene file's
+  // folder), with the other keys given here in place of its own.
+  json ExpandPrefab(const json& def, const std::string& where) const {
+    const json& v = def["prefab"];
+    if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
+    const std::string rel = v.get<std::string>();
+    if (rel[0] == '/' || ("/" + rel + "/").find("/../") != std::string::npos)
+      Fail(where, "prefab", "\"" + rel + "\" must stay inside the scenes folder");
+    const size_t slash = file_.find_last_of('/');
+    const std::string path = (slash == std::string::npos ? "" : file_.substr(0, slash + 1)) + rel;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(where, "prefab", "cannot read \"" + path + "\"");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    json prefab = json::parse(ss.str(), nullptr, false);
+    if (prefab.is_discarded() || !prefab.is_object())
+      Fail(where, "prefab", "\"" + path + "\" must hold one JSON object");
+    if (prefab.contains("prefab")) Fail(where, "prefab", "\"" + path + "\" cannot itself be a prefab of another");
+    for (auto& [k, val] : def.items())
+      if (k != "prefab") prefab[k] = val;
+    return prefab;
+  }
+
   // ---- objects ----
   void ReadObject(const json& def, GameObject* parent) {
     std::string where = parent ? parent->path() + "/?" : "?";
     if (!def.is_object()) Fail(where, "", "expected an object");
+    if (def.contains("prefab")) {
+      ReadObject(ExpandPrefab(def, where), parent);
+      return;
+    }
     if (!def.contains("name") || !def["name"].is_string() || def["name"].get<std::string>().empty())
       Fail(where, "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
@@ -158,7 +186,8 @@ class Reader {
     if (def.contains("image")) ReadImage(o, def["image"], path);
     if (def.contains("button")) {
       Keys(def["button"], path, "button", {"operation", "target", "pressable", "calls"});
-      if (!o.image()) Fail(path, "button", "a button needs a UI image on its object to be pressed");
+      if (!o.image() && !def.contains("collider"))
+        Fail(path, "button", "a button needs a UI image or a collider on its object to be pressed");
       pending_buttons_.push_back({&o, def["button"]});
     }
     if (def.contains("text")) ReadText(o, def["text"], path);

@@ -39,6 +39,7 @@ struct AnimState {
 class Animator {
  public:
   explicit Animator(GameObject& owner) : owner_(&owner) {}
+  GameObject& object() const { return *owner_; }
 
   void AddState(AnimState state);
   const AnimState* FindState(std::string_view name) const;

@@ -74,6 +74,8 @@ class SoundSource {
   SoundSource(const SoundSource&) = delete;
   SoundSource& operator=(const SoundSource&) = delete;
 
+  GameObject& object() const { return *owner_; }
+
   std::string clip;
   bool loop = false;
   bool play_on_awake = false;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/audio.h"
@@ -53,6 +54,17 @@ class Engine {
   Random& random() { return random_; }
   Input& input() { return input_; }
   Registry& registry() { return registry_; }
+
+  /// A game service that outlives scenes and lives as long as this engine (the analytics stand-in, the
+  /// debug log): made with its default constructor on first use, one per type.
+  template <class T>
+  T& Service() {
+    auto it = services_.find(std::type_index(typeid(T)));
+    if (it == services_.end()) {
+      it = services_.emplace(std::type_index(typeid(T)), std::shared_ptr<void>(std::make_shared<T>())).first;
+    }
+    return *static_cast<T*>(it->second.get());
+  }
 
   void SetPlatform(std::unique_ptr<Platform> p);
   void SetAudio(std::unique_ptr<AudioBackend> a);
@@ -139,6 +151,7 @@ class Engine {
   Input input_;
   Registry registry_;
   std::map<std::string, std::string> scene_files_;
+  std::map<std::type_index, std::shared_ptr<void>> services_;
   std::unique_ptr<Scene> scene_;
   std::string pending_load_;
   bool in_frame_ = false;

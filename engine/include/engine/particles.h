@@ -43,6 +43,7 @@ struct Particle {
 class ParticleEmitter {
  public:
   explicit ParticleEmitter(GameObject& owner, uint64_t seed = 1) : owner_(&owner), rng_(seed) {}
+  GameObject& object() const { return *owner_; }
 
   EmitterDef def;
 

@@ -1,0 +1,52 @@
+#include "shell/settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+
+namespace shell {
+
+GameSettings& Settings(engine::Engine& engine) {
+  return engine.Service<GameSettings>();
+}
+
+bool IsSafeAddress(const std::string& url) {
+  static constexpr const char* kSchemes[] = {"https://", "http://", "market://"};
+  bool scheme = false;
+  for (const char* s : kSchemes)
+    if (url.rfind(s, 0) == 0 && url.size() > std::char_traits<char>::length(s)) scheme = true;
+  if (!scheme) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
+                                          std::string* error) {
+  auto fail = [&](const std::string& what) -> std::optional<GameSettings> {
+    *error = where + ": " + what;
+    return std::nullopt;
+  };
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) return fail("not valid JSON");
+  if (!j.is_object()) return fail("expected an object of settings");
+  GameSettings s;
+  for (auto& [key, value] : j.items()) {
+    if (key == "flow_variant") {
+      if (!value.is_boolean()) return fail("setting \"flow_variant\": expected true or false");
+      s.flow_variant = value.get<bool>();
+      continue;
+    }
+    std::string* address = key == "store_url"       ? &s.store_url
+                           : key == "developer_url" ? &s.developer_url
+                           : key == "privacy_url"   ? &s.privacy_url
+                                                    : nullptr;
+    if (!address) return fail("unknown setting \"" + key + "\"");
+    if (!value.is_string() || !IsSafeAddress(value.get<std::string>()))
+      return fail("setting \"" + key + "\": expected an http, https or market address without spaces");
+    *address = value.get<std::string>();
+  }
+  return s;
+}
+
+}  // namespace shell

@@ -1,0 +1,37 @@
+#pragma once
+// The game's settings: what a player or a tester may choose outside the game (the flow variant, the
+// addresses the menu opens). Read from a JSON file; every key is optional.
+
+#include <optional>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace shell {
+
+struct GameSettings {
+  /// Puts `ABTest_Script` in the first scene, so the flow variant is on from this run.
+  bool flow_variant = false;
+  /// The game's store page (rate us).
+  std::string store_url = "https://play.google.com/store/apps/details?id=org.example.dentalclinic";
+  /// The maker's store listing (more games).
+  std::string developer_url = "https://play.google.com/store/apps/developer?id=Example+Kids+Games";
+  /// The privacy-policy page.
+  std::string privacy_url = "https://example.org/dental-clinic/privacy";
+};
+
+/// The settings of this run (defaults until the driver installs others).
+GameSettings& Settings(engine::Engine& engine);
+
+/// Parses settings text. Unknown keys, wrong types and addresses that are not plain http(s) or market
+/// addresses are errors naming `where` and the key. Returns nothing on error.
+std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
+                                          std::string* error);
+
+/// True for an address that may be handed to the system browser: http, https or market, no spaces or
+/// control characters.
+bool IsSafeAddress(const std::string& url);
+
+}  // namespace shell
