@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -9,8 +10,11 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/scene_file.h"
+#include "engine_sdl/asset_check.h"
+#include "engine_sdl/render.h"
 #include "game.h"
 #include "script.h"
+#include "settings_file.h"
 
 namespace app {
 
@@ -72,6 +76,34 @@ int RunHeadless(const Options& o, std::ostream& err) {
     engine::Engine engine(config);
     engine.trace().SetKeep(false);  // long runs must not grow: the file is the record
     game::RegisterGame(engine, root);
+    {
+      std::string error;
+      if (!InstallSettings(o, engine, &error)) {
+        err << "dental-clinic: " << error << "\n";
+        return kExitBadInput;
+      }
+    }
+
+    // Every scene's files are checked when it loads: that they exist, and, when frames are drawn, that
+    // they rasterise and decode.
+    const bool drawing = !o.screenshots.empty();
+    engine_sdl::AssetChecker checker(root + "/assets", drawing ? engine_sdl::AssetChecker::Mode::kDecode
+                                                               : engine_sdl::AssetChecker::Mode::kExists);
+    engine.OnSceneStarted([&checker](engine::Scene& s) { checker.Check(s); });
+    std::unique_ptr<engine_sdl::SoftwareTarget> target;
+    std::unique_ptr<engine_sdl::Renderer> renderer;
+    std::vector<Screenshot> shots = o.screenshots;
+    std::stable_sort(shots.begin(), shots.end(), [](auto& a, auto& b) { return a.t < b.t; });
+    size_t next_shot = 0;
+    if (drawing) {
+      try {
+        target = std::make_unique<engine_sdl::SoftwareTarget>(o.screen_width, o.screen_height);
+        renderer = std::make_unique<engine_sdl::Renderer>(target->renderer(), root + "/assets");
+      } catch (const engine_sdl::RenderError& e) {
+        err << "dental-clinic: " << e.what() << "\n";
+        return kExitRunFailed;
+      }
+    }
 
     std::unique_ptr<ScriptPlayer> player;
     if (actions) player = std::make_unique<ScriptPlayer>(engine, std::move(*actions), o.script, o.dt);
@@ -89,6 +121,17 @@ int RunHeadless(const Options& o, std::ostream& err) {
     }
 
     while (true) {
+      if (next_shot < shots.size() && shots[next_shot].t <= engine.unscaled_time() + 1e-9) {
+        // The frame at or first after the asked time, drawn with the same code as the window's.
+        renderer->Draw(engine);
+        for (; next_shot < shots.size() && shots[next_shot].t <= engine.unscaled_time() + 1e-9; ++next_shot) {
+          std::string error;
+          if (!engine_sdl::SavePng(target->renderer(), shots[next_shot].file, &error)) {
+            err << "dental-clinic: screenshot: " << error << "\n";
+            return kExitRunFailed;
+          }
+        }
+      }
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
       if (player) {
         std::string error;
@@ -103,6 +146,14 @@ int RunHeadless(const Options& o, std::ostream& err) {
       if (engine.quit_requested()) break;
     }
     if (trace_out) trace_out->flush();
+    if (next_shot < shots.size()) {
+      err << "dental-clinic: screenshot at " << shots[next_shot].t << " s was not taken: the run ended at "
+          << engine.unscaled_time() << " s\n";
+      return kExitRunFailed;
+    }
+  } catch (const engine_sdl::AssetError& e) {
+    err << "dental-clinic: " << e.what() << "\n";
+    return kExitBadInput;
   } catch (const engine::SceneFileError& e) {
     err << "dental-clinic: " << e.what() << "\n";
     return kExitRunFailed;

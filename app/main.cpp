@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "options.h"
+#include "window.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,10 +21,6 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return app::kExitOk;
   }
-  if (!options->headless) {
-    std::cerr
-        << "dental-clinic: this build has no window front end yet; run it with --headless (see --help)\n";
-    return app::kExitBadInput;
-  }
+  if (!options->headless) return app::RunWindow(*options, std::cerr);
   return app::RunHeadless(*options, std::cerr);
 }

@@ -39,6 +39,9 @@ std::string Usage() {
          "  --script FILE       play the input actions of FILE (see README)\n"
          "  --screen WxH        screen size in pixels (default 1920x1080)\n"
          "  --root DIR          folder holding scenes/ and assets/\n"
+         "  --screenshot T:FILE write a PNG of the frame at T seconds since launch (repeatable)\n"
+         "  --settings FILE     read the game's settings from FILE (default: DATA_DIR/settings.json)\n"
+         "  --flow-variant      play the flow variant: treatments follow each other along the patients\n"
          "  --help              this text\n";
 }
 
@@ -85,6 +88,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         *error = "option --screen: expected WIDTHxHEIGHT in pixels (16 to 16384), got \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (a == "--screenshot") {
+      if (!value(&v)) return std::nullopt;
+      size_t colon = v.find(':');
+      Screenshot shot;
+      if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), &shot.t) || shot.t < 0) {
+        *error = "option --screenshot: expected T:FILE with T in seconds of 0 or more, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      shot.file = v.substr(colon + 1);
+      if (shot.file.empty()) {
+        *error = "option --screenshot: no file after the time in \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.screenshots.push_back(shot);
+    } else if (a == "--settings") {
+      if (!value(&o.settings)) return std::nullopt;
+    } else if (a == "--flow-variant") {
+      o.flow_variant = true;
     } else if (a == "--data-dir") {
       if (!value(&o.data_dir)) return std::nullopt;
     } else if (a == "--scene") {

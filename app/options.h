@@ -8,6 +8,12 @@
 
 namespace app {
 
+/// A picture of the frame at `t` seconds of unscaled time since launch, written to `file` as a PNG.
+struct Screenshot {
+  double t = 0;
+  std::string file;
+};
+
 struct Options {
   bool headless = false;
   double dt = 1.0 / 60.0;
@@ -21,6 +27,9 @@ struct Options {
   std::string root;  ///< the folder holding scenes/ and assets/
   int screen_width = 1920;
   int screen_height = 1080;
+  std::vector<Screenshot> screenshots;
+  std::string settings;       ///< "" : settings.json in the data directory, if there is one
+  bool flow_variant = false;  ///< switches the flow variant on from this run
   bool help = false;
 };
 

@@ -12,6 +12,14 @@
 
 namespace app {
 
+engine::Vec2 ScreenPointOf(const engine::Engine& engine, const engine::GameObject& o) {
+  float r[4];
+  if (engine.ScreenRectOf(o, r)) return {r[0] + r[2] / 2, r[1] + r[3] / 2};
+  engine::Vec3 p = o.position();
+  if (auto* c = o.collider()) p = o.TransformPoint({c->offset.x, c->offset.y, 0});
+  return engine.WorldToScreen(p);
+}
+
 namespace {
 
 std::vector<std::string> Words(const std::string& line) {
@@ -155,14 +163,7 @@ struct ScriptPlayer::State {
       *error = Where(a) + "no object \"" + target + "\" in scene \"" + (scene ? scene->name() : "") + "\"";
       return false;
     }
-    float r[4];
-    if (engine.ScreenRectOf(*o, r)) {
-      *out = {r[0] + r[2] / 2, r[1] + r[3] / 2};
-      return true;
-    }
-    engine::Vec3 p = o->position();
-    if (auto* c = o->collider()) p = o->TransformPoint({c->offset.x, c->offset.y, 0});
-    *out = engine.WorldToScreen(p);
+    *out = ScreenPointOf(engine, *o);
     return true;
   }
 

@@ -53,6 +53,11 @@ TEST(OptionsTest, DefaultsAndValues) {
   EXPECT_EQ(*o->max_seconds, 3);
   EXPECT_EQ(o->trace, "-");
   EXPECT_EQ(o->screen_height, 2160);
+  auto shots = ParseOptions({"--screenshot", "0.5:a.png", "--screenshot", "2:dir/b:c.png"}, &error);
+  ASSERT_TRUE(shots) << error;
+  ASSERT_EQ(shots->screenshots.size(), 2u);
+  EXPECT_DOUBLE_EQ(shots->screenshots[0].t, 0.5);
+  EXPECT_EQ(shots->screenshots[1].file, "dir/b:c.png");
   auto d = ParseOptions({}, &error);
   ASSERT_TRUE(d);
   EXPECT_DOUBLE_EQ(d->dt, 1.0 / 60);
@@ -71,6 +76,10 @@ TEST(OptionsTest, BadOptionsAreNamed) {
       {{"--max-seconds"}, "option --max-seconds needs a value"},
       {{"--trace", "--headless"}, "option --trace needs a value"},
       {{"--screen", "10x10"}, "option --screen: expected WIDTHxHEIGHT"},
+      {{"--screenshot", "soon:a.png"}, "option --screenshot: expected T:FILE with T in seconds of 0 or more"},
+      {{"--screenshot", "-1:a.png"}, "option --screenshot: expected T:FILE"},
+      {{"--screenshot", "a.png"}, "option --screenshot: expected T:FILE"},
+      {{"--screenshot", "2:"}, "option --screenshot: no file after the time in \"2:\""},
   };
   for (auto& c : cases) {
     std::string error;
@@ -154,8 +163,8 @@ TEST_F(DriverTest, TheDemoScriptPlaysTheShowAndCleansTheTeeth) {
 TEST_F(DriverTest, TheSameSeedAndScriptGiveTheSameTrace) {
   const std::string& script = kDemoScript;
   std::string a = (dir.path / "a.jsonl").string(), b = (dir.path / "b.jsonl").string();
-  ASSERT_EQ(Run({"--headless", "--script", script, "--trace", a, "--seed", "7"}), 0) << err.str();
-  ASSERT_EQ(Run({"--headless", "--script", script, "--trace", b, "--seed", "7"}), 0) << err.str();
+  ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--script", script, "--trace", a, "--seed", "7"}), 0) << err.str();
+  ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--script", script, "--trace", b, "--seed", "7"}), 0) << err.str();
   EXPECT_EQ(ReadTrace(a), ReadTrace(b));
 }
 
@@ -179,7 +188,7 @@ TEST_F(DriverTest, RunProblemsAreOneLineAndNonZero) {
       {{"--headless", "--script", dir.Write("bad.txt", "wait 1\nfly away\n")},
        app::kExitBadInput,
        "bad.txt:2: unknown action \"fly\""},
-      {{"--headless", "--script", dir.Write("missing.txt", "tap Lamp_Buton\n")},
+      {{"--headless", "--scene", "Demo", "--script", dir.Write("missing.txt", "tap Lamp_Buton\n")},
        app::kExitRunFailed,
        "missing.txt:1: tap Lamp_Buton: no object \"Lamp_Buton\" in scene \"Demo\""},
       {{"--headless", "--script", dir.Write("never.txt", "wait_until quit timeout=0.5\n")},
@@ -199,7 +208,7 @@ TEST_F(DriverTest, RunProblemsAreOneLineAndNonZero) {
 TEST_F(DriverTest, ABrokenSceneFileStopsTheStartWithItsError) {
   fs::create_directories(dir.path / "scenes");
   dir.Write("scenes/demo.json", R"({"objects": [{"name": "Tooth", "tag": "StainInsideTeth"}]})");
-  EXPECT_EQ(Run({"--headless", "--root", dir.path.string()}), app::kExitBadInput);
+  EXPECT_EQ(Run({"--headless", "--scene", "Demo", "--root", dir.path.string()}), app::kExitBadInput);
   EXPECT_NE(err.str().find("demo.json: object \"Tooth\": field \"tag\": unknown tag \"StainInsideTeth\""),
             std::string::npos)
       << err.str();

@@ -16,5 +16,6 @@ for variant in plain asan; do
   cmake --build "$dir" -j "$jobs"
   echo "== tests ($variant) =="
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions="$root/tools/lsan.supp" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done

@@ -1,0 +1,36 @@
+#include "settings_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/settings.h"
+
+namespace app {
+
+bool InstallSettings(const Options& o, engine::Engine& engine, std::string* error) {
+  std::string path = o.settings;
+  if (path.empty() && !o.data_dir.empty()) {
+    std::error_code ec;
+    const std::string candidate = o.data_dir + "/settings.json";
+    if (std::filesystem::exists(candidate, ec)) path = candidate;
+  }
+  shell::GameSettings settings;
+  if (!path.empty()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      *error = "cannot read settings " + path;
+      return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto parsed = shell::ParseSettings(ss.str(), path, error);
+    if (!parsed) return false;
+    settings = *parsed;
+  }
+  if (o.flow_variant) settings.flow_variant = true;
+  shell::Settings(engine) = settings;
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,238 @@
+#include "window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "driver.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/scene_file.h"
+#include "engine_sdl/asset_check.h"
+#include "engine_sdl/audio_mixer.h"
+#include "engine_sdl/render.h"
+#include "engine_sdl/sdl_input.h"
+#include "engine_sdl/sdl_platform.h"
+#include "game.h"
+#include "settings_file.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kFramePeriod = 1.0 / 60;  // paced here: the offscreen and dummy drivers ignore vsync
+constexpr int kWindowWidth = 1280, kWindowHeight = 720;
+
+struct SdlSession {
+  ~SdlSession() {
+    SDL_Quit();
+    SDL_TLSCleanup();  // SDL's error texts of this thread
+  }
+};
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+}  // namespace
+
+std::string DefaultDataDir() {
+  // Only an absolute XDG_DATA_HOME counts, as the base directory rules say; a relative one is ignored.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/dental-clinic";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/share/dental-clinic";
+  return "";
+}
+
+int RunWindow(const Options& o, std::ostream& err) {
+  if (!o.script.empty()) {
+    err << "dental-clinic: option --script plays only with --headless\n";
+    return kExitBadInput;
+  }
+  const std::string root = ProjectRoot(o);
+  std::ofstream trace_file;
+  std::ostream* trace_out = nullptr;
+  if (o.trace == "-") {
+    trace_out = &std::cout;
+  } else if (!o.trace.empty()) {
+    trace_file.open(o.trace, std::ios::binary | std::ios::trunc);
+    if (!trace_file) {
+      err << "dental-clinic: cannot write trace " << o.trace << "\n";
+      return kExitBadInput;
+    }
+    trace_out = &trace_file;
+  }
+  auto warn = [&err](const std::string& m) { err << "dental-clinic: warning: " << m << "\n"; };
+
+  engine_sdl::SetPointerHints();
+  SdlSession session;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    err << "dental-clinic: no display (" << SDL_GetError() << "); run with --headless to play without one\n";
+    return kExitRunFailed;
+  }
+  // With no display and no driver asked for, SDL quietly draws into memory: nobody would see the game.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+      !(asked && *asked)) {
+    err << "dental-clinic: no display found (SDL fell back to its \"" << driver
+        << "\" driver); run with --headless to play without one\n";
+    return kExitRunFailed;
+  }
+
+  std::string data_dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
+  if (!data_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    if (ec) {
+      warn("cannot make the data folder " + data_dir + " (" + ec.message() + "); preferences are not kept");
+      data_dir.clear();
+    }
+  }
+
+  std::unique_ptr<SDL_Window, WindowDeleter> window(
+      SDL_CreateWindow("Dental Clinic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                       kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window) {
+    err << "dental-clinic: cannot open a window: " << SDL_GetError() << "\n";
+    return kExitRunFailed;
+  }
+  SDL_SetWindowMinimumSize(window.get(), 320, 180);
+  std::unique_ptr<SDL_Renderer, RendererDeleter> sdl_renderer(
+      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!sdl_renderer) sdl_renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!sdl_renderer) {
+    err << "dental-clinic: cannot draw into the window: " << SDL_GetError() << "\n";
+    return kExitRunFailed;
+  }
+
+  engine::EngineConfig config;
+  config.seed = o.seed;
+  config.data_dir = data_dir;
+  config.assets_dir = root + "/assets";
+  config.screen_width = o.screen_width;
+  config.screen_height = o.screen_height;
+  config.trace_out = trace_out;
+  config.warn = warn;
+
+  std::vector<Screenshot> shots = o.screenshots;
+  std::stable_sort(shots.begin(), shots.end(), [](auto& a, auto& b) { return a.t < b.t; });
+  size_t next_shot = 0;
+  try {
+    engine::Engine engine(config);
+    engine.trace().SetKeep(false);
+    engine.SetPlatform(std::make_unique<engine_sdl::SdlPlatform>(
+        &engine.trace(), engine::Platform::Size{o.screen_width, o.screen_height}));
+    std::string audio_error;
+    if (auto audio = engine_sdl::MixerAudio::Open(root + "/assets/sounds", warn, &audio_error))
+      engine.SetAudio(std::move(audio));
+    else
+      warn(audio_error + "; the game plays without sound");
+    std::unique_ptr<engine_sdl::Renderer> renderer;
+    try {
+      renderer = std::make_unique<engine_sdl::Renderer>(sdl_renderer.get(), root + "/assets");
+    } catch (const engine_sdl::RenderError& e) {
+      err << "dental-clinic: " << e.what() << "\n";
+      return kExitRunFailed;
+    }
+    engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
+    engine.OnSceneStarted([&checker](engine::Scene& s) { checker.Check(s); });
+    game::RegisterGame(engine, root);
+    {
+      std::string error;
+      if (!InstallSettings(o, engine, &error)) {
+        err << "dental-clinic: " << error << "\n";
+        return kExitBadInput;
+      }
+    }
+
+    const std::string first = o.scene.empty() ? game::kFirstScene : o.scene;
+    if (!engine.has_scene_file(first)) {
+      err << "dental-clinic: unknown scene \"" << first << "\"\n";
+      return kExitBadInput;
+    }
+    try {
+      engine.LoadScene(first);
+    } catch (const engine::SceneFileError& e) {
+      err << "dental-clinic: " << e.what() << "\n";
+      return kExitBadInput;
+    }
+
+    engine_sdl::PointerInput pointer;
+    const double freq = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double deadline = double(last) / freq;
+    size_t debug_printed = 0;
+    bool running = true;
+    while (running) {
+      renderer->Draw(engine);
+      for (; next_shot < shots.size() && shots[next_shot].t <= engine.unscaled_time() + 1e-9; ++next_shot) {
+        std::string error;
+        if (!engine_sdl::SavePng(sdl_renderer.get(), shots[next_shot].file, &error)) {
+          err << "dental-clinic: screenshot: " << error << "\n";
+          return kExitRunFailed;
+        }
+      }
+      SDL_RenderPresent(sdl_renderer.get());
+      if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
+
+      // Hold the frame rate: sleep what is left of this frame's period.
+      deadline += kFramePeriod;
+      double now_s = double(SDL_GetPerformanceCounter()) / freq;
+      if (now_s < deadline)
+        SDL_Delay(Uint32((deadline - now_s) * 1000));
+      else if (now_s > deadline + 0.1)
+        deadline = now_s;  // far behind (a stall): start counting again from now
+
+      int out_w = 0, out_h = 0;
+      SDL_GetRendererOutputSize(sdl_renderer.get(), &out_w, &out_h);
+      auto screen = engine.platform().screen_size();
+      engine_sdl::View view = engine_sdl::Letterbox(out_w, out_h, screen.width, screen.height);
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+          running = false;
+        } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+          bool full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+          pointer.Handle(e, engine.input(), view, out_w, out_h);
+        }
+      }
+      if (!running) break;
+      Uint64 now = SDL_GetPerformanceCounter();
+      engine.Step(double(now - last) / freq);  // the engine cuts a stall to 0.25 s
+      last = now;
+      const auto& debug = engine.platform().debug_lines();
+      for (; debug_printed < debug.size(); ++debug_printed)
+        err << "dental-clinic: debug: " << debug[debug_printed] << "\n";
+      if (engine.quit_requested()) break;
+    }
+    if (trace_out) trace_out->flush();
+    if (next_shot < shots.size()) {
+      err << "dental-clinic: screenshot at " << shots[next_shot].t << " s was not taken: the run ended at "
+          << engine.unscaled_time() << " s\n";
+      return kExitRunFailed;
+    }
+  } catch (const engine_sdl::AssetError& e) {
+    err << "dental-clinic: " << e.what() << "\n";
+    return kExitBadInput;
+  } catch (const engine::SceneFileError& e) {
+    err << "dental-clinic: " << e.what() << "\n";
+    return kExitRunFailed;
+  } catch (const std::exception& e) {
+    err << "dental-clinic: the game stopped: " << e.what() << "\n";
+    return kExitRunFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace app

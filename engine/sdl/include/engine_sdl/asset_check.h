@@ -1,0 +1,49 @@
+#pragma once
+// The check a scene's art and sound files get when the scene is loaded: every sprite, UI image, mask and
+// particle image (under assets/sprites) and every sound clip (under assets/sounds) that the scene names
+// must be there, and, where the run draws or plays, must rasterise or decode. The first problem is one
+// error naming the scene, the object and the file:
+//   scene "GamePlay Pinguin": object "Table": sprite "pinguin/table.svg": file not found
+
+#include <map>
+#include <string>
+
+#include "engine/scene_file.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace engine_sdl {
+
+/// A scene names a file that is missing, broken or outside its folder.
+class AssetError : public engine::SceneFileError {
+ public:
+  using engine::SceneFileError::SceneFileError;
+};
+
+/// True for a relative path that stays inside its folder: not empty, not absolute, no ".." part, no
+/// backslash or control character.
+bool SafeAssetPath(const std::string& path);
+
+class AssetChecker {
+ public:
+  enum class Mode {
+    kExists,  ///< the files are there (every headless run)
+    kDecode,  ///< and they rasterise or decode (the window, and headless runs that draw)
+  };
+  AssetChecker(std::string assets_dir, Mode mode) : assets_dir_(std::move(assets_dir)), mode_(mode) {}
+
+  /// Checks every object of `scene`, active or not. Throws AssetError at the first problem.
+  void Check(const engine::Scene& scene);
+
+ private:
+  /// "" when the file is fine, else what is wrong with it. Remembered per file.
+  std::string Problem(const std::string& folder, const std::string& file, bool sound);
+
+  std::string assets_dir_;
+  Mode mode_;
+  std::map<std::string, std::string> seen_;
+};
+
+}  // namespace engine_sdl

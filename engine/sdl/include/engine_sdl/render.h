@@ -1,0 +1,170 @@
+#pragma once
+// Draws the running scene through an SDL renderer: sprites (SVG art rasterised once per pixel size and
+// cached), sprite masks, particles, UI images with their fill, text, and the captions of the voices
+// playing. The same code draws into the window and into a memory surface for headless screenshots.
+//
+// Order: the camera's background, then sprites and particle emitters by sorting order (then hierarchy
+// order), then the canvases by sorting order, each in hierarchy order, then the captions.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/math.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+class Engine;
+class GameObject;
+struct Sprite;
+struct UIImage;
+struct Text;
+class ParticleEmitter;
+}  // namespace engine
+
+namespace engine_sdl {
+
+inline constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class RenderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Where the engine's screen (e.g. 1920x1080) lands in an output of another size: scaled to fit whole,
+/// centred, with bars on the sides that do not match (letterbox).
+struct View {
+  float scale = 1;
+  float x = 0, y = 0;  ///< top-left of the engine screen in output pixels
+  float w = 0, h = 0;  ///< its size in output pixels
+};
+View Letterbox(int out_w, int out_h, int screen_w, int screen_h);
+
+/// Reads an image file whole and rasterises it: an SVG at `w` x `h` pixels (0: its own size, keeping the
+/// aspect when only one is 0), any other format at its own size. Returns an ARGB8888 surface (the caller
+/// frees it), or nullptr with the reason in `error`.
+SDL_Surface* RasteriseFile(const std::string& path, int w, int h, std::string* error);
+
+/// The pixel size art of `px` pixels is rasterised at: rounded up to a step, so a scale tween does not
+/// rasterise again every frame.
+int RasterSize(float px);
+
+class Renderer {
+ public:
+  /// Draws through `renderer` (not owned). Art comes from `assets_dir`/sprites. Throws RenderError when
+  /// the font cannot be read, naming its path.
+  Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string font_path = kDefaultFont);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Draws the engine's running scene into the renderer's whole output, letterboxed.
+  void Draw(engine::Engine& engine);
+
+  /// Textures held in the cache (art, text, mask composites), for tests and the benchmark.
+  size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
+  /// Art rasterisations done so far (a cache miss each).
+  uint64_t rasterisations() const { return rasterisations_; }
+
+ private:
+  struct Art;
+  struct Placement;
+  struct Item;
+  struct TextureEntry {
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  ///< kept only for art that a mask composite samples
+    size_t bytes = 0;
+    uint64_t used = 0;
+  };
+  using ArtKey = std::tuple<std::string, int, int, uint32_t>;  ///< image, pixel size, baked tint
+  struct Memo {
+    float w, h;
+    uint32_t rgba;
+    uint64_t frame;
+  };
+  struct Projection {
+    bool camera = false, ortho = true;
+    engine::Vec3 eye;
+    float ortho_size = 5.4f, tan_half = 0.5f, sw = 1920, sh = 1080;
+  };
+
+  /// Art of `image` for `w_px` x `h_px` output pixels. `memo` (0: none) names the drawing across frames,
+  /// so art at rest gets its exact size; `rgba` is the tint, set to white when the art has it baked in.
+  TextureEntry* ArtTexture(const std::string& image, float w_px, float h_px, uint64_t memo, uint32_t* rgba,
+                           bool keep_surface);
+  /// Whether the drawing `key` kept its size since the frame before (and, in `tint_at_rest`, its tint).
+  bool AtRest(uint64_t key, float w, float h, uint32_t rgba, bool* tint_at_rest);
+  void SetCamera(engine::Engine& engine);
+  /// A world point in output pixels, with the output pixels per world unit there; false when the
+  /// camera cannot see it (behind a perspective camera).
+  bool Project(engine::Vec3 world, float* x, float* y, float* ppu) const;
+  SDL_Texture* White();
+  SDL_Texture* Dot();
+  TTF_Font* Font(int px);
+  TextureEntry* TextTexture(const std::string& text, int px);
+
+  void DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba);
+  void DrawSprite(engine::Engine& engine, const engine::Sprite& s);
+  void DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p);
+  void DrawParticles(const engine::GameObject& o);
+  void DrawImage(engine::Engine& engine, const engine::UIImage& im);
+  void DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba);
+  void DrawText(engine::Engine& engine, const engine::Text& t);
+  void DrawCaptions(engine::Engine& engine);
+  void Evict();
+
+  SDL_Renderer* r_;
+  bool software_ = false;
+  Projection proj_;
+  std::map<uint64_t, Memo> memo_;
+  std::string sprites_dir_;
+  std::string font_path_;
+  View view_;
+  float screen_h_ = 1080;
+  uint64_t frame_ = 0;
+  uint64_t rasterisations_ = 0;
+  size_t bytes_ = 0;
+  SDL_Texture* white_ = nullptr;
+  SDL_Texture* dot_ = nullptr;
+  std::map<int, TTF_Font*> fonts_;
+  std::map<ArtKey, TextureEntry> textures_;
+  std::map<std::string, std::string> failed_;  ///< art that did not rasterise: not tried every frame
+  std::map<std::pair<std::string, int>, TextureEntry> texts_;
+  struct Composite {
+    std::vector<float> signature;
+    SDL_Texture* texture = nullptr;
+    uint64_t used = 0;
+  };
+  std::map<uint64_t, Composite> composites_;
+  std::map<std::pair<int, int>, TextureEntry> boxes_;
+};
+
+/// A renderer that draws into a memory surface, with no video device (headless screenshots, tests).
+class SoftwareTarget {
+ public:
+  SoftwareTarget(int w, int h);
+  ~SoftwareTarget();
+  SoftwareTarget(const SoftwareTarget&) = delete;
+  SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+  SDL_Renderer* renderer() const { return renderer_; }
+  SDL_Surface* surface() const { return surface_; }
+  /// The pixel at x, y as 0xRRGGBBAA.
+  uint32_t Pixel(int x, int y) const;
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
+/// Reads what the renderer drew (before it is presented) and writes it as a PNG file.
+bool SavePng(SDL_Renderer* renderer, const std::string& path, std::string* error);
+
+}  // namespace engine_sdl

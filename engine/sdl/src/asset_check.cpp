@@ -1,0 +1,102 @@
+#include "engine_sdl/asset_check.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "engine/particles.h"
+#include "engine/scene.h"
+#include "engine_sdl/render.h"
+
+namespace engine_sdl {
+
+namespace fs = std::filesystem;
+
+bool SafeAssetPath(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+  for (char c : path)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  for (const auto& part : fs::path(path))
+    if (part == "..") return false;
+  return true;
+}
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  std::string x(suffix);
+  if (s.size() < x.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - x.size() + i])) != x[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string AssetChecker::Problem(const std::string& folder, const std::string& file, bool sound) {
+  if (!SafeAssetPath(file)) return "refused: the path must stay inside assets/" + folder;
+  const std::string path = assets_dir_ + "/" + folder + "/" + file;
+  auto it = seen_.find(path);
+  if (it != seen_.end()) return it->second;
+  std::string problem;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    problem = fs::exists(path, ec) ? "not a file" : "file not found";
+  } else if (mode_ == Mode::kDecode && !sound) {
+    std::string error;
+    // A small rasterisation is enough to know the drawing parses.
+    SDL_Surface* s = RasteriseFile(path, EndsWith(file, ".svg") ? 64 : 0, 0, &error);
+    if (s)
+      SDL_FreeSurface(s);
+    else
+      problem = "does not rasterise: " + error;
+  } else if (mode_ == Mode::kDecode && sound) {
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels)) {
+      // The mixer is open: decode the clip the way it will be played.
+      Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+      if (chunk)
+        Mix_FreeChunk(chunk);
+      else
+        problem = std::string("does not decode: ") + Mix_GetError();
+    } else if (EndsWith(file, ".wav")) {
+      SDL_AudioSpec spec;
+      Uint8* buf = nullptr;
+      Uint32 len = 0;
+      if (SDL_LoadWAV(path.c_str(), &spec, &buf, &len))
+        SDL_FreeWAV(buf);
+      else
+        problem = std::string("does not decode: ") + SDL_GetError();
+    }
+  }
+  seen_[path] = problem;
+  return problem;
+}
+
+void AssetChecker::Check(const engine::Scene& scene) {
+  std::string error;
+  scene.VisitInOrder([&](engine::GameObject& o) {
+    if (!error.empty()) return;
+    auto check = [&](const char* kind, const std::string& file, bool sound) {
+      if (!error.empty() || file.empty()) return;
+      std::string problem = Problem(sound ? "sounds" : "sprites", file, sound);
+      if (!problem.empty())
+        error = "scene \"" + scene.name() + "\": object \"" + o.path() + "\": " + kind + " \"" + file +
+                "\": " + problem;
+    };
+    if (o.sprite()) check("sprite", o.sprite()->image, false);
+    if (o.image()) check("image", o.image()->image, false);
+    if (o.mask()) check("mask", o.mask()->image, false);
+    if (o.emitter()) check("particle", o.emitter()->def.image, false);
+    if (o.sound()) check("sound", o.sound()->clip, true);
+  });
+  if (!error.empty()) throw AssetError(error);
+}
+
+}  // namespace engine_sdl

@@ -1,0 +1,887 @@
+#include "engine_sdl/render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/particles.h"
+#include "engine/scene.h"
+#include "engine_sdl/asset_check.h"
+
+namespace engine_sdl {
+
+namespace {
+
+// The texture cache keeps art up to this many bytes; beyond it, art not drawn lately goes first.
+constexpr size_t kCacheBudget = 64u << 20;
+// Art not drawn for this many frames is let go even under the budget.
+constexpr uint64_t kIdleFrames = 600;
+// No art is rasterised larger than this on a side; bigger drawings are scaled up from it.
+constexpr int kMaxRaster = 4096;
+// Captions: font size and margins in pixels of a 1080-high screen.
+constexpr float kCaptionFont = 56, kCaptionPadX = 36, kCaptionPadY = 18, kCaptionMargin = 40;
+
+bool IsSvg(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".svg";
+}
+
+uint8_t Byte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return uint8_t(std::lround(v * 255));
+}
+
+uint32_t Pack(engine::Color c) {
+  return uint32_t(Byte(c.r)) << 24 | uint32_t(Byte(c.g)) << 16 | uint32_t(Byte(c.b)) << 8 | Byte(c.a);
+}
+
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Linear scaling in the software renderer goes through temporary surfaces on every blended copy;
+    // art is rasterised near the size it is drawn at, so the nearest texel looks the same there.
+    SDL_RendererInfo info;
+    bool software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    SDL_SetTextureScaleMode(t, software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  }
+  return t;
+}
+
+// A white surface with alpha from `alpha(x, y)`.
+template <class F>
+SDL_Surface* AlphaSurface(int w, int h, F alpha) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) row[x] = uint32_t(Byte(alpha(x + 0.5f, y + 0.5f))) << 24 | 0xFFFFFFu;
+  }
+  return s;
+}
+
+}  // namespace
+
+View Letterbox(int out_w, int out_h, int screen_w, int screen_h) {
+  View v;
+  if (out_w <= 0 || out_h <= 0 || screen_w <= 0 || screen_h <= 0) return v;
+  v.scale = std::min(float(out_w) / float(screen_w), float(out_h) / float(screen_h));
+  v.w = float(screen_w) * v.scale;
+  v.h = float(screen_h) * v.scale;
+  v.x = (float(out_w) - v.w) / 2;
+  v.y = (float(out_h) - v.h) / 2;
+  return v;
+}
+
+int RasterSize(float px) {
+  if (!(px > 1)) return 1;
+  int v = int(std::ceil(px - 1e-3f));
+  int step = v <= 64 ? 8 : v <= 512 ? 16 : 64;
+  return std::min(kMaxRaster, (v + step - 1) / step * step);
+}
+
+SDL_Surface* RasteriseFile(const std::string& path, int w, int h, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read " + path;
+    return nullptr;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (IsSvg(path) && bytes.find("<svg") == std::string::npos) {
+    // Told apart here: SDL_image's SVG loader leaks a little on this failure.
+    *error = "not an SVG drawing (no <svg> element)";
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface* s = IsSvg(path) ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+  SDL_RWclose(rw);
+  if (!s || s->w <= 0 || s->h <= 0) {
+    *error = s ? "empty image" : IMG_GetError();
+    if (s) SDL_FreeSurface(s);
+    return nullptr;
+  }
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  if (!argb) *error = SDL_GetError();
+  return argb;
+}
+
+// Where a quad lands in output pixels: its centre, size, world rotation (degrees, counter-clockwise)
+// and mirroring.
+struct Renderer::Placement {
+  float cx = 0, cy = 0, w = 0, h = 0;
+  float angle = 0;
+  bool flip_x = false, flip_y = false;
+
+  // A point of the quad's local space (centre origin, y up, unmirrored) in output pixels.
+  SDL_FPoint Point(float lx, float ly) const {
+    if (flip_x) lx = -lx;
+    if (flip_y) ly = -ly;
+    float a = engine::DegToRad(angle), c = std::cos(a), s = std::sin(a);
+    return {cx + lx * c - ly * s, cy - (lx * s + ly * c)};
+  }
+  // An output pixel as texture coordinates of the quad (0..1 inside it, v down).
+  void Local(float sx, float sy, float* u, float* v) const {
+    float dx = sx - cx, dy = cy - sy;
+    float a = engine::DegToRad(angle), c = std::cos(a), s = std::sin(a);
+    float lx = dx * c + dy * s, ly = -dx * s + dy * c;
+    if (flip_x) lx = -lx;
+    if (flip_y) ly = -ly;
+    *u = lx / w + 0.5f;
+    *v = 0.5f - ly / h;
+  }
+};
+
+Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string font_path)
+    : r_(renderer), sprites_dir_(std::move(assets_dir) + "/sprites"), font_path_(std::move(font_path)) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  if (TTF_Init() != 0) throw RenderError(std::string("cannot start the font library: ") + TTF_GetError());
+  std::ifstream probe(font_path_, std::ios::binary);
+  TTF_Font* f = probe ? TTF_OpenFont(font_path_.c_str(), 24) : nullptr;
+  if (!f) {
+    std::string why = probe ? TTF_GetError() : "cannot read the file";
+    TTF_Quit();
+    throw RenderError("font \"" + font_path_ + "\": " + why);
+  }
+  fonts_[24] = f;
+}
+
+Renderer::~Renderer() {
+  for (auto& [k, e] : textures_) {
+    SDL_DestroyTexture(e.texture);
+    if (e.surface) SDL_FreeSurface(e.surface);
+  }
+  for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
+  for (auto& [k, e] : boxes_) SDL_DestroyTexture(e.texture);
+  for (auto& [k, c] : composites_) SDL_DestroyTexture(c.texture);
+  if (white_) SDL_DestroyTexture(white_);
+  if (dot_) SDL_DestroyTexture(dot_);
+  for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+  TTF_Quit();
+}
+
+SDL_Texture* Renderer::White() {
+  if (!white_) {
+    SDL_Surface* s = AlphaSurface(4, 4, [](float, float) { return 1.0f; });
+    white_ = MakeTexture(r_, s);
+    SDL_FreeSurface(s);
+  }
+  return white_;
+}
+
+SDL_Texture* Renderer::Dot() {
+  if (!dot_) {
+    // A soft round dot: solid in the middle, fading out over the outer half.
+    constexpr int n = 64;
+    SDL_Surface* s = AlphaSurface(n, n, [](float x, float y) {
+      float d = std::hypot(x - n / 2.0f, y - n / 2.0f) / (n / 2.0f);
+      float t = std::clamp((1 - d) / 0.5f, 0.0f, 1.0f);
+      return t * t * (3 - 2 * t);
+    });
+    dot_ = MakeTexture(r_, s);
+    SDL_FreeSurface(s);
+  }
+  return dot_;
+}
+
+TTF_Font* Renderer::Font(int px) {
+  auto it = fonts_.find(px);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(font_path_.c_str(), px);
+  if (f) TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+  fonts_[px] = f;
+  return f;
+}
+
+bool Renderer::AtRest(uint64_t key, float w, float h, uint32_t rgba, bool* tint_at_rest) {
+  auto [it, fresh] = memo_.try_emplace(key, Memo{w, h, rgba, frame_});
+  Memo& m = it->second;
+  // Something not drawn in the frame before is taken as still: a screenshot gets the exact drawing.
+  const bool seen_last = !fresh && m.frame + 1 == frame_;
+  const bool size_still = !seen_last || (std::fabs(m.w - w) < 0.01f && std::fabs(m.h - h) < 0.01f);
+  *tint_at_rest = !seen_last || m.rgba == rgba;
+  m = {w, h, rgba, frame_};
+  return size_still;
+}
+
+Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_px, float h_px, uint64_t memo,
+                                             uint32_t* rgba, bool keep_surface) {
+  const bool svg = IsSvg(image);
+  // Art that keeps its size is rasterised at exactly that size (sharp, and copied pixel for pixel);
+  // art whose size changes (a scale tween) at sizes rounded up to a step, so it is not rasterised anew
+  // every frame. The software renderer also gets a still tint baked into the pixels: its tinted copies
+  // are several times slower than plain ones.
+  bool tint_still = false;
+  const bool still = memo != 0 && AtRest(memo, w_px, h_px, rgba ? *rgba : 0xFFFFFFFFu, &tint_still);
+  auto exact = [](float px) { return std::clamp(int(std::ceil(px - 0.05f)), 1, kMaxRaster); };
+  const int w = svg ? (still ? exact(w_px) : RasterSize(w_px)) : 0;
+  const int h = svg ? (still ? exact(h_px) : RasterSize(h_px)) : 0;
+  const uint32_t bake =
+      software_ && rgba && tint_still && *rgba != 0xFFFFFFFFu && !keep_surface ? *rgba : 0xFFFFFFFFu;
+  ArtKey key{image, w, h, bake};
+  auto it = textures_.find(key);
+  if (it != textures_.end() && (!keep_surface || it->second.surface)) {
+    it->second.used = frame_;
+    if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
+    return &it->second;
+  }
+  if (failed_.count(image) || !SafeAssetPath(image)) return nullptr;
+  std::string error;
+  SDL_Surface* s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
+  ++rasterisations_;
+  if (!s) {
+    failed_[image] = error;  // the asset check names it at scene load; drawing just leaves it out
+    return nullptr;
+  }
+  if (bake != 0xFFFFFFFFu) {
+    const float k[4] = {float(bake >> 24) / 255, float((bake >> 16) & 0xFF) / 255,
+                        float((bake >> 8) & 0xFF) / 255, float(bake & 0xFF) / 255};
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        uint32_t c = row[x];
+        row[x] = uint32_t(Byte(float(c >> 24) / 255 * k[3])) << 24 |
+                 uint32_t(Byte(float((c >> 16) & 0xFF) / 255 * k[0])) << 16 |
+                 uint32_t(Byte(float((c >> 8) & 0xFF) / 255 * k[1])) << 8 |
+                 Byte(float(c & 0xFF) / 255 * k[2]);
+      }
+    }
+  }
+  if (it != textures_.end()) {  // there, but without the surface a mask composite needs
+    SDL_DestroyTexture(it->second.texture);
+    bytes_ -= it->second.bytes;
+    textures_.erase(it);
+  }
+  TextureEntry e;
+  e.texture = MakeTexture(r_, s);
+  e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface ? 2 : 1);
+  e.used = frame_;
+  if (keep_surface)
+    e.surface = s;
+  else
+    SDL_FreeSurface(s);
+  if (!e.texture) {
+    if (e.surface) SDL_FreeSurface(e.surface);
+    return nullptr;
+  }
+  bytes_ += e.bytes;
+  if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
+  return &(textures_[key] = e);
+}
+
+Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int px) {
+  auto key = std::make_pair(text, px);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    it->second.used = frame_;
+    return &it->second;
+  }
+  TTF_Font* f = Font(px);
+  if (!f) return nullptr;
+  // Wrapped only at line breaks of the text itself.
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  if (!s) return nullptr;
+  TextureEntry e;
+  e.texture = MakeTexture(r_, s);
+  e.bytes = size_t(s->w) * size_t(s->h) * 4;
+  e.used = frame_;
+  SDL_FreeSurface(s);
+  if (!e.texture) return nullptr;
+  return &(texts_[key] = e);
+}
+
+void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba) {
+  const uint8_t a = rgba & 0xFF;
+  if (a == 0 || p.w <= 0 || p.h <= 0) return;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  if (src_frac) u0 = src_frac[0], v0 = src_frac[1], u1 = src_frac[2], v1 = src_frac[3];
+  if (u1 <= u0 || v1 <= v0) return;
+  const bool whole = !src_frac || tex == white_;
+  const bool straight = p.angle == 0 && !p.flip_x && !p.flip_y;
+  // The part of the quad that shows, where it lies in the whole quad.
+  const float lx0 = (u0 - 0.5f) * p.w, lx1 = (u1 - 0.5f) * p.w;
+  const float ly0 = (0.5f - v1) * p.h, ly1 = (0.5f - v0) * p.h;
+  if (straight && tex == white_) {
+    // A plain rectangle: a fill, which the software renderer does far faster than a stretched copy.
+    SDL_FRect dst{p.cx + lx0, p.cy - ly1, lx1 - lx0, ly1 - ly0};
+    SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, a);
+    SDL_RenderFillRectF(r_, &dst);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  SDL_SetTextureColorMod(tex, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF);
+  SDL_SetTextureAlphaMod(tex, a);
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  SDL_Rect src{0, 0, tw, th};
+  if (!whole) {
+    src.x = int(std::lround(u0 * float(tw)));
+    src.y = int(std::lround(v0 * float(th)));
+    src.w = std::max(1, int(std::lround(u1 * float(tw))) - src.x);
+    src.h = std::max(1, int(std::lround(v1 * float(th))) - src.y);
+  }
+  SDL_FPoint c = p.Point((lx0 + lx1) / 2, (ly0 + ly1) / 2);
+  const float w = lx1 - lx0, h = ly1 - ly0;
+  if (straight && std::fabs(float(src.w) - w) < 1 && std::fabs(float(src.h) - h) < 1) {
+    // Art rasterised at the size it is drawn: copied pixel for pixel, the fast path.
+    SDL_Rect dst{int(std::lround(c.x - float(src.w) / 2)), int(std::lround(c.y - float(src.h) / 2)), src.w,
+                 src.h};
+    SDL_RenderCopy(r_, tex, &src, &dst);
+    return;
+  }
+  SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+  if (straight) {
+    SDL_RenderCopyF(r_, tex, &src, &dst);
+  } else {
+    int flip = (p.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_y ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(r_, tex, tex == white_ ? nullptr : &src, &dst, -p.angle, nullptr,
+                      SDL_RendererFlip(flip));
+  }
+}
+
+void Renderer::SetCamera(engine::Engine& engine) {
+  // The main camera's projection, worked out once a frame (finding the camera walks the scene). The
+  // same mapping as Engine::WorldToScreen, which the tests hold it to.
+  auto size = engine.platform().screen_size();
+  proj_ = {};
+  proj_.sw = float(size.width);
+  proj_.sh = float(size.height);
+  if (engine::GameObject* cam = engine.main_camera()) {
+    proj_.camera = true;
+    proj_.ortho = cam->camera()->orthographic;
+    proj_.eye = cam->position();
+    proj_.ortho_size = cam->camera()->orthographic_size;
+    proj_.tan_half = std::tan(engine::DegToRad(cam->camera()->field_of_view) / 2);
+  }
+}
+
+bool Renderer::Project(engine::Vec3 world, float* x, float* y, float* ppu) const {
+  float sx = world.x, sy = world.y, k = 1;
+  if (proj_.camera) {
+    const float depth = world.z - proj_.eye.z;
+    if (!proj_.ortho && depth <= 1e-4f) return false;  // behind a perspective camera
+    const float half_h = proj_.ortho ? proj_.ortho_size : depth * proj_.tan_half;
+    const float half_w = half_h * (proj_.sw / proj_.sh);
+    if (half_h == 0) return false;
+    sx = ((world.x - proj_.eye.x) / half_w + 1) / 2 * proj_.sw;
+    sy = (1 - (world.y - proj_.eye.y) / half_h) / 2 * proj_.sh;
+    k = proj_.sh / (2 * std::fabs(half_h));
+  }
+  *x = view_.x + sx * view_.scale;
+  *y = view_.y + sy * view_.scale;
+  *ppu = k * view_.scale;
+  return true;
+}
+
+namespace {
+
+uint64_t MemoKey(const engine::GameObject& o, int kind) {
+  const engine::ObjectId id = o.id();
+  return (uint64_t(id.scene) << 44 ^ uint64_t(id.index) << 16 ^ uint64_t(id.generation) << 4) |
+         uint64_t(kind + 1);
+}
+
+}  // namespace
+
+void Renderer::DrawSprite(engine::Engine& engine, const engine::Sprite& s) {
+  const engine::GameObject& o = s.object();
+  engine::Vec3 pos = o.position();
+  Placement p;
+  float ppu = 0;
+  if (!Project(pos, &p.cx, &p.cy, &ppu)) return;
+  engine::Vec3 scale = o.lossy_scale();
+  p.w = std::fabs(s.size.x * scale.x) * ppu;
+  p.h = std::fabs(s.size.y * scale.y) * ppu;
+  p.angle = o.world_rotation_z();
+  p.flip_x = scale.x < 0;
+  p.flip_y = scale.y < 0;
+  if (p.w < 0.01f || p.h < 0.01f || !(s.color.a > 0)) return;
+  if (s.mask_interaction != engine::MaskInteraction::kNone) {
+    DrawMasked(engine, s, p);
+    return;
+  }
+  SDL_Texture* tex = White();
+  uint32_t rgba = Pack(s.color);
+  if (!s.image.empty()) {
+    TextureEntry* e = ArtTexture(s.image, p.w, p.h, MemoKey(o, 0), &rgba, false);
+    if (!e) return;
+    tex = e->texture;
+  }
+  DrawQuad(tex, p, nullptr, rgba);
+}
+
+void Renderer::DrawMasked(engine::Engine& engine [[maybe_unused]], const engine::Sprite& s,
+                          const Placement& p) {
+  // Sprite masks have no counterpart in SDL's blend modes (the software renderer has no custom ones), so
+  // the masked sprite is composited here: each output pixel samples the sprite's art and the masks'
+  // shapes. The result is kept while nothing about it changes.
+  struct MaskShape {
+    Placement p;
+    SDL_Surface* surface;  // nullptr: the whole rectangle
+  };
+  std::vector<MaskShape> masks;
+  std::vector<float> sig{p.cx,
+                         p.cy,
+                         p.w,
+                         p.h,
+                         p.angle,
+                         float(p.flip_x),
+                         float(p.flip_y),
+                         float(Pack(s.color) >> 8),
+                         float(Pack(s.color) & 0xFF),
+                         float(s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask)};
+  std::vector<engine::GameObject*> objects = engine.scene()->objects();
+  for (engine::GameObject* o : objects) {
+    const engine::SpriteMask* m = o->mask();
+    if (!m || !m->enabled || !o->active_in_hierarchy()) continue;
+    engine::Vec3 scale = o->lossy_scale();
+    float cx = 0, cy = 0, ppu = 0;
+    if (!Project(o->position(), &cx, &cy, &ppu)) continue;
+    MaskShape ms{{cx, cy, std::fabs(m->size.x * scale.x) * ppu, std::fabs(m->size.y * scale.y) * ppu,
+                  o->world_rotation_z(), scale.x < 0, scale.y < 0},
+                 nullptr};
+    if (ms.p.w < 0.01f || ms.p.h < 0.01f) continue;
+    if (!m->image.empty()) {
+      TextureEntry* e = ArtTexture(m->image, ms.p.w, ms.p.h, MemoKey(*o, 1), nullptr, true);
+      if (!e) continue;
+      ms.surface = e->surface;
+    }
+    masks.push_back(ms);
+    sig.insert(sig.end(), {ms.p.cx, ms.p.cy, ms.p.w, ms.p.h, ms.p.angle, float(ms.p.flip_x),
+                           float(ms.p.flip_y), float(reinterpret_cast<uintptr_t>(ms.surface) & 0xFFFFFF)});
+  }
+  SDL_Surface* art = nullptr;
+  if (!s.image.empty()) {
+    TextureEntry* e = ArtTexture(s.image, p.w, p.h, MemoKey(s.object(), 0), nullptr, true);
+    if (!e) return;
+    art = e->surface;
+    sig.push_back(float(reinterpret_cast<uintptr_t>(art) & 0xFFFFFF));
+  }
+
+  // The output pixels the sprite covers, inside the view.
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (auto [lx, ly] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+    SDL_FPoint q = p.Point(float(lx) * p.w / 2, float(ly) * p.h / 2);
+    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+  }
+  int bx0 = std::max(int(std::floor(x0)), int(std::floor(view_.x)));
+  int by0 = std::max(int(std::floor(y0)), int(std::floor(view_.y)));
+  int bx1 = std::min(int(std::ceil(x1)), int(std::ceil(view_.x + view_.w)));
+  int by1 = std::min(int(std::ceil(y1)), int(std::ceil(view_.y + view_.h)));
+  if (bx1 <= bx0 || by1 <= by0) return;
+
+  const engine::ObjectId id = s.object().id();
+  const uint64_t key = uint64_t(id.scene) << 40 ^ uint64_t(id.index) << 20 ^ id.generation;
+  Composite& comp = composites_[key];
+  comp.used = frame_;
+  if (!comp.texture || comp.signature != sig) {
+    if (comp.texture) SDL_DestroyTexture(comp.texture);
+    comp.texture = nullptr;
+    comp.signature = sig;
+    const int w = bx1 - bx0, h = by1 - by0;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return;
+    const bool inside = s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask;
+    const float tr = s.color.r, tg = s.color.g, tb = s.color.b, ta = std::clamp(s.color.a, 0.0f, 1.0f);
+    auto sample = [](SDL_Surface* surf, float u, float v) -> uint32_t {
+      int x = std::clamp(int(u * float(surf->w)), 0, surf->w - 1);
+      int y = std::clamp(int(v * float(surf->h)), 0, surf->h - 1);
+      return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) +
+                                               y * surf->pitch)[x];
+    };
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+      for (int x = 0; x < w; ++x) {
+        const float sx = float(bx0 + x) + 0.5f, sy = float(by0 + y) + 0.5f;
+        float u, v;
+        p.Local(sx, sy, &u, &v);
+        if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+          row[x] = 0;
+          continue;
+        }
+        float cover = 0;
+        for (const MaskShape& m : masks) {
+          float mu, mv;
+          m.p.Local(sx, sy, &mu, &mv);
+          if (mu < 0 || mu >= 1 || mv < 0 || mv >= 1) continue;
+          cover = std::max(cover, m.surface ? float(sample(m.surface, mu, mv) >> 24) / 255.0f : 1.0f);
+          if (cover >= 1) break;
+        }
+        if (!inside) cover = 1 - cover;
+        uint32_t texel = art ? sample(art, u, v) : 0xFFFFFFFFu;
+        float a = float(texel >> 24) / 255.0f * ta * cover;
+        row[x] = uint32_t(Byte(a)) << 24 | uint32_t(Byte(float((texel >> 16) & 0xFF) / 255.0f * tr)) << 16 |
+                 uint32_t(Byte(float((texel >> 8) & 0xFF) / 255.0f * tg)) << 8 |
+                 Byte(float(texel & 0xFF) / 255.0f * tb);
+      }
+    }
+    comp.texture = SDL_CreateTextureFromSurface(r_, out);
+    SDL_FreeSurface(out);
+    if (!comp.texture) return;
+    SDL_SetTextureBlendMode(comp.texture, SDL_BLENDMODE_BLEND);
+  }
+  SDL_Rect dst{bx0, by0, bx1 - bx0, by1 - by0};
+  SDL_RenderCopy(r_, comp.texture, nullptr, &dst);
+}
+
+void Renderer::DrawParticles(const engine::GameObject& o) {
+  const engine::ParticleEmitter& e = *o.emitter();
+  if (e.particles().empty()) return;
+  // Particles live in the plane of their emitter.
+  const float z = o.position().z;
+  SDL_Texture* dot = e.def.image.empty() ? Dot() : nullptr;
+  for (const engine::Particle& q : e.particles()) {
+    Placement p;
+    float ppu = 0;
+    if (!Project({q.position.x, q.position.y, z}, &p.cx, &p.cy, &ppu)) continue;
+    p.w = p.h = e.SizeOf(q) * ppu;
+    if (p.w < 0.2f) continue;
+    SDL_Texture* tex = dot;
+    if (!tex) {
+      TextureEntry* t = ArtTexture(e.def.image, p.w, p.h, 0, nullptr, false);
+      if (!t) return;
+      tex = t->texture;
+    }
+    DrawQuad(tex, p, nullptr, Pack(e.ColorOf(q)));
+  }
+}
+
+namespace {
+
+// The canvas root above a UI element, or nullptr.
+const engine::GameObject* CanvasOf(const engine::GameObject& o) {
+  const engine::GameObject* root = &o;
+  while (root && !root->canvas()) root = root->parent();
+  return root;
+}
+
+}  // namespace
+
+void Renderer::DrawImage(engine::Engine& engine, const engine::UIImage& im) {
+  const engine::GameObject& o = im.object();
+  float r[4];
+  if (!engine.ScreenRectOf(o, r) || !(im.color.a > 0)) return;
+  const engine::GameObject* root = CanvasOf(o);
+  engine::Vec3 s = o.lossy_scale(), rs = root->lossy_scale();
+  Placement p;
+  p.cx = view_.x + (r[0] + r[2] / 2) * view_.scale;
+  p.cy = view_.y + (r[1] + r[3] / 2) * view_.scale;
+  p.w = r[2] * view_.scale;
+  p.h = r[3] * view_.scale;
+  p.angle = o.world_rotation_z() - root->world_rotation_z();
+  p.flip_x = (s.x < 0) != (rs.x < 0);
+  p.flip_y = (s.y < 0) != (rs.y < 0);
+  if (p.w < 0.01f || p.h < 0.01f) return;
+  SDL_Texture* tex = White();
+  uint32_t rgba = Pack(im.color);
+  if (!im.image.empty()) {
+    TextureEntry* e = ArtTexture(im.image, p.w, p.h, MemoKey(o, 2), &rgba, false);
+    if (!e) return;
+    tex = e->texture;
+  }
+  // The fill is drawn clamped to 0..1 (the tool bars set 1.001 to mean full).
+  float f = std::isnan(im.fill_amount) ? 0 : std::clamp(im.fill_amount, 0.0f, 1.0f);
+  float frac[4] = {0, 0, 1, 1};
+  switch (im.fill_method) {
+    case engine::FillMethod::kNone:
+      DrawQuad(tex, p, nullptr, rgba);
+      return;
+    case engine::FillMethod::kHorizontal:
+      if (im.fill_origin == 1)
+        frac[0] = 1 - f;
+      else
+        frac[2] = f;
+      break;
+    case engine::FillMethod::kVertical:
+      if (im.fill_origin == 1)
+        frac[3] = f;  // from the top
+      else
+        frac[1] = 1 - f;  // from the bottom
+      break;
+    case engine::FillMethod::kRadial360:
+      DrawRadial(tex, p, f, im.fill_origin, rgba);
+      return;
+  }
+  if (f <= 0) return;
+  DrawQuad(tex, p, f >= 1 ? nullptr : frac, rgba);
+}
+
+void Renderer::DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba) {
+  if (amount <= 0 || (rgba & 0xFF) == 0) return;
+  if (amount >= 1) {
+    DrawQuad(tex, p, nullptr, rgba);
+    return;
+  }
+  // A pie swept clockwise from the origin side (0 bottom, 1 right, 2 top, 3 left), cut by the rectangle.
+  const float hw = p.w / 2, hh = p.h / 2;
+  const float start = std::array<float, 4>{-90, 0, 90, 180}[size_t(std::clamp(origin, 0, 3))];
+  const float sweep = amount * 360;
+  std::vector<float> angles{start, start - sweep};
+  const float corner = std::atan2(hh, hw) * 57.29578f;
+  for (float c : {corner, 180 - corner, 180 + corner, 360 - corner}) {
+    // Every corner passed on the way, at its angle along the clockwise sweep.
+    for (float k : {-720.0f, -360.0f, 0.0f, 360.0f}) {
+      float a = c + k;
+      if (a < start && a > start - sweep) angles.push_back(a);
+    }
+  }
+  std::sort(angles.begin(), angles.end(), std::greater<float>());
+  std::vector<SDL_Vertex> verts;
+  SDL_Color col{Uint8(rgba >> 24), Uint8((rgba >> 16) & 0xFF), Uint8((rgba >> 8) & 0xFF), Uint8(rgba & 0xFF)};
+  auto vertex = [&](float lx, float ly) {
+    SDL_FPoint q = p.Point(lx, ly);
+    verts.push_back({q, col, {lx / p.w + 0.5f, 0.5f - ly / p.h}});
+  };
+  vertex(0, 0);
+  for (float a : angles) {
+    float rad = engine::DegToRad(a), dx = std::cos(rad), dy = std::sin(rad);
+    float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
+                       std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+    vertex(dx * t, dy * t);
+  }
+  std::vector<int> idx;
+  for (size_t i = 1; i + 1 < verts.size(); ++i) idx.insert(idx.end(), {0, int(i), int(i + 1)});
+  SDL_SetTextureColorMod(tex, 255, 255, 255);  // the vertex colour tints
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_RenderGeometry(r_, tex, verts.data(), int(verts.size()), idx.data(), int(idx.size()));
+}
+
+void Renderer::DrawText(engine::Engine& engine, const engine::Text& t) {
+  const engine::GameObject& o = t.object();
+  const engine::GameObject* root = CanvasOf(o);
+  float r[4];
+  if (t.text.empty() || !root || !engine.ScreenRectOf(o, r) || !(t.color.a > 0)) return;
+  float rel = std::fabs(o.lossy_scale().y / (root->lossy_scale().y != 0 ? root->lossy_scale().y : 1));
+  int px = int(std::lround(t.font_size * engine.CanvasScale(*root->canvas()) * rel * view_.scale));
+  if (px < 1) return;
+  TextureEntry* e = TextTexture(t.text, std::min(px, 512));
+  if (!e) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(e->texture, nullptr, nullptr, &tw, &th);
+  Placement p{view_.x + (r[0] + r[2] / 2) * view_.scale,
+              view_.y + (r[1] + r[3] / 2) * view_.scale,
+              float(tw),
+              float(th),
+              o.world_rotation_z() - root->world_rotation_z(),
+              false,
+              false};
+  DrawQuad(e->texture, p, nullptr, Pack(t.color));
+}
+
+void Renderer::DrawCaptions(engine::Engine& engine) {
+  std::vector<std::string> lines;
+  for (engine::GameObject* o : engine.scene()->objects())
+    if (o->sound() && !o->sound()->caption.empty() && o->sound()->IsPlaying())
+      lines.push_back(o->sound()->caption);
+  if (lines.empty()) return;
+  const float k = view_.h / 1080;
+  const int px = std::max(8, int(std::lround(kCaptionFont * k)));
+  float bottom = view_.y + view_.h - kCaptionMargin * k;
+  // The newest voice is the last in scene order only by chance; stack them all, first at the bottom.
+  for (const std::string& line : lines) {
+    TextureEntry* e = TextTexture(line, px);
+    if (!e) continue;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(e->texture, nullptr, nullptr, &tw, &th);
+    const float scale = std::min(1.0f, view_.w * 0.9f / float(tw));  // a long line shrinks to fit
+    const float w = float(tw) * scale, h = float(th) * scale;
+    const int bw = int(std::ceil(w + 2 * kCaptionPadX * k)), bh = int(std::ceil(h + 2 * kCaptionPadY * k));
+    auto& box = boxes_[{bw, bh}];
+    if (!box.texture) {
+      const float rad = std::min(float(bh) / 2, 28 * k);
+      SDL_Surface* s = AlphaSurface(bw, bh, [&](float x, float y) {
+        float dx = std::max({rad - x, x - (float(bw) - rad), 0.0f});
+        float dy = std::max({rad - y, y - (float(bh) - rad), 0.0f});
+        return std::clamp(rad - std::hypot(dx, dy) + 0.5f, 0.0f, 1.0f);
+      });
+      box.texture = MakeTexture(r_, s);
+      SDL_FreeSurface(s);
+      if (!box.texture) continue;
+    }
+    box.used = frame_;
+    const float cx = view_.x + view_.w / 2, cy = bottom - float(bh) / 2;
+    DrawQuad(box.texture, {cx, cy, float(bw), float(bh), 0, false, false}, nullptr, 0x2A1E16DDu);
+    DrawQuad(e->texture, {cx, cy, w, h, 0, false, false}, nullptr, 0xFFFFFFFFu);
+    bottom -= float(bh) + 12 * k;
+  }
+}
+
+void Renderer::Draw(engine::Engine& engine) {
+  ++frame_;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  auto screen = engine.platform().screen_size();
+  screen_h_ = float(screen.height);
+  view_ = Letterbox(ow, oh, screen.width, screen.height);
+  SetCamera(engine);
+
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  engine::Scene* scene = engine.scene();
+  engine::GameObject* cam = scene ? engine.main_camera() : nullptr;
+  SDL_Rect clip{int(std::lround(view_.x)), int(std::lround(view_.y)), int(std::lround(view_.w)),
+                int(std::lround(view_.h))};
+  // Black bars around the view; the camera's background inside it (one pass when there are no bars).
+  uint32_t bg = cam ? Pack(cam->camera()->background) : 0x000000FFu;
+  const bool bars = clip.x > 0 || clip.y > 0 || clip.w < ow || clip.h < oh;
+  SDL_SetRenderDrawColor(r_, bars ? 0 : bg >> 24, bars ? 0 : (bg >> 16) & 0xFF, bars ? 0 : (bg >> 8) & 0xFF,
+                         255);
+  SDL_RenderClear(r_);
+  if (!scene) return;
+  SDL_RenderSetClipRect(r_, &clip);
+  if (bars) {
+    SDL_SetRenderDrawColor(r_, bg >> 24, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, 255);
+    SDL_RenderFillRect(r_, &clip);
+  }
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+
+  // World drawings: sprites and particle emitters by sorting order, then hierarchy order.
+  struct WorldItem {
+    int order;
+    const engine::GameObject* object;
+    bool sprite;
+  };
+  std::vector<WorldItem> world;
+  std::vector<engine::GameObject*> canvases;
+  scene->VisitInOrder([&](engine::GameObject& o) {
+    if (!o.active_in_hierarchy()) return;
+    if (o.sprite() && o.sprite()->enabled) world.push_back({o.sprite()->sorting_order, &o, true});
+    if (o.emitter()) world.push_back({o.emitter()->def.sorting_order, &o, false});
+    if (o.canvas() && !o.parent()) canvases.push_back(&o);
+  });
+  std::stable_sort(world.begin(), world.end(),
+                   [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+  for (const WorldItem& it : world) {
+    if (it.sprite)
+      DrawSprite(engine, *it.object->sprite());
+    else
+      DrawParticles(*it.object);
+  }
+
+  // Screen canvases over every sprite, by sorting order, each in hierarchy order.
+  std::stable_sort(canvases.begin(), canvases.end(), [](engine::GameObject* a, engine::GameObject* b) {
+    return a->canvas()->sorting_order < b->canvas()->sorting_order;
+  });
+  for (engine::GameObject* root : canvases) {
+    std::vector<engine::GameObject*> stack{root};
+    while (!stack.empty()) {
+      engine::GameObject* o = stack.back();
+      stack.pop_back();
+      if (!o->active_self()) continue;
+      if (o->image() && o->image()->enabled) DrawImage(engine, *o->image());
+      if (o->text() && o->text()->enabled) DrawText(engine, *o->text());
+      stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    }
+  }
+  DrawCaptions(engine);
+  SDL_RenderSetClipRect(r_, nullptr);
+  Evict();
+}
+
+void Renderer::Evict() {
+  // Composites and texts not drawn this frame are cheap to make again; art is kept while it fits.
+  for (auto it = composites_.begin(); it != composites_.end();) {
+    if (it->second.used != frame_) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = composites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto drop_idle = [this](auto& cache, uint64_t idle) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (it->second.used + idle < frame_) {
+        SDL_DestroyTexture(it->second.texture);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  for (auto it = memo_.begin(); it != memo_.end();)
+    it = it->second.frame == frame_ ? std::next(it) : memo_.erase(it);
+  drop_idle(texts_, 60);
+  drop_idle(boxes_, 60);
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.used + kIdleFrames < frame_) {
+      bytes_ -= it->second.bytes;
+      SDL_DestroyTexture(it->second.texture);
+      if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  while (bytes_ > kCacheBudget) {
+    auto oldest = textures_.end();
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+      if (it->second.used != frame_ && (oldest == textures_.end() || it->second.used < oldest->second.used))
+        oldest = it;
+    if (oldest == textures_.end()) break;  // everything is on screen now
+    bytes_ -= oldest->second.bytes;
+    SDL_DestroyTexture(oldest->second.texture);
+    if (oldest->second.surface) SDL_FreeSurface(oldest->second.surface);
+    textures_.erase(oldest);
+  }
+}
+
+SoftwareTarget::SoftwareTarget(int w, int h) {
+  // No alpha in the frame itself: blended copies onto it take SDL's fast path.
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  if (!surface_) throw RenderError(std::string("cannot make a drawing surface: ") + SDL_GetError());
+  renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!renderer_) {
+    SDL_FreeSurface(surface_);
+    throw RenderError(std::string("cannot make a software renderer: ") + SDL_GetError());
+  }
+}
+
+SoftwareTarget::~SoftwareTarget() {
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(surface_);
+}
+
+uint32_t SoftwareTarget::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+  uint32_t argb = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                    y * surface_->pitch)[x];
+  return argb << 8 | 0xFF;  // the frame has no alpha of its own: it is opaque
+}
+
+bool SavePng(SDL_Renderer* renderer, const std::string& path, std::string* error) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+    *error = std::string("cannot read the frame: ") + SDL_GetError();
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    *error = SDL_GetError();
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  if (!ok) *error = std::string("cannot read the frame: ") + SDL_GetError();
+  if (ok && IMG_SavePNG(s, path.c_str()) != 0) {
+    ok = false;
+    *error = "cannot write " + path + ": " + IMG_GetError();
+  }
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace engine_sdl

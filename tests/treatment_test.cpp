@@ -1,0 +1,184 @@
+// The treatment framework on the penguin's real scene: arrival and opening, the lamp and its
+// voice-over, the tools' arrival, the water tools under the pause, the crow, the in-game ad hook, the
+// scene's end and the controller's `instance`.
+
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/components.h"
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "game_support.h"
+#include "shell/service_hooks.h"
+#include "treatment/gameplay_pinguin.h"
+
+namespace {
+
+using testing_support::Game;
+using treatment::GamePlay_Pinguin;
+
+struct PinguinTest : ::testing::Test {
+  Game g;
+  void SetUp() override { g.Load("GamePlay Pinguin"); }
+  GamePlay_Pinguin& controller() { return *GamePlay_Pinguin::instance(); }
+  bool Pressable(const std::string& path) { return g.Find(path).button()->interactable(); }
+  /// Game times at which a sound source started playing.
+  std::vector<double> Plays(const std::string& sound) {
+    std::vector<double> at;
+    for (auto* e : g.engine.trace().OfKind("sound"))
+      if (e->Text("name") == sound && e->Text("action") == "play") at.push_back(e->stamp.st);
+    return at;
+  }
+  void PressLampAtOnce() {
+    g.RunUntil([&] { return Pressable("Lamp_Rotating"); }, 10);
+    g.Tap("Lamp_Rotating");
+  }
+};
+
+TEST_F(PinguinTest, TheTableArrivesTheMouthOpensAndTheLampWaitsFrom6Point25Seconds) {
+  g.RunToGameTime(3.55);
+  EXPECT_FLOAT_EQ(g.Find("Table").local_position.x, 0);
+  EXPECT_FALSE(g.Active("Mouth_Open"));
+  EXPECT_FALSE(Pressable("Lamp_Rotating"));
+  g.RunToGameTime(7);
+  EXPECT_NEAR(g.FirstAt("button", "name", "Lamp_Rotating"), 6.25, 1e-4);
+  EXPECT_FLOAT_EQ(g.Find("Table").local_position.y, -4.661f);
+  EXPECT_TRUE(g.Active("Mouth_Open"));
+  EXPECT_FLOAT_EQ(g.Find("Mouth_Open").local_scale.x, 0.7f);
+  EXPECT_TRUE(g.Active("Pinguin_Open_Mouth_Pose"));
+  EXPECT_FALSE(g.Active("Pinguin_Front_Pose"));
+  EXPECT_TRUE(g.Active("Indication_Lamp"));
+  EXPECT_EQ(g.Analytics("progression"), std::vector<std::string>{"1:PinguinGamePlay"});
+  EXPECT_EQ(g.Analytics("named"), std::vector<std::string>{"GamePlay_Pinguin_Start"});
+}
+
+TEST_F(PinguinTest, TheLampVoiceOverRepeatsEveryFiveSecondsUntilPressedAndNeverAfter) {
+  g.RunToGameTime(18);
+  auto before = Plays("Lamp_VoiceOver");
+  ASSERT_EQ(before.size(), 3u);
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(before[i], 7.25 + 5.0 * double(i), 1e-4);
+  g.Tap("Lamp_Rotating");
+  EXPECT_FALSE(Pressable("Lamp_Rotating"));
+  EXPECT_FALSE(g.Active("Indication_Lamp"));
+  g.Tap("Lamp_Rotating");  // a second press cannot happen
+  g.Run(20);
+  EXPECT_EQ(Plays("Lamp_VoiceOver").size(), 3u);
+  EXPECT_EQ(Plays("Light_On_Sound").size(), 1u);
+}
+
+TEST_F(PinguinTest, TheToolTipIsUsableFourSecondsAfterTheLampPress) {
+  PressLampAtOnce();
+  const double pressed = g.scene().now() - Game::kDt;  // the press ran in the tap's second frame
+  engine::Collider2D& tool = *g.Find("PS_Tool_Tip_Drag").collider();
+  g.RunToGameTime(pressed + 2.7);
+  EXPECT_FALSE(g.Active("Tool_Holder_01"));
+  g.RunToGameTime(pressed + 2.8);
+  EXPECT_TRUE(g.Active("Tool_Holder_01"));
+  EXPECT_FLOAT_EQ(g.Find("PS_Tool_Tip_Drag").sprite()->color.r, 0.7f) << "holder 01's tools come in grey";
+  EXPECT_FALSE(tool.enabled);
+  g.RunToGameTime(pressed + 4.05);
+  EXPECT_TRUE(tool.enabled);
+  EXPECT_FLOAT_EQ(g.Find("PS_Tool_Tip_Drag").sprite()->color.r, 1.0f);
+  EXPECT_TRUE(g.Active("Bar_PS_Tool_Tip"));
+  EXPECT_EQ(g.Analytics("design"), std::vector<std::string>{"PinguinFirstToolStart"});
+  EXPECT_EQ(Plays("Whoosh_Sound").size(), 3u);
+}
+
+TEST_F(PinguinTest, TheCrowPressedTwiceSwapsBackOneAndAHalfSecondsAfterTheFirstPress) {
+  g.Run(1);
+  g.Tap("Crow_Parent_Image");
+  const double first = g.scene().now();
+  EXPECT_FLOAT_EQ(g.Find("Crow_Child_Image").sprite()->color.a, 1);
+  g.Run(1);
+  g.Tap("Crow_Parent_Image");
+  g.RunToGameTime(first + 1.45);
+  EXPECT_FLOAT_EQ(g.Find("Crow_Parent_Image").sprite()->color.a, 0);
+  g.RunToGameTime(first + 1.55);
+  EXPECT_FLOAT_EQ(g.Find("Crow_Parent_Image").sprite()->color.a, 1);
+  EXPECT_FLOAT_EQ(g.Find("Crow_Child_Image").sprite()->color.a, 0);
+}
+
+// The back key during the shower's 4 s: the shower stands still while paused and finishes its
+// remaining time after the panel is cancelled.
+TEST_F(PinguinTest, TheShowerStandsStillInThePauseAndFinishesItsRemainingTime) {
+  PressLampAtOnce();
+  controller().CallOp("Move_Water_Tools");
+  const double moved = g.scene().now();
+  g.RunUntil([&] { return Pressable("WaterShower"); }, 5);
+  EXPECT_NEAR(g.scene().now() - moved, 2.0, 1.0 / 60 + 1e-6);
+  g.Tap("WaterShower");
+  const double pressed = g.scene().now() - Game::kDt;
+  g.Run(1);
+  g.Back();
+  g.Run(2);  // paused from 0.5 s after the back key
+  engine::GameObject& layer = g.Find("WaterShower_WaterLayer_02");
+  const float held = layer.local_scale.x;
+  EXPECT_GT(held, 0.2f);
+  EXPECT_LT(held, 0.9f);
+  const double paused_at = g.scene().now();
+  g.Run(3);
+  EXPECT_FLOAT_EQ(layer.local_scale.x, held);
+  EXPECT_DOUBLE_EQ(g.scene().now(), paused_at);
+  g.Tap("Exit_No_Button");
+  // Game time stood still for the pause, so the shower still ends 4 s of game time after the press.
+  g.RunUntil([&] { return !g.Find("Shower_Sound").sound()->IsPlaying() && layer.local_scale.x == 1; }, 5);
+  EXPECT_NEAR(g.scene().now() - pressed, 4.0, 1.0 / 60 + 1e-6);
+  g.RunUntil([&] { return Pressable("WaterSucker"); }, 5);
+  EXPECT_NEAR(g.scene().now() - pressed, 5.75, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(PinguinTest, TheInGameAdHookHidesTheOverlayWhenNoInterstitialIsReady) {
+  struct Case {
+    bool manager, show_ad, available, valid_sdk, mediation;
+    bool overlay_before, overlay_after;
+  };
+  const Case cases[] = {
+      {true, true, false, false, false, true, false},  // nothing ready: hidden, also when it was shown
+      {true, true, true, false, false, false, true},   // the primary network has one
+      {true, true, false, true, true, false, true},    // the mediation layer has one and the SDK is valid
+      {true, true, false, false, true, false, false},  // mediation ready but the SDK is not valid
+      {true, false, true, true, true, true, true},     // no ad due: nothing changes
+      {false, true, true, true, true, false, false},   // no ad unit manager: nothing changes
+  };
+  for (const Case& c : cases) {
+    auto& s = shell::StandIns(g.engine);
+    s.ad_unit_manager_present = c.manager;
+    s.show_ad = c.show_ad;
+    s.interstitial_available = c.available;
+    s.valid_sdk = c.valid_sdk;
+    s.mediation_interstitial_ready = c.mediation;
+    g.Find("InGame_Ads_Loading").SetActive(c.overlay_before);
+    controller().Show_In_Game_Ads();
+    EXPECT_EQ(g.Find("InGame_Ads_Loading").active_self(), c.overlay_after);
+  }
+}
+
+TEST_F(PinguinTest, TheEndCoversTheScreenStoresThePlayedPatientAndLoadsTheClinic) {
+  g.engine.prefs().SetInt("Piggy_Played", 1);
+  g.Run(1);
+  controller().Switch_Scene();
+  const double started = g.scene().now();
+  g.RunToGameTime(started + 3.95);
+  EXPECT_FALSE(g.Active("BlackImage_FadeIn"));
+  g.RunToGameTime(started + 4.02);
+  EXPECT_TRUE(g.Active("BlackImage_FadeIn"));
+  g.RunUntil([&] { return g.scene_name() == "Selection"; }, 2);
+  EXPECT_NEAR(g.FirstAt("pref", "key", "Pinguin_Played") - started, 4.5, 1e-4);
+  EXPECT_EQ(g.engine.prefs().GetInt("Pinguin_Played"), 1);
+  EXPECT_EQ(g.engine.prefs().GetInt("Piggy_Played"), 0);
+  EXPECT_EQ(g.Analytics("named").back(), "GamePlay_Pinguin_Complete");
+  EXPECT_EQ(g.Analytics("progression").back(), "2:PinguinGamePlay");
+}
+
+TEST_F(PinguinTest, TheInstanceIsTheRunningScenesControllerAndNeverOneOfAnEndedScene) {
+  GamePlay_Pinguin* first = GamePlay_Pinguin::instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(&first->scene(), g.engine.scene());
+  g.Load("Selection");
+  EXPECT_EQ(GamePlay_Pinguin::instance(), nullptr);
+  g.Load("GamePlay Pinguin");
+  ASSERT_NE(GamePlay_Pinguin::instance(), nullptr);
+  EXPECT_EQ(&GamePlay_Pinguin::instance()->scene(), g.engine.scene());
+}
+
+}  // namespace
