@@ -89,7 +89,7 @@ int RunHeadless(const Options& o, std::ostream& err) {
     const bool drawing = !o.screenshots.empty();
     engine_sdl::AssetChecker checker(root + "/assets", drawing ? engine_sdl::AssetChecker::Mode::kDecode
                                                                : engine_sdl::AssetChecker::Mode::kExists);
-    engine.OnSceneStarted([&checker](engine::Scene& s) { checker.Check(s); });
+    engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
     std::unique_ptr<engine_sdl::SoftwareTarget> target;
     std::unique_ptr<engine_sdl::Renderer> renderer;
     std::vector<Screenshot> shots = o.screenshots;
@@ -99,6 +99,7 @@ int RunHeadless(const Options& o, std::ostream& err) {
       try {
         target = std::make_unique<engine_sdl::SoftwareTarget>(o.screen_width, o.screen_height);
         renderer = std::make_unique<engine_sdl::Renderer>(target->renderer(), root + "/assets");
+        renderer->DrawInto(target->surface());
       } catch (const engine_sdl::RenderError& e) {
         err << "dental-clinic: " << e.what() << "\n";
         return kExitRunFailed;

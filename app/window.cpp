@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -144,7 +147,13 @@ int RunWindow(const Options& o, std::ostream& err) {
       return kExitRunFailed;
     }
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
-    engine.OnSceneStarted([&checker](engine::Scene& s) { checker.Check(s); });
+    engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
+    engine.OnSceneStarted([](engine::Scene&) {
+#ifdef __GLIBC__
+      // Building a scene parses its file and frees the old scene: hand that memory back to the system.
+      malloc_trim(0);
+#endif
+    });
     game::RegisterGame(engine, root);
     {
       std::string error;

@@ -73,7 +73,9 @@ struct Drawn {
           return config;
         }()),
         target(w, h),
-        renderer(target.renderer(), assets) {}
+        renderer(target.renderer(), assets) {
+    renderer.DrawInto(target.surface());
+  }
 
   void Draw() { renderer.Draw(engine); }
   engine_sdl::View View() const {
@@ -217,6 +219,36 @@ TEST(RenderTest, MirroredTurnedMaskedAndSortedSpritesOfTheFixtureScene) {
   for (int y = int(r[1]) - 40; y < int(r[1]) + 40; ++y)
     for (int x = int(r[0]) - 150; x < int(r[0]) + 150; ++x) dark += Rgb(d->target.Pixel(x, y)) < 0x202020;
   EXPECT_GT(dark, 300);
+}
+
+TEST(RenderTest, AVoiceWithACaptionShowsItsWordsAtTheBottomWhileItPlays) {
+  auto d = DemoAt(0.1);
+  const int x = 960, y = 1080 - 70;  // inside the caption box, left of the middle of its words
+  auto box = [&] {
+    d->Draw();
+    uint32_t c = Rgb(d->target.Pixel(x - 200, y));
+    return Near(c, 0x2A1E16, 40);
+  };
+  EXPECT_FALSE(box());
+  engine::SoundSource& cheer = *d->Object("Cheer_Sound").sound();
+  ASSERT_FALSE(cheer.caption.empty());
+  cheer.Play();
+  EXPECT_TRUE(box()) << Hex(Rgb(d->target.Pixel(x - 200, y)));
+  cheer.Stop();
+  EXPECT_FALSE(box());
+}
+
+TEST(RenderTest, ATurnedSpriteIsDrawnAlikeWhileTurningAndAtRest) {
+  auto d = Shapes();
+  engine::GameObject& turned = d->Object("Turned");
+  d->Draw();
+  turned.local_rotation.z = 270;  // turning this frame: the renderer's rotation
+  for (const char* when : {"turning", "at rest"}) {
+    d->Draw();
+    EXPECT_TRUE(Near(d->PixelAt(turned.position() + Vec3{0, 0.5f, 0}), 0x00C000)) << when;
+    EXPECT_TRUE(Near(d->PixelAt(turned.position() + Vec3{0, -0.5f, 0}), 0x0000FF)) << when;
+    EXPECT_TRUE(Near(d->PixelAt(turned.position() + Vec3{0.8f, 0, 0}), 0x808080)) << when << ": beside it";
+  }
 }
 
 TEST(RenderTest, AMaskThatMovesMovesWhatItShows) {

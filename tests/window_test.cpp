@@ -106,6 +106,14 @@ TEST(WindowTest, WithoutADisplayItSaysSoAndPointsToHeadless) {
   EXPECT_NE(ours[0].find("--headless"), std::string::npos) << err;
 }
 
+TEST(WindowTest, AScriptPlaysOnlyHeadless) {
+  std::ostringstream err;
+  app::Options o;
+  o.script = "scripts/demo.txt";
+  EXPECT_EQ(app::RunWindow(o, err), 2);
+  EXPECT_EQ(err.str(), "dental-clinic: option --script plays only with --headless\n");
+}
+
 TEST(WindowTest, TheDefaultDataFolderFollowsTheUsersDataHome) {
   const char* old_xdg = std::getenv("XDG_DATA_HOME");
   std::string saved = old_xdg ? old_xdg : "";

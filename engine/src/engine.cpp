@@ -82,6 +82,8 @@ void Engine::RunScene(std::unique_ptr<Scene> scene) {
 }
 
 void Engine::SwapScene(std::unique_ptr<Scene> next) {
+  if (next)
+    for (auto& fn : scene_built_) fn(*next);
   // The old scene ends with everything in it before the new one starts.
   input_.pressed_ = {};
   input_.press_is_button_ = false;

@@ -105,6 +105,11 @@ class Engine {
     auto it = scene_files_.find(name);
     return it == scene_files_.end() ? "" : it->second;
   }
+  /// Called with each scene about to run (built from its file or in code), before it replaces the running
+  /// one and before it is reported or started. A hook that throws stops the load: the old scene runs on,
+  /// and the error goes to the caller of LoadScene (or of Step, for a load asked for in a frame). The
+  /// asset check hooks here.
+  void OnSceneBuilt(std::function<void(Scene&)> fn) { scene_built_.push_back(std::move(fn)); }
   /// Called after each scene starts (the autoplay player and tests hook here).
   void OnSceneStarted(std::function<void(Scene&)> fn) { scene_started_.push_back(std::move(fn)); }
 
@@ -155,6 +160,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::string pending_load_;
   bool in_frame_ = false;
+  std::vector<std::function<void(Scene&)>> scene_built_;
   std::vector<std::function<void(Scene&)>> scene_started_;
   double unscaled_ = 0;
   double unscaled_delta_ = 0;

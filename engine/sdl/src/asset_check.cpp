@@ -66,10 +66,10 @@ std::string AssetChecker::Problem(const std::string& folder, const std::string& 
       else
         problem = std::string("does not decode: ") + Mix_GetError();
     } else if (EndsWith(file, ".wav")) {
-      SDL_AudioSpec spec;
+      SDL_AudioSpec wav;
       Uint8* buf = nullptr;
       Uint32 len = 0;
-      if (SDL_LoadWAV(path.c_str(), &spec, &buf, &len))
+      if (SDL_LoadWAV(path.c_str(), &wav, &buf, &len))
         SDL_FreeWAV(buf);
       else
         problem = std::string("does not decode: ") + SDL_GetError();

@@ -20,12 +20,16 @@ int MixVolume(float v) {
   return std::min(MIX_MAX_VOLUME, int(std::lround(v * MIX_MAX_VOLUME)));
 }
 
+constexpr int kRate = 22050;
+
 bool OpenDevice(std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;
   }
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // The game's sounds are 22050 Hz mono. Mixing in that format (SDL converts for the device) keeps each
+  // loaded clip at its file's size instead of four to eight times it at the device's rate and channels.
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
     *error = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;

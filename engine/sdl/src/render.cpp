@@ -5,6 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -23,9 +26,9 @@ namespace engine_sdl {
 namespace {
 
 // The texture cache keeps art up to this many bytes; beyond it, art not drawn lately goes first.
-constexpr size_t kCacheBudget = 64u << 20;
+constexpr size_t kCacheBudget = 32u << 20;
 // Art not drawn for this many frames is let go even under the budget.
-constexpr uint64_t kIdleFrames = 600;
+constexpr uint64_t kIdleFrames = 120;
 // No art is rasterised larger than this on a side; bigger drawings are scaled up from it.
 constexpr int kMaxRaster = 4096;
 // Captions: font size and margins in pixels of a 1080-high screen.
@@ -71,6 +74,55 @@ SDL_Surface* AlphaSurface(int w, int h, F alpha) {
     for (int x = 0; x < w; ++x) row[x] = uint32_t(Byte(alpha(x + 0.5f, y + 0.5f))) << 24 | 0xFFFFFFu;
   }
   return s;
+}
+
+// Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
+// `clip`: out = (src * a + dst * (256 - a)) / 256 per channel, with a scaled to 0..256.
+void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
+  const int x0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
+  const int x1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
+            y1 = std::min({dy + s.h, clip.y + clip.h, dst->h});
+  auto blend1 = [](uint32_t sp, uint32_t dp) {
+    uint32_t a = sp >> 24;
+    if (a == 0) return dp;
+    if (a == 255) return sp;
+    a += a >> 7;
+    uint32_t rb = ((sp & 0xFF00FFu) * a + (dp & 0xFF00FFu) * (256 - a)) >> 8 & 0xFF00FFu;
+    uint32_t g = ((sp & 0xFF00u) * a + (dp & 0xFF00u) * (256 - a)) >> 8 & 0xFF00u;
+    return 0xFF000000u | rb | g;
+  };
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* sp = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                           (s.y + y - dy) * src->pitch) +
+                         s.x + (x0 - dx);
+    uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
+    const int n = x1 - x0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255), k256 = _mm_set1_epi16(256);
+    for (; i + 4 <= n; i += 4) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
+      const __m128i alpha = _mm_srli_epi32(sv, 24);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // four clear pixels
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {        // four solid ones
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), sv);
+        continue;
+      }
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
+      auto half = [&](__m128i s16, __m128i d16) {
+        __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, a))), 8);
+      };
+      const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+      const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
+  }
 }
 
 }  // namespace
@@ -160,14 +212,21 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string f
   fonts_[24] = f;
 }
 
+void Renderer::Free(TextureEntry& e) {
+  if (e.texture) SDL_DestroyTexture(e.texture);
+  if (e.surface) SDL_FreeSurface(e.surface);
+  if (e.pixels) SDL_FreeSurface(e.pixels);
+  e = {};
+}
+
 Renderer::~Renderer() {
-  for (auto& [k, e] : textures_) {
-    SDL_DestroyTexture(e.texture);
-    if (e.surface) SDL_FreeSurface(e.surface);
-  }
+  for (auto& [k, e] : textures_) Free(e);
   for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
   for (auto& [k, e] : boxes_) SDL_DestroyTexture(e.texture);
-  for (auto& [k, c] : composites_) SDL_DestroyTexture(c.texture);
+  for (auto& [k, c] : composites_) {
+    if (c.texture) SDL_DestroyTexture(c.texture);
+    if (c.surface) SDL_FreeSurface(c.surface);
+  }
   if (white_) SDL_DestroyTexture(white_);
   if (dot_) SDL_DestroyTexture(dot_);
   for (auto& [px, f] : fonts_) TTF_CloseFont(f);
@@ -262,20 +321,23 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     }
   }
   if (it != textures_.end()) {  // there, but without the surface a mask composite needs
-    SDL_DestroyTexture(it->second.texture);
     bytes_ -= it->second.bytes;
+    Free(it->second);
     textures_.erase(it);
   }
   TextureEntry e;
   e.texture = MakeTexture(r_, s);
-  e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface ? 2 : 1);
+  e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface || direct_ ? 2 : 1);
   e.used = frame_;
-  if (keep_surface)
+  if (keep_surface) {
     e.surface = s;
-  else
+  } else if (direct_) {
+    e.pixels = s;
+  } else {
     SDL_FreeSurface(s);
+  }
   if (!e.texture) {
-    if (e.surface) SDL_FreeSurface(e.surface);
+    Free(e);
     return nullptr;
   }
   bytes_ += e.bytes;
@@ -304,7 +366,8 @@ Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int px) {
   return &(texts_[key] = e);
 }
 
-void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba) {
+void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
+                        SDL_Surface* pixels) {
   const uint8_t a = rgba & 0xFF;
   if (a == 0 || p.w <= 0 || p.h <= 0) return;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -341,6 +404,11 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     // Art rasterised at the size it is drawn: copied pixel for pixel, the fast path.
     SDL_Rect dst{int(std::lround(c.x - float(src.w) / 2)), int(std::lround(c.y - float(src.h) / 2)), src.w,
                  src.h};
+    if (direct_ && pixels && rgba == 0xFFFFFFFFu && direct_->format->BytesPerPixel == 4) {
+      SDL_RenderFlush(r_);  // what the renderer has queued goes first
+      BlendOver(pixels, src, direct_, dst.x, dst.y, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h});
+      return;
+    }
     SDL_RenderCopy(r_, tex, &src, &dst);
     return;
   }
@@ -412,21 +480,37 @@ void Renderer::DrawSprite(engine::Engine& engine, const engine::Sprite& s) {
   p.flip_y = scale.y < 0;
   if (p.w < 0.01f || p.h < 0.01f || !(s.color.a > 0)) return;
   if (s.mask_interaction != engine::MaskInteraction::kNone) {
-    DrawMasked(engine, s, p);
+    DrawMasked(engine, s, p, true);
     return;
   }
+  if (direct_ && !s.image.empty() && (p.angle != 0 || p.flip_x || p.flip_y)) {
+    // Turned or mirrored art that holds still is turned once here and then blended as it is; art that
+    // turns every frame goes through the renderer's rotation.
+    auto [it, fresh] = turns_.try_emplace(MemoKey(o, 3), Turn{});
+    Turn now{p.angle, p.w, p.h, Pack(s.color), p.flip_x, p.flip_y, frame_};
+    const Turn last = it->second;
+    it->second = now;
+    if (fresh || last.frame + 1 != frame_ ||
+        (last.angle == now.angle && last.w == now.w && last.h == now.h && last.rgba == now.rgba &&
+         last.flip_x == now.flip_x && last.flip_y == now.flip_y)) {
+      DrawMasked(engine, s, p, false);
+      return;
+    }
+  }
   SDL_Texture* tex = White();
+  SDL_Surface* pixels = nullptr;
   uint32_t rgba = Pack(s.color);
   if (!s.image.empty()) {
     TextureEntry* e = ArtTexture(s.image, p.w, p.h, MemoKey(o, 0), &rgba, false);
     if (!e) return;
     tex = e->texture;
+    pixels = e->pixels;
   }
-  DrawQuad(tex, p, nullptr, rgba);
+  DrawQuad(tex, p, nullptr, rgba, pixels);
 }
 
-void Renderer::DrawMasked(engine::Engine& engine [[maybe_unused]], const engine::Sprite& s,
-                          const Placement& p) {
+void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p,
+                          bool use_masks) {
   // Sprite masks have no counterpart in SDL's blend modes (the software renderer has no custom ones), so
   // the masked sprite is composited here: each output pixel samples the sprite's art and the masks'
   // shapes. The result is kept while nothing about it changes.
@@ -445,7 +529,8 @@ void Renderer::DrawMasked(engine::Engine& engine [[maybe_unused]], const engine:
                          float(Pack(s.color) >> 8),
                          float(Pack(s.color) & 0xFF),
                          float(s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask)};
-  std::vector<engine::GameObject*> objects = engine.scene()->objects();
+  std::vector<engine::GameObject*> objects;
+  if (use_masks) objects = engine.scene()->objects();
   for (engine::GameObject* o : objects) {
     const engine::SpriteMask* m = o->mask();
     if (!m || !m->enabled || !o->active_in_hierarchy()) continue;
@@ -489,14 +574,16 @@ void Renderer::DrawMasked(engine::Engine& engine [[maybe_unused]], const engine:
   const uint64_t key = uint64_t(id.scene) << 40 ^ uint64_t(id.index) << 20 ^ id.generation;
   Composite& comp = composites_[key];
   comp.used = frame_;
-  if (!comp.texture || comp.signature != sig) {
+  if ((!comp.texture && !comp.surface) || comp.signature != sig) {
     if (comp.texture) SDL_DestroyTexture(comp.texture);
+    if (comp.surface) SDL_FreeSurface(comp.surface);
     comp.texture = nullptr;
+    comp.surface = nullptr;
     comp.signature = sig;
     const int w = bx1 - bx0, h = by1 - by0;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return;
-    const bool inside = s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask;
+    const bool inside = use_masks && s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask;
     const float tr = s.color.r, tg = s.color.g, tb = s.color.b, ta = std::clamp(s.color.a, 0.0f, 1.0f);
     auto sample = [](SDL_Surface* surf, float u, float v) -> uint32_t {
       int x = std::clamp(int(u * float(surf->w)), 0, surf->w - 1);
@@ -530,10 +617,20 @@ void Renderer::DrawMasked(engine::Engine& engine [[maybe_unused]], const engine:
                  Byte(float(texel & 0xFF) / 255.0f * tb);
       }
     }
-    comp.texture = SDL_CreateTextureFromSurface(r_, out);
-    SDL_FreeSurface(out);
-    if (!comp.texture) return;
-    SDL_SetTextureBlendMode(comp.texture, SDL_BLENDMODE_BLEND);
+    if (direct_) {
+      comp.surface = out;  // blended straight onto the software frame
+    } else {
+      comp.texture = SDL_CreateTextureFromSurface(r_, out);
+      SDL_FreeSurface(out);
+      if (!comp.texture) return;
+      SDL_SetTextureBlendMode(comp.texture, SDL_BLENDMODE_BLEND);
+    }
+  }
+  if (comp.surface) {
+    SDL_RenderFlush(r_);
+    BlendOver(comp.surface, SDL_Rect{0, 0, comp.surface->w, comp.surface->h}, direct_, bx0, by0,
+              SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h});
+    return;
   }
   SDL_Rect dst{bx0, by0, bx1 - bx0, by1 - by0};
   SDL_RenderCopy(r_, comp.texture, nullptr, &dst);
@@ -588,18 +685,20 @@ void Renderer::DrawImage(engine::Engine& engine, const engine::UIImage& im) {
   p.flip_y = (s.y < 0) != (rs.y < 0);
   if (p.w < 0.01f || p.h < 0.01f) return;
   SDL_Texture* tex = White();
+  SDL_Surface* pixels = nullptr;
   uint32_t rgba = Pack(im.color);
   if (!im.image.empty()) {
     TextureEntry* e = ArtTexture(im.image, p.w, p.h, MemoKey(o, 2), &rgba, false);
     if (!e) return;
     tex = e->texture;
+    pixels = e->pixels;
   }
   // The fill is drawn clamped to 0..1 (the tool bars set 1.001 to mean full).
   float f = std::isnan(im.fill_amount) ? 0 : std::clamp(im.fill_amount, 0.0f, 1.0f);
   float frac[4] = {0, 0, 1, 1};
   switch (im.fill_method) {
     case engine::FillMethod::kNone:
-      DrawQuad(tex, p, nullptr, rgba);
+      DrawQuad(tex, p, nullptr, rgba, pixels);
       return;
     case engine::FillMethod::kHorizontal:
       if (im.fill_origin == 1)
@@ -744,6 +843,7 @@ void Renderer::Draw(engine::Engine& engine) {
   SDL_RenderClear(r_);
   if (!scene) return;
   SDL_RenderSetClipRect(r_, &clip);
+  clip_ = {clip.x, clip.y, clip.w, clip.h};
   if (bars) {
     SDL_SetRenderDrawColor(r_, bg >> 24, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, 255);
     SDL_RenderFillRect(r_, &clip);
@@ -790,6 +890,7 @@ void Renderer::Draw(engine::Engine& engine) {
   }
   DrawCaptions(engine);
   SDL_RenderSetClipRect(r_, nullptr);
+  SDL_RenderFlush(r_);
   Evict();
 }
 
@@ -798,6 +899,7 @@ void Renderer::Evict() {
   for (auto it = composites_.begin(); it != composites_.end();) {
     if (it->second.used != frame_) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (it->second.surface) SDL_FreeSurface(it->second.surface);
       it = composites_.erase(it);
     } else {
       ++it;
@@ -813,6 +915,8 @@ void Renderer::Evict() {
       }
     }
   };
+  for (auto it = turns_.begin(); it != turns_.end();)
+    it = it->second.frame == frame_ ? std::next(it) : turns_.erase(it);
   for (auto it = memo_.begin(); it != memo_.end();)
     it = it->second.frame == frame_ ? std::next(it) : memo_.erase(it);
   drop_idle(texts_, 60);
@@ -820,8 +924,7 @@ void Renderer::Evict() {
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.used + kIdleFrames < frame_) {
       bytes_ -= it->second.bytes;
-      SDL_DestroyTexture(it->second.texture);
-      if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      Free(it->second);
       it = textures_.erase(it);
     } else {
       ++it;
@@ -834,8 +937,7 @@ void Renderer::Evict() {
         oldest = it;
     if (oldest == textures_.end()) break;  // everything is on screen now
     bytes_ -= oldest->second.bytes;
-    SDL_DestroyTexture(oldest->second.texture);
-    if (oldest->second.surface) SDL_FreeSurface(oldest->second.surface);
+    Free(oldest->second);
     textures_.erase(oldest);
   }
 }

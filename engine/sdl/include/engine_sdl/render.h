@@ -69,6 +69,11 @@ class Renderer {
   /// Draws the engine's running scene into the renderer's whole output, letterboxed.
   void Draw(engine::Engine& engine);
 
+  /// Tells a software renderer the surface it draws into (not owned; 32-bit XRGB, as SoftwareTarget
+  /// makes it). Untinted art copied pixel for pixel is then blended onto it here, four pixels at a time,
+  /// several times faster than the renderer's own copy.
+  void DrawInto(SDL_Surface* frame) { direct_ = frame; }
+
   /// Textures held in the cache (art, text, mask composites), for tests and the benchmark.
   size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
   /// Art rasterisations done so far (a cache miss each).
@@ -81,6 +86,7 @@ class Renderer {
   struct TextureEntry {
     SDL_Texture* texture = nullptr;
     SDL_Surface* surface = nullptr;  ///< kept only for art that a mask composite samples
+    SDL_Surface* pixels = nullptr;   ///< the art's own pixels, blended straight onto a software frame
     size_t bytes = 0;
     uint64_t used = 0;
   };
@@ -111,9 +117,13 @@ class Renderer {
   TTF_Font* Font(int px);
   TextureEntry* TextTexture(const std::string& text, int px);
 
-  void DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba);
+  void DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
+                SDL_Surface* pixels = nullptr);
+  void Free(TextureEntry& e);
   void DrawSprite(engine::Engine& engine, const engine::Sprite& s);
-  void DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p);
+  /// Composites a sprite on the CPU into one image of the output pixels it covers: through the masks
+  /// (`use_masks`), or just turned and mirrored.
+  void DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p, bool use_masks);
   void DrawParticles(const engine::GameObject& o);
   void DrawImage(engine::Engine& engine, const engine::UIImage& im);
   void DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba);
@@ -123,8 +133,19 @@ class Renderer {
 
   SDL_Renderer* r_;
   bool software_ = false;
+  SDL_Surface* direct_ = nullptr;
+  struct {
+    int x, y, w, h;
+  } clip_{0, 0, 0, 0};
   Projection proj_;
   std::map<uint64_t, Memo> memo_;
+  struct Turn {
+    float angle = 0, w = 0, h = 0;
+    uint32_t rgba = 0;
+    bool flip_x = false, flip_y = false;
+    uint64_t frame = 0;
+  };
+  std::map<uint64_t, Turn> turns_;  ///< how turned sprites were drawn the frame before
   std::string sprites_dir_;
   std::string font_path_;
   View view_;
@@ -141,6 +162,7 @@ class Renderer {
   struct Composite {
     std::vector<float> signature;
     SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  ///< instead of the texture, for a software frame
     uint64_t used = 0;
   };
   std::map<uint64_t, Composite> composites_;
