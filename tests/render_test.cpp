@@ -372,6 +372,24 @@ TEST(AssetCheckTest, AMissingOrBrokenFileIsOneErrorNamingSceneObjectAndFile) {
   }
 }
 
+// The check runs when a scene has been built, before it replaces the running one: a scene naming a
+// missing file is never reported, started or heard, and the scene that ran keeps running.
+TEST(AssetCheckTest, ASceneWithAMissingFileNeverReplacesTheRunningOne) {
+  AssetDir dir;
+  testing_support::World w;
+  engine_sdl::AssetChecker checker(dir.path.string(), engine_sdl::AssetChecker::Mode::kExists);
+  w.engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
+  auto bad = std::make_unique<engine::Scene>(w.engine, "Bad");
+  engine::SoundSource& music = bad->Create("Music").AddSound();
+  music.clip = "gone.wav";
+  music.play_on_awake = true;
+  EXPECT_THROW(w.engine.RunScene(std::move(bad)), engine_sdl::AssetError);
+  EXPECT_EQ(w.engine.scene(), w.scene);
+  EXPECT_TRUE(w.engine.trace().OfKind("scene_load").empty() ||
+              w.engine.trace().OfKind("scene_load").back()->Text("name") != "Bad");
+  EXPECT_TRUE(w.engine.trace().OfKind("sound").empty());
+}
+
 TEST(AssetCheckTest, EveryRegisteredSceneNamesFilesThatExistAndDecode) {
   engine::Engine engine;
   game::RegisterGame(engine, kRoot);
