@@ -355,6 +355,21 @@ TEST(EyeBlinkingTest, StartingTheLoopAgainDoesNotRunItTwice) {
   ExpectMoments(s.Switches("Eye_04", true), {1.875}, "one blink, counted from the new start");
 }
 
+// Hidden mid-blink, the loop stops with the eyes open; shown again, it starts over from its beginning.
+TEST(EyeBlinkingTest, HiddenTheLoopStopsWithTheEyesOpenAndStartsOverWhenShown) {
+  Stage s;
+  s.Load(kEyes);
+  s.RunTo(1.3);  // frame 3, closing
+  s.Obj("Pinguin").SetActive(false);
+  s.RunTo(5);
+  EXPECT_TRUE(s.Obj("Pinguin/Eye_01").active_self());
+  EXPECT_FALSE(s.Obj("Pinguin/Eye_03").active_self());
+  ExpectMoments(s.Switches("Eye_04", true), {}, "no blink while hidden");
+  s.Obj("Pinguin").SetActive(true);
+  s.RunTo(7.5);
+  ExpectMoments(s.Switches("Eye_04", true), {5 + 1.375}, "the next blink, counted from the new showing");
+}
+
 // ---------------------------------------------------------------- scale correction
 
 TEST(MultiResolutionTest, WideScreensGetTheCorrectedScaleAndTheAspectIsLogged) {

@@ -256,8 +256,8 @@ void Pinguin_Eye_Blinking::Awake() {
   }
 }
 
-void Pinguin_Eye_Blinking::OnShown(bool first) {
-  if (first) CallOp("Blinking_Start");
+void Pinguin_Eye_Blinking::OnShown(bool) {
+  CallOp("Blinking_Start");
 }
 
 void Pinguin_Eye_Blinking::ShowFrame(int k) {
@@ -270,24 +270,34 @@ void Pinguin_Eye_Blinking::SetLowerEye(bool on) {
 }
 
 Sequence Pinguin_Eye_Blinking::Blinking_Start() {
+  // The loop runs while its object is shown; hidden, it stops with the eyes open, and it starts again
+  // from the beginning when the object is shown again.
+  auto hidden = [this] { return !object().active_in_hierarchy(); };
   for (;;) {
     co_await Wait(kOpenWait);
+    if (hidden()) break;
     ShowFrame(1);
     co_await Wait(kFrameSeconds);
+    if (hidden()) break;
     ShowFrame(2);
     co_await Wait(kFrameSeconds);
+    if (hidden()) break;
     ShowFrame(3);
     co_await Wait(kFrameSeconds);
+    if (hidden()) break;
     ShowFrame(4);
     SetLowerEye(true);
     co_await Wait(kFrameSeconds);
     SetLowerEye(false);
+    if (hidden()) break;
     ShowFrame(3);
     co_await Wait(kFrameSeconds);
+    if (hidden()) break;
     ShowFrame(2);
     co_await Wait(kFrameSeconds);
     ShowFrame(1);
   }
+  ShowFrame(1);
 }
 
 // ---------------------------------------------------------------- MultiResolution_Quorvel
