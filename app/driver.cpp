@@ -12,9 +12,9 @@
 #include "engine/scene_file.h"
 #include "engine_sdl/asset_check.h"
 #include "engine_sdl/render.h"
+#include "front_end.h"
 #include "game.h"
 #include "script.h"
-#include "settings_file.h"
 
 namespace app {
 
@@ -50,16 +50,7 @@ int RunHeadless(const Options& o, std::ostream& err) {
 
   std::ofstream trace_file;
   std::ostream* trace_out = nullptr;
-  if (o.trace == "-") {
-    trace_out = &std::cout;
-  } else if (!o.trace.empty()) {
-    trace_file.open(o.trace, std::ios::binary | std::ios::trunc);
-    if (!trace_file) {
-      err << "dental-clinic: cannot write trace " << o.trace << "\n";
-      return kExitBadInput;
-    }
-    trace_out = &trace_file;
-  }
+  if (!OpenTrace(o, trace_file, &trace_out, err)) return kExitBadInput;
 
   engine::EngineConfig config;
   config.seed = o.seed;
@@ -75,15 +66,6 @@ int RunHeadless(const Options& o, std::ostream& err) {
   try {
     engine::Engine engine(config);
     engine.trace().SetKeep(false);  // long runs must not grow: the file is the record
-    game::RegisterGame(engine, root);
-    {
-      std::string error;
-      if (!InstallSettings(o, engine, &error)) {
-        err << "dental-clinic: " << error << "\n";
-        return kExitBadInput;
-      }
-    }
-
     // Every scene's files are checked when it loads: that they exist, and, when frames are drawn, that
     // they rasterise and decode.
     const bool drawing = !o.screenshots.empty();
@@ -92,9 +74,7 @@ int RunHeadless(const Options& o, std::ostream& err) {
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
     std::unique_ptr<engine_sdl::SoftwareTarget> target;
     std::unique_ptr<engine_sdl::Renderer> renderer;
-    std::vector<Screenshot> shots = o.screenshots;
-    std::stable_sort(shots.begin(), shots.end(), [](auto& a, auto& b) { return a.t < b.t; });
-    size_t next_shot = 0;
+    Screenshots shots(o.screenshots);
     if (drawing) {
       try {
         target = std::make_unique<engine_sdl::SoftwareTarget>(o.screen_width, o.screen_height);
@@ -109,29 +89,13 @@ int RunHeadless(const Options& o, std::ostream& err) {
     std::unique_ptr<ScriptPlayer> player;
     if (actions) player = std::make_unique<ScriptPlayer>(engine, std::move(*actions), o.script, o.dt);
 
-    const std::string first = o.scene.empty() ? game::kFirstScene : o.scene;
-    if (!engine.has_scene_file(first)) {
-      err << "dental-clinic: unknown scene \"" << first << "\"\n";
-      return kExitBadInput;
-    }
-    try {
-      engine.LoadScene(first);
-    } catch (const engine::SceneFileError& e) {
-      err << "dental-clinic: " << e.what() << "\n";
-      return kExitBadInput;
-    }
+    if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
 
     while (true) {
-      if (next_shot < shots.size() && shots[next_shot].t <= engine.unscaled_time() + 1e-9) {
+      if (shots.Due(engine.unscaled_time())) {
         // The frame at or first after the asked time, drawn with the same code as the window's.
         renderer->Draw(engine);
-        for (; next_shot < shots.size() && shots[next_shot].t <= engine.unscaled_time() + 1e-9; ++next_shot) {
-          std::string error;
-          if (!engine_sdl::SavePng(target->renderer(), shots[next_shot].file, &error)) {
-            err << "dental-clinic: screenshot: " << error << "\n";
-            return kExitRunFailed;
-          }
-        }
+        if (!shots.TakeDue(target->renderer(), engine.unscaled_time(), err)) return kExitRunFailed;
       }
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
       if (player) {
@@ -147,22 +111,10 @@ int RunHeadless(const Options& o, std::ostream& err) {
       if (engine.quit_requested()) break;
     }
     if (trace_out) trace_out->flush();
-    if (next_shot < shots.size()) {
-      err << "dental-clinic: screenshot at " << shots[next_shot].t << " s was not taken: the run ended at "
-          << engine.unscaled_time() << " s\n";
-      return kExitRunFailed;
-    }
-  } catch (const engine_sdl::AssetError& e) {
-    err << "dental-clinic: " << e.what() << "\n";
-    return kExitBadInput;
-  } catch (const engine::SceneFileError& e) {
-    err << "dental-clinic: " << e.what() << "\n";
-    return kExitRunFailed;
-  } catch (const std::exception& e) {
-    err << "dental-clinic: the game stopped: " << e.what() << "\n";
-    return kExitRunFailed;
+    return shots.CheckAllTaken(engine.unscaled_time(), err);
+  } catch (...) {
+    return ExitForCurrentException(err);
   }
-  return kExitOk;
 }
 
 }  // namespace app

@@ -3,9 +3,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,8 +18,8 @@
 #include "engine_sdl/render.h"
 #include "engine_sdl/sdl_input.h"
 #include "engine_sdl/sdl_platform.h"
+#include "front_end.h"
 #include "game.h"
-#include "settings_file.h"
 
 namespace app {
 
@@ -63,16 +60,7 @@ int RunWindow(const Options& o, std::ostream& err) {
   const std::string root = ProjectRoot(o);
   std::ofstream trace_file;
   std::ostream* trace_out = nullptr;
-  if (o.trace == "-") {
-    trace_out = &std::cout;
-  } else if (!o.trace.empty()) {
-    trace_file.open(o.trace, std::ios::binary | std::ios::trunc);
-    if (!trace_file) {
-      err << "dental-clinic: cannot write trace " << o.trace << "\n";
-      return kExitBadInput;
-    }
-    trace_out = &trace_file;
-  }
+  if (!OpenTrace(o, trace_file, &trace_out, err)) return kExitBadInput;
   auto warn = [&err](const std::string& m) { err << "dental-clinic: warning: " << m << "\n"; };
 
   engine_sdl::SetPointerHints();
@@ -126,9 +114,7 @@ int RunWindow(const Options& o, std::ostream& err) {
   config.trace_out = trace_out;
   config.warn = warn;
 
-  std::vector<Screenshot> shots = o.screenshots;
-  std::stable_sort(shots.begin(), shots.end(), [](auto& a, auto& b) { return a.t < b.t; });
-  size_t next_shot = 0;
+  Screenshots shots(o.screenshots);
   try {
     engine::Engine engine(config);
     engine.trace().SetKeep(false);
@@ -148,32 +134,7 @@ int RunWindow(const Options& o, std::ostream& err) {
     }
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
-    engine.OnSceneStarted([](engine::Scene&) {
-#ifdef __GLIBC__
-      // Building a scene parses its file and frees the old scene: hand that memory back to the system.
-      malloc_trim(0);
-#endif
-    });
-    game::RegisterGame(engine, root);
-    {
-      std::string error;
-      if (!InstallSettings(o, engine, &error)) {
-        err << "dental-clinic: " << error << "\n";
-        return kExitBadInput;
-      }
-    }
-
-    const std::string first = o.scene.empty() ? game::kFirstScene : o.scene;
-    if (!engine.has_scene_file(first)) {
-      err << "dental-clinic: unknown scene \"" << first << "\"\n";
-      return kExitBadInput;
-    }
-    try {
-      engine.LoadScene(first);
-    } catch (const engine::SceneFileError& e) {
-      err << "dental-clinic: " << e.what() << "\n";
-      return kExitBadInput;
-    }
+    if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
 
     engine_sdl::PointerInput pointer;
     const double freq = double(SDL_GetPerformanceFrequency());
@@ -183,13 +144,7 @@ int RunWindow(const Options& o, std::ostream& err) {
     bool running = true;
     while (running) {
       renderer->Draw(engine);
-      for (; next_shot < shots.size() && shots[next_shot].t <= engine.unscaled_time() + 1e-9; ++next_shot) {
-        std::string error;
-        if (!engine_sdl::SavePng(sdl_renderer.get(), shots[next_shot].file, &error)) {
-          err << "dental-clinic: screenshot: " << error << "\n";
-          return kExitRunFailed;
-        }
-      }
+      if (!shots.TakeDue(sdl_renderer.get(), engine.unscaled_time(), err)) return kExitRunFailed;
       SDL_RenderPresent(sdl_renderer.get());
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
 
@@ -226,22 +181,10 @@ int RunWindow(const Options& o, std::ostream& err) {
       if (engine.quit_requested()) break;
     }
     if (trace_out) trace_out->flush();
-    if (next_shot < shots.size()) {
-      err << "dental-clinic: screenshot at " << shots[next_shot].t << " s was not taken: the run ended at "
-          << engine.unscaled_time() << " s\n";
-      return kExitRunFailed;
-    }
-  } catch (const engine_sdl::AssetError& e) {
-    err << "dental-clinic: " << e.what() << "\n";
-    return kExitBadInput;
-  } catch (const engine::SceneFileError& e) {
-    err << "dental-clinic: " << e.what() << "\n";
-    return kExitRunFailed;
-  } catch (const std::exception& e) {
-    err << "dental-clinic: the game stopped: " << e.what() << "\n";
-    return kExitRunFailed;
+    return shots.CheckAllTaken(engine.unscaled_time(), err);
+  } catch (...) {
+    return ExitForCurrentException(err);
   }
-  return kExitOk;
 }
 
 }  // namespace app
