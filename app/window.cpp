@@ -52,6 +52,59 @@ std::string DefaultDataDir() {
   return "";
 }
 
+namespace {
+
+// True when the window's renderer draws through OpenGL rasterised on the CPU (Mesa's llvmpipe or
+// softpipe, as under Xvfb or on a machine without a graphics driver).
+bool IsCpuRasterisedGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  const std::string gl = reinterpret_cast<const char*>(name);
+  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos;
+}
+
+SDL_Window* MakeWindow() {
+  SDL_Window* w =
+      SDL_CreateWindow("Dental Clinic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                       kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (w) SDL_SetWindowMinimumSize(w, 320, 180);
+  return w;
+}
+
+// The window and its renderer: the graphics card's when there is one. OpenGL rasterised on the CPU
+// costs about a hundred megabytes for the compiler it brings and draws no faster than SDL's own software
+// renderer (the one the screenshots use), so then the window draws with that instead, on an
+// unaccelerated frame buffer. SDL_RENDER_DRIVER, when set, chooses as SDL's documentation says.
+bool OpenWindow(std::unique_ptr<SDL_Window, WindowDeleter>& window,
+                std::unique_ptr<SDL_Renderer, RendererDeleter>& renderer, std::ostream& err) {
+  window.reset(MakeWindow());
+  if (!window) {
+    err << "dental-clinic: cannot open a window: " << SDL_GetError() << "\n";
+    return false;
+  }
+  renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  const bool driver_chosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+  if (!renderer || (!driver_chosen && IsCpuRasterisedGl(renderer.get()))) {
+    renderer.reset();
+    window.reset();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window.reset(MakeWindow());
+    if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+  }
+  if (!window || !renderer) {
+    err << "dental-clinic: cannot draw into the window: " << SDL_GetError() << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int RunWindow(const Options& o, std::ostream& err) {
   if (!o.script.empty()) {
     err << "dental-clinic: option --script plays only with --headless\n";
@@ -89,21 +142,9 @@ int RunWindow(const Options& o, std::ostream& err) {
     }
   }
 
-  std::unique_ptr<SDL_Window, WindowDeleter> window(
-      SDL_CreateWindow("Dental Clinic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                       kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-  if (!window) {
-    err << "dental-clinic: cannot open a window: " << SDL_GetError() << "\n";
-    return kExitRunFailed;
-  }
-  SDL_SetWindowMinimumSize(window.get(), 320, 180);
-  std::unique_ptr<SDL_Renderer, RendererDeleter> sdl_renderer(
-      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!sdl_renderer) sdl_renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!sdl_renderer) {
-    err << "dental-clinic: cannot draw into the window: " << SDL_GetError() << "\n";
-    return kExitRunFailed;
-  }
+  std::unique_ptr<SDL_Window, WindowDeleter> window;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> sdl_renderer;
+  if (!OpenWindow(window, sdl_renderer, err)) return kExitRunFailed;
 
   engine::EngineConfig config;
   config.seed = o.seed;
