@@ -17,7 +17,7 @@ Selection|selection|1.5|
 Talking Pinguin|talking_pinguin|2|
 Talking Panda|talking_panda|2|
 Talking Piggy|talking_piggy|2|
-GamePlay Pinguin|gameplay_pinguin|2|
+GamePlay Pinguin|gameplay_pinguin|11.5|scripts/pinguin_lamp.txt
 GamePlay Panda|gameplay_panda|2|
 GamePlay Piggy|gameplay_piggy|2|
 GamePlay Squirrel|gameplay_squirrel|2|
