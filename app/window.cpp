@@ -181,7 +181,6 @@ int RunWindow(const Options& o, std::ostream& err) {
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double deadline = double(last) / freq;
-    size_t debug_printed = 0;
     bool running = true;
     while (running) {
       renderer->Draw(engine);
@@ -216,9 +215,6 @@ int RunWindow(const Options& o, std::ostream& err) {
       Uint64 now = SDL_GetPerformanceCounter();
       engine.Step(double(now - last) / freq);  // the engine cuts a stall to 0.25 s
       last = now;
-      const auto& debug = engine.platform().debug_lines();
-      for (; debug_printed < debug.size(); ++debug_printed)
-        err << "dental-clinic: debug: " << debug[debug_printed] << "\n";
       if (engine.quit_requested()) break;
     }
     if (trace_out) trace_out->flush();

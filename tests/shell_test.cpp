@@ -285,11 +285,11 @@ TEST(SettingsTest, BadSettingsAreNamedWithTheirFileAndKey) {
       {R"({"flow_variant": 1})", "s.json: setting \"flow_variant\": expected true or false"},
       {R"({"colour": "red"})", "s.json: unknown setting \"colour\""},
       {R"({"store_url": "file:///etc/passwd"})",
-       "s.json: setting \"store_url\": expected an http, https or market"},
+       "s.json: setting \"store_url\": expected an http, https or store"},
       {R"({"privacy_url": "https://a b"})",
-       "s.json: setting \"privacy_url\": expected an http, https or market"},
+       "s.json: setting \"privacy_url\": expected an http, https or store"},
       {R"({"developer_url": "--help"})",
-       "s.json: setting \"developer_url\": expected an http, https or market"},
+       "s.json: setting \"developer_url\": expected an http, https or store"},
   };
   for (const Case& c : cases) {
     std::string error;

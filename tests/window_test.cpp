@@ -301,7 +301,7 @@ TEST(SdlPlatformTest, OnlyWebAndStoreAddressesAreHandedToTheSystem) {
       {"", false},
       {"/usr/bin/xterm", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(engine_sdl::OpenableUrl(c.url), c.openable) << c.url;
+  for (const Case& c : cases) EXPECT_EQ(engine::IsOpenableAddress(c.url), c.openable) << c.url;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "engine/trace.h"
@@ -19,6 +20,16 @@ float Random::RangeF(float lo, float hi) {
   double u = static_cast<double>(gen_() >> 40) / static_cast<double>(kSteps);
   double v = static_cast<double>(lo) + (static_cast<double>(hi) - static_cast<double>(lo)) * u;
   return std::clamp(static_cast<float>(v), std::min(lo, hi), std::max(lo, hi));
+}
+
+bool IsOpenableAddress(const std::string& url) {
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  std::string lower = url;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* scheme : {"https://", "http://", "market://", "itms-apps://"})
+    if (lower.rfind(scheme, 0) == 0 && lower.size() > std::string(scheme).size()) return true;
+  return false;
 }
 
 void Platform::DebugLog(const std::string& message) {

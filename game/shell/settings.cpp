@@ -3,22 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/platform.h"
 
 namespace shell {
 
 GameSettings& Settings(engine::Engine& engine) {
   return engine.Service<GameSettings>();
-}
-
-bool IsSafeAddress(const std::string& url) {
-  static constexpr const char* kSchemes[] = {"https://", "http://", "market://"};
-  bool scheme = false;
-  for (const char* s : kSchemes)
-    if (url.rfind(s, 0) == 0 && url.size() > std::char_traits<char>::length(s)) scheme = true;
-  if (!scheme) return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
-  return true;
 }
 
 std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
@@ -42,8 +32,8 @@ std::optional<GameSettings> ParseSettings(const std::string& text, const std::st
                            : key == "privacy_url"   ? &s.privacy_url
                                                     : nullptr;
     if (!address) return fail("unknown setting \"" + key + "\"");
-    if (!value.is_string() || !IsSafeAddress(value.get<std::string>()))
-      return fail("setting \"" + key + "\": expected an http, https or market address without spaces");
+    if (!value.is_string() || !engine::IsOpenableAddress(value.get<std::string>()))
+      return fail("setting \"" + key + "\": expected an http, https or store address without spaces");
     *address = value.get<std::string>();
   }
   return s;

@@ -25,13 +25,9 @@ struct GameSettings {
 /// The settings of this run (defaults until the driver installs others).
 GameSettings& Settings(engine::Engine& engine);
 
-/// Parses settings text. Unknown keys, wrong types and addresses that are not plain http(s) or market
-/// addresses are errors naming `where` and the key. Returns nothing on error.
+/// Parses settings text. Unknown keys, wrong types and addresses the system may not open (see
+/// engine::IsOpenableAddress) are errors naming `where` and the key. Returns nothing on error.
 std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
                                           std::string* error);
-
-/// True for an address that may be handed to the system browser: http, https or market, no spaces or
-/// control characters.
-bool IsSafeAddress(const std::string& url);
 
 }  // namespace shell

@@ -26,6 +26,11 @@ class Random {
   std::mt19937_64 gen_;
 };
 
+/// True for an address the game may hand to the system's opener: http, https or an app store link
+/// (market:, itms-apps:), with no spaces or control characters. Anything else could start a program or
+/// open a local file.
+bool IsOpenableAddress(const std::string& url);
+
 class Platform {
  public:
   virtual ~Platform() = default;

@@ -7,16 +7,6 @@
 
 namespace engine_sdl {
 
-bool OpenableUrl(const std::string& url) {
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
-  std::string lower = url;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* scheme : {"https://", "http://", "market://", "itms-apps://"})
-    if (lower.rfind(scheme, 0) == 0 && lower.size() > std::string(scheme).size()) return true;
-  return false;
-}
-
 SdlPlatform::SdlPlatform(engine::Trace* trace, Size screen) : record_(trace) {
   record_.SetScreenSize(screen);
   SDL_DisableScreenSaver();  // a child playing does not touch the keyboard
@@ -54,7 +44,7 @@ void SdlPlatform::CancelVibration() {
 
 void SdlPlatform::OpenUrl(const std::string& url) {
   record_.OpenUrl(url);
-  if (!OpenableUrl(url)) {
+  if (!engine::IsOpenableAddress(url)) {
     std::cerr << "dental-clinic: warning: address not opened (only http, https and store links are): " << url
               << "\n";
     return;

@@ -14,11 +14,6 @@ struct _SDL_Haptic;
 
 namespace engine_sdl {
 
-/// True for an address the game may hand to the system's opener: http, https or an app store link
-/// (market:, itms-apps:), with no spaces or control characters. Anything else could start a program
-/// or open a local file.
-bool OpenableUrl(const std::string& url);
-
 class SdlPlatform : public engine::Platform {
  public:
   /// `screen` is the engine's screen (the reference canvas the window is letterboxed to).
