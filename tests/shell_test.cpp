@@ -224,7 +224,8 @@ TEST(FlowVariantTest, AStoredValueOfTheWrongKindReadsAsNeverWritten) {
   TempDir dir;
   {
     std::ofstream f(dir.path / "prefs.json");
-    f << R"({"Tavik_Flow": "yes", "Character_Played_Counter_TavikFlow": 7, "Pinguin_Played": 1})";
+    f << R"({"Tavik_Flow": "yes", "Character_Played_Counter_TavikFlow": 7, "Pinguin_Played": 1,
+             "Setting_Button_Clicked": 7, "Start_Showing_Ads_Counter": "many"})";
   }
   engine::EngineConfig config;
   config.data_dir = dir.path.string();
@@ -237,6 +238,13 @@ TEST(FlowVariantTest, AStoredValueOfTheWrongKindReadsAsNeverWritten) {
   EXPECT_EQ(shell::SceneAfterTreatment(shell::Patient::kPanda, prefs), "Selection");
   EXPECT_EQ(prefs.GetInt(keys::kFlowCounter), 7);
   EXPECT_EQ(prefs.GetInt(keys::kPinguinPlayed), 1);
+  // The launch puts its two keys back to their starting state and leaves the others as they were.
+  g.Load("Splash");
+  EXPECT_EQ(prefs.GetInt(keys::kSettingButtonClicked), 0);
+  EXPECT_EQ(prefs.GetInt(keys::kStartShowingAdsCounter), 0);
+  EXPECT_EQ(prefs.GetInt(keys::kPinguinPlayed), 1);
+  EXPECT_EQ(prefs.GetString(keys::kTavikFlow), "") << "written as an integer since";
+  EXPECT_EQ(prefs.GetInt(keys::kTavikFlow), 1);
 }
 
 TEST(ServiceHookTest, AFailingProgressionCallIsWrittenToTheDebugLogAndTheSceneGoesOn) {
