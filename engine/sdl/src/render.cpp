@@ -51,6 +51,32 @@ uint32_t Pack(engine::Color c) {
   return uint32_t(Byte(c.r)) << 24 | uint32_t(Byte(c.g)) << 16 | uint32_t(Byte(c.b)) << 8 | Byte(c.a);
 }
 
+// The art's colour at (u, v) in 0..1, interpolated between the four nearest texels with their colours
+// weighted by alpha, so a turned outline is smooth and its edge does not darken.
+uint32_t SampleSmooth(const SDL_Surface* surf, float u, float v) {
+  const float fx = u * float(surf->w) - 0.5f, fy = v * float(surf->h) - 0.5f;
+  const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+  const float ax = fx - float(x0), ay = fy - float(y0);
+  float a = 0, r = 0, g = 0, b = 0;
+  for (int j = 0; j < 2; ++j) {
+    const int y = std::clamp(y0 + j, 0, surf->h - 1);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
+    for (int i = 0; i < 2; ++i) {
+      const uint32_t t = row[std::clamp(x0 + i, 0, surf->w - 1)];
+      const float w = (i ? ax : 1 - ax) * (j ? ay : 1 - ay) * float(t >> 24);
+      a += w;
+      r += w * float((t >> 16) & 0xFF);
+      g += w * float((t >> 8) & 0xFF);
+      b += w * float(t & 0xFF);
+    }
+  }
+  if (a <= 0) return 0;
+  auto channel = [a](float c) { return uint32_t(std::clamp(std::lround(c / a), 0L, 255L)); };
+  return uint32_t(std::clamp(std::lround(a), 0L, 255L)) << 24 | channel(r) << 16 | channel(g) << 8 |
+         channel(b);
+}
+
 SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
   if (t) {
@@ -610,7 +636,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
           if (cover >= 1) break;
         }
         if (!inside) cover = 1 - cover;
-        uint32_t texel = art ? sample(art, u, v) : 0xFFFFFFFFu;
+        uint32_t texel = art ? SampleSmooth(art, u, v) : 0xFFFFFFFFu;
         float a = float(texel >> 24) / 255.0f * ta * cover;
         row[x] = uint32_t(Byte(a)) << 24 | uint32_t(Byte(float((texel >> 16) & 0xFF) / 255.0f * tr)) << 16 |
                  uint32_t(Byte(float((texel >> 8) & 0xFF) / 255.0f * tg)) << 8 |
