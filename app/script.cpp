@@ -22,12 +22,26 @@ engine::Vec2 ScreenPointOf(const engine::Engine& engine, const engine::GameObjec
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
+// The words of a line, split at blanks; a double-quoted part ("Talking Pinguin") keeps its blanks and
+// loses its quotes. False for a quote that is not closed.
+bool Words(const std::string& line, std::vector<std::string>* out) {
   std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
+  bool in_word = false, quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
+      if (in_word) out->push_back(w);
+      w.clear();
+      in_word = false;
+    } else {
+      w += c;
+      in_word = true;
+    }
+  }
+  if (in_word) out->push_back(w);
+  return !quoted;
 }
 
 }  // namespace
@@ -41,12 +55,14 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
   while (std::getline(in, raw)) {
     ++number;
     std::string line = raw.substr(0, raw.find('#'));
-    auto w = Words(line);
-    if (w.empty()) continue;
+    std::vector<std::string> w;
+    const bool closed = Words(line, &w);
+    if (w.empty() && closed) continue;
     auto fail = [&](const std::string& what) {
       *error = file + ":" + std::to_string(number) + ": " + what;
       return std::nullopt;
     };
+    if (!closed) return fail("a quote is not closed");
     Action a;
     a.line = number;
     a.text = line.substr(line.find_first_not_of(" \t"));

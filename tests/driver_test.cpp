@@ -102,6 +102,7 @@ TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
       {"tap A speed=2\n", "s.txt:1: unknown option \"speed\" for tap"},
       {"back now\n", "s.txt:1: back takes nothing more"},
       {"# fine\n\nrelease\nwait 1 seconds=2\n", "s.txt:4: wait takes no seconds="},
+      {"wait_until scene_load name=\"Talking Pinguin\n", "s.txt:1: a quote is not closed"},
   };
   for (auto& c : cases) {
     std::string error;
@@ -114,6 +115,12 @@ TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
   ASSERT_TRUE(ok) << error;
   ASSERT_EQ(ok->size(), 3u);
   EXPECT_EQ((*ok)[2].match, (std::vector<std::pair<std::string, std::string>>{{"name", "Demo"}}));
+  auto quoted =
+      app::ParseScript("wait_until scene_load name=\"Talking Pinguin\"\ntap \"Main Camera\"\n", "s", &error);
+  ASSERT_TRUE(quoted) << error;
+  EXPECT_EQ((*quoted)[0].match,
+            (std::vector<std::pair<std::string, std::string>>{{"name", "Talking Pinguin"}}));
+  EXPECT_EQ((*quoted)[1].target, "Main Camera");
 }
 
 struct DriverTest : ::testing::Test {
@@ -163,9 +170,44 @@ TEST_F(DriverTest, TheDemoScriptPlaysTheShowAndCleansTheTeeth) {
 TEST_F(DriverTest, TheSameSeedAndScriptGiveTheSameTrace) {
   const std::string& script = kDemoScript;
   std::string a = (dir.path / "a.jsonl").string(), b = (dir.path / "b.jsonl").string();
-  ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--script", script, "--trace", a, "--seed", "7"}), 0) << err.str();
-  ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--script", script, "--trace", b, "--seed", "7"}), 0) << err.str();
+  ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--script", script, "--trace", a, "--seed", "7"}), 0)
+      << err.str();
+  ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--script", script, "--trace", b, "--seed", "7"}), 0)
+      << err.str();
   EXPECT_EQ(ReadTrace(a), ReadTrace(b));
+}
+
+// The road from the splash to the penguin's first tool, through real taps on the real scene files.
+TEST_F(DriverTest, TheRoadScriptWalksFromTheSplashToThePenguinsFirstTool) {
+  std::string trace = (dir.path / "road.jsonl").string();
+  ASSERT_EQ(
+      Run({"--headless", "--script", std::string(DENTAL_SOURCE_DIR) + "/scripts/road.txt", "--trace", trace}),
+      0)
+      << err.str();
+  std::vector<std::string> loads;
+  for (auto& l : ReadTrace(trace))
+    if (l["kind"] == "scene_load") loads.push_back(l["name"]);
+  EXPECT_EQ(loads, (std::vector<std::string>{"Splash", "MainMenu", "Selection", "Talking Pinguin",
+                                             "GamePlay Pinguin"}));
+}
+
+// The flow variant is switched on only when asked for: by the option, or by the settings file found in
+// the data directory.
+TEST_F(DriverTest, TheFlowVariantIsOnOnlyWhenAskedFor) {
+  auto switched_on = [&](const std::vector<std::string>& extra) {
+    std::string trace = (dir.path / "f.jsonl").string();
+    std::vector<std::string> args = {"--headless", "--max-seconds", "0.1", "--trace", trace};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(Run(args), 0) << err.str();
+    for (auto& l : ReadTrace(trace))
+      if (l["kind"] == "pref" && l["key"] == "Tavik_Flow") return true;
+    return false;
+  };
+  EXPECT_FALSE(switched_on({}));
+  EXPECT_TRUE(switched_on({"--flow-variant"}));
+  fs::create_directories(dir.path / "data");
+  dir.Write("data/settings.json", R"({"flow_variant": true})");
+  EXPECT_TRUE(switched_on({"--data-dir", (dir.path / "data").string()}));
 }
 
 TEST_F(DriverTest, TimeLimitEndsTheRunWithSuccess) {
@@ -195,6 +237,12 @@ TEST_F(DriverTest, RunProblemsAreOneLineAndNonZero) {
        app::kExitRunFailed,
        "never.txt:1: wait_until quit timeout=0.5: not seen within"},
       {{"--headless", "--root", dir.path.string()}, app::kExitBadInput, "cannot read the scene file"},
+      {{"--headless", "--settings", "/nonexistent/settings.json"},
+       app::kExitBadInput,
+       "cannot read settings /nonexistent/settings.json"},
+      {{"--headless", "--settings", dir.Write("s.json", R"({"flow_variant": "yes"})")},
+       app::kExitBadInput,
+       "s.json: setting \"flow_variant\": expected true or false"},
   };
   for (auto& c : cases) {
     err.str("");
