@@ -157,12 +157,6 @@ void TreatmentController::DeclareFields(engine::Fields& f) {
   f.Bind(values_.side_pose, &Side_Pose);
 }
 
-std::vector<engine::GameObject*>* TreatmentController::FadeGroup(const std::string& field) {
-  for (size_t i = 0; i < values_.fades.size(); ++i)
-    if (field == values_.fades[i].group) return &fade_groups_[i];
-  return nullptr;
-}
-
 // ---- arrival and opening ----
 
 void TreatmentController::Start() {
@@ -322,19 +316,26 @@ void TreatmentController::Water_Shower_Button_Func() {
   PlayState(*WaterShower, "Water_Shower_Animation", true);
   auto& tweens = scene().tweens();
   tweens.Start(*WaterShower_WaterLayer_01, engine::ScaleTo({1, 1, 1}, 4));
-  tweens.Start(*WaterShower_WaterLayer_02, engine::ScaleTo({1, 1, 1}, 4).Then([this] { ShowerDone(); }));
+  tweens.Start(*WaterShower_WaterLayer_02, engine::ScaleTo({1, 1, 1}, 4).Then([this] {
+    WaterToolDone(*WaterShower, *Shower_Sound, *Water_Shower_Particles, {-100, 100, 1},
+                  &TreatmentController::AfterShowerLeft);
+  }));
 }
 
-void TreatmentController::ShowerDone() {
-  Shower_Sound->Stop();
-  Water_Shower_Particles->Stop();
-  Water_Shower_Particles->object().SetActive(false);
-  WaterShower->SetEnabled(false);
+// A water tool's work is done: its sound, water and animation stop, it settles to its resting scale,
+// and 0.5 s later it goes down out of view; then the patient's next step.
+void TreatmentController::WaterToolDone(engine::Animator& tool, engine::SoundSource& sound,
+                                        engine::ParticleEmitter& water, Vec3 rest_scale,
+                                        void (TreatmentController::*next)()) {
+  sound.Stop();
+  water.Stop();
+  water.object().SetActive(false);
+  tool.SetEnabled(false);
   auto& tweens = scene().tweens();
-  engine::GameObject& shower = WaterShower->object();
-  tweens.Start(shower, engine::ScaleTo({-100, 100, 1}, 0.7f).Then([this] { Whoosh_Sound->Play(); }));
+  tweens.Start(tool.object(), engine::ScaleTo(rest_scale, 0.7f).Then([this] { Whoosh_Sound->Play(); }));
   Show_In_Game_Ads();
-  tweens.Start(shower, engine::LocalY(-2200, 1.25f).Delay(0.5f).Then([this] { AfterShowerLeft(); }));
+  tweens.Start(tool.object(),
+               engine::LocalY(-2200, 1.25f).Delay(0.5f).Then([this, next] { (this->*next)(); }));
 }
 
 void TreatmentController::Water_Sucker_Button_Func() {
@@ -349,19 +350,10 @@ void TreatmentController::Water_Sucker_Button_Func() {
   auto& tweens = scene().tweens();
   tweens.Start(*WaterShower_WaterLayer_01, engine::ScaleTo({0, 0, 0}, 4));
   tweens.Start(*WaterShower_WaterLayer_02, engine::ScaleTo({0, 0, 0}, 4));
-  tweens.Start(Sucker_Inside_Water->object(), engine::FillTo(1, 4).Then([this] { SuckerDone(); }));
-}
-
-void TreatmentController::SuckerDone() {
-  Water_Sucker_Sound->Stop();
-  Water_Sucker_Particles->Stop();
-  Water_Sucker_Particles->object().SetActive(false);
-  WaterSucker->SetEnabled(false);
-  auto& tweens = scene().tweens();
-  engine::GameObject& sucker = WaterSucker->object();
-  tweens.Start(sucker, engine::ScaleTo({100, 100, 1}, 0.7f).Then([this] { Whoosh_Sound->Play(); }));
-  Show_In_Game_Ads();
-  tweens.Start(sucker, engine::LocalY(-2200, 1.25f).Delay(0.5f).Then([this] { AfterSuckerLeft(); }));
+  tweens.Start(Sucker_Inside_Water->object(), engine::FillTo(1, 4).Then([this] {
+    WaterToolDone(*WaterSucker, *Water_Sucker_Sound, *Water_Sucker_Particles, {100, 100, 1},
+                  &TreatmentController::AfterSuckerLeft);
+  }));
 }
 
 // ---- mouthwash ----

@@ -162,9 +162,6 @@ class TreatmentController : public shell::SceneController {
   engine::GameObject* Open_Mouth_Pose = nullptr;  ///< bound under values().open_mouth_pose
   engine::GameObject* Side_Pose = nullptr;        ///< bound under values().side_pose
 
-  // Sounds of the conventions, for the tools.
-  engine::SoundSource* button_sound() const { return Button_Sound; }
-
  protected:
   /// Publishes this controller in its class's `instance` if no live controller holds it.
   virtual void ClaimInstance() = 0;
@@ -194,8 +191,6 @@ class TreatmentController : public shell::SceneController {
                 std::function<void()> then = {});
   /// Plays one of the first four cheers, chosen at random.
   void PlayRandomCheer();
-  /// The tool groups by field name, for the fade family.
-  std::vector<engine::GameObject*>* FadeGroup(const std::string& field);
 
  private:
   engine::Sequence Post_Start();
@@ -204,8 +199,8 @@ class TreatmentController : public shell::SceneController {
   engine::Sequence MouthWash_Play_Particles();
   engine::Sequence SwitchSceneSteps();
   void LampLit();
-  void ShowerDone();
-  void SuckerDone();
+  void WaterToolDone(engine::Animator& tool, engine::SoundSource& sound, engine::ParticleEmitter& water,
+                     engine::Vec3 rest_scale, void (TreatmentController::*next)());
 
   TreatmentValues values_;
   std::vector<std::vector<engine::GameObject*>> fade_groups_;  // in the order of values_.fades
