@@ -90,6 +90,40 @@ TEST(WindowTest, TheWindowPlaysTheDemoAndWritesItsScreenshot) {
   SDL_FreeSurface(s);
 }
 
+// A person's click in the real window: xdotool clicks the demo's start button, found by the window's
+// name, at the place the scene puts it (letterboxed into the window's 1280x720); the trace shows the
+// press.
+TEST(WindowTest, AClickInTheWindowPressesTheButtonUnderIt) {
+  if (!HaveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+  testing_support::TempDir dir("window_click");
+  engine::Engine engine;
+  game::RegisterGame(engine, kRoot);
+  engine.LoadScene("Demo");
+  float r[4];
+  ASSERT_TRUE(engine.ScreenRectOf(*engine.scene()->FindByPath("Canvas/Start_Button"), r));
+  engine_sdl::View view = engine_sdl::Letterbox(1280, 720, 1920, 1080);
+  const int x = int(view.x + (r[0] + r[2] / 2) * view.scale),
+            y = int(view.y + (r[1] + r[3] / 2) * view.scale);
+  const std::string trace = (dir.path / "trace.jsonl").string();
+  const std::string script = (dir.path / "click.sh").string();
+  {
+    // The game runs in the background; xdotool waits for its window, then clicks.
+    std::ofstream sh(script);
+    sh << "env " << WindowEnv() << " " << DENTAL_CLINIC_BIN << " --scene Demo --max-seconds 5 --trace "
+       << trace << " --data-dir " << (dir.path / "data").string() << " &\n"
+       << "w=$(xdotool search --sync --name 'Dental Clinic' | head -1)\n"
+       << "xdotool mousemove --window \"$w\" " << x << " " << y << " click 1\n"
+       << "wait $!\n";
+  }
+  std::string err;
+  ASSERT_EQ(Shell("xvfb-run -a sh " + script, &err), 0) << err;
+  std::ifstream in(trace);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find(R"("kind":"press","name":"Start_Button")"), std::string::npos) << text.str();
+}
+
 TEST(WindowTest, WithoutADisplayItSaysSoAndPointsToHeadless) {
   std::string err;
   int code = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(DENTAL_CLINIC_BIN) +
