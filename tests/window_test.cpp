@@ -65,7 +65,9 @@ TEST(WindowTest, TheWindowPlaysTheDemoAndWritesItsScreenshot) {
   const std::string png = (dir.path / "frame.png").string();
   std::string err;
   // The dummy sound driver keeps the run quiet; the data folder is the test's own.
-  int code = Shell("xvfb-run -a env " + WindowEnv() + " " + std::string(DENTAL_CLINIC_BIN) +
+  // Each window test looks for a free display from a number of its own, so two tests run at once do not
+  // race for the same one.
+  int code = Shell("xvfb-run -a -n 150 env " + WindowEnv() + " " + std::string(DENTAL_CLINIC_BIN) +
                        " --scene Demo --max-seconds 1.5 --screenshot 1:" + png + " --data-dir " +
                        (dir.path / "data").string(),
                    &err);
@@ -117,7 +119,7 @@ TEST(WindowTest, AClickInTheWindowPressesTheButtonUnderIt) {
        << "wait $!\n";
   }
   std::string err;
-  ASSERT_EQ(Shell("xvfb-run -a sh " + script, &err), 0) << err;
+  ASSERT_EQ(Shell("xvfb-run -a -n 250 sh " + script, &err), 0) << err;
   std::ifstream in(trace);
   std::stringstream text;
   text << in.rdbuf();
