@@ -8,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/asset_path.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -46,16 +47,6 @@ bool ReadAt(std::ifstream& in, uint64_t offset, unsigned char* out, size_t n) {
   in.seekg(static_cast<std::streamoff>(offset));
   in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
   return in.good() && in.gcount() == static_cast<std::streamsize>(n);
-}
-
-// A clip names a file inside the sounds folder; a name that climbs out of it or starts from the root is
-// not looked up, so a scene file cannot make the game open files elsewhere.
-bool StaysInside(const std::string& clip) {
-  fs::path p(clip);
-  if (p.has_root_name() || p.has_root_directory()) return false;
-  for (const fs::path& part : p)
-    if (part == "..") return false;
-  return true;
 }
 
 }  // namespace
@@ -154,7 +145,7 @@ double SilentAudio::ClipLength(const std::string& clip) {
   // A clip left empty for later art, or a game without a sounds folder, still takes its time.
   if (clip.empty() || sounds_dir_.empty()) return kUnknownLength;
   if (auto it = lengths_.find(clip); it != lengths_.end()) return it->second;
-  double length = StaysInside(clip) ? WavLength((fs::path(sounds_dir_) / clip).string()) : -1;
+  double length = StaysInsideFolder(clip) ? WavLength((fs::path(sounds_dir_) / clip).string()) : -1;
   if (length < 0) length = kUnknownLength;
   lengths_.emplace(clip, length);
   return length;

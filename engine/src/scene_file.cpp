@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/animator.h"
+#include "engine/asset_path.h"
 #include "engine/audio.h"
 #include "engine/behaviour.h"
 #include "engine/engine.h"
@@ -122,8 +123,7 @@ class Reader {
     const json& v = def["prefab"];
     if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
     const std::string rel = v.get<std::string>();
-    if (rel[0] == '/' || ("/" + rel + "/").find("/../") != std::string::npos)
-      Fail(where, "prefab", "\"" + rel + "\" must stay inside the scenes folder");
+    if (!StaysInsideFolder(rel)) Fail(where, "prefab", "\"" + rel + "\" must stay inside the scenes folder");
     const size_t slash = file_.find_last_of('/');
     const std::string path = (slash == std::string::npos ? "" : file_.substr(0, slash + 1)) + rel;
     std::ifstream in(path, std::ios::binary);
@@ -133,7 +133,8 @@ class Reader {
     json prefab = json::parse(ss.str(), nullptr, false);
     if (prefab.is_discarded() || !prefab.is_object())
       Fail(where, "prefab", "\"" + path + "\" must hold one JSON object");
-    if (prefab.contains("prefab")) Fail(where, "prefab", "\"" + path + "\" cannot itself be a prefab of another");
+    if (prefab.contains("prefab"))
+      Fail(where, "prefab", "\"" + path + "\" cannot itself be a prefab of another");
     for (auto& [k, val] : def.items())
       if (k != "prefab") prefab[k] = val;
     return prefab;

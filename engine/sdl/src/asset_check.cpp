@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/asset_path.h"
 #include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/particles.h"
@@ -16,15 +17,6 @@
 namespace engine_sdl {
 
 namespace fs = std::filesystem;
-
-bool SafeAssetPath(const std::string& path) {
-  if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
-  for (char c : path)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-  for (const auto& part : fs::path(path))
-    if (part == "..") return false;
-  return true;
-}
 
 namespace {
 
@@ -39,7 +31,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }  // namespace
 
 std::string AssetChecker::Problem(const std::string& folder, const std::string& file, bool sound) {
-  if (!SafeAssetPath(file)) return "refused: the path must stay inside assets/" + folder;
+  if (!engine::StaysInsideFolder(file)) return "refused: the path must stay inside assets/" + folder;
   const std::string path = assets_dir_ + "/" + folder + "/" + file;
   auto it = seen_.find(path);
   if (it != seen_.end()) return it->second;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/asset_path.h"
 #include "engine_sdl/asset_check.h"
 
 namespace engine_sdl {
@@ -72,7 +73,7 @@ Mix_Chunk* MixerAudio::Chunk(const std::string& clip) {
   auto it = chunks_.find(clip);
   if (it != chunks_.end()) return it->second;
   // A clip that does not load is remembered as missing; the asset check named it when its scene loaded.
-  Mix_Chunk* c = SafeAssetPath(clip) ? Mix_LoadWAV((sounds_dir_ + "/" + clip).c_str()) : nullptr;
+  Mix_Chunk* c = engine::StaysInsideFolder(clip) ? Mix_LoadWAV((sounds_dir_ + "/" + clip).c_str()) : nullptr;
   chunks_[clip] = c;
   return c;
 }

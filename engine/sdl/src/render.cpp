@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/asset_path.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/object.h"
@@ -324,7 +325,7 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
     return &it->second;
   }
-  if (failed_.count(image) || !SafeAssetPath(image)) return nullptr;
+  if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
   std::string error;
   SDL_Surface* s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
   ++rasterisations_;

@@ -22,10 +22,6 @@ class AssetError : public engine::SceneFileError {
   using engine::SceneFileError::SceneFileError;
 };
 
-/// True for a relative path that stays inside its folder: not empty, not absolute, no ".." part, no
-/// backslash or control character.
-bool SafeAssetPath(const std::string& path);
-
 class AssetChecker {
  public:
   enum class Mode {
