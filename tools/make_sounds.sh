@@ -307,4 +307,11 @@ say vo_toothbrush.wav "Brush the yellow teeth!"
 say vo_laser.wav "Use the laser to make the teeth shine!"
 say vo_title.wav "Animal dental clinic!"
 
+# Each scene's own sounds, one file per scene (they use the helpers above: gen, mix, say...).
+for extra in "$ROOT"/tools/sounds/*.sh; do
+  [[ -e "$extra" ]] || continue
+  # shellcheck source=/dev/null
+  source "$extra"
+done
+
 echo "sounds written to $OUT"

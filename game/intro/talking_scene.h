@@ -1,30 +1,9 @@
 #pragma once
-// The controllers of the scenes whose own content is still to come (the main menu, the selection scene
-// and the intros): each already follows the shared conventions with its own event names (back key, exit
-// panel, home button), and offers the one button that leads on, so the whole road of the game can be
-// walked. Their full scenes replace the buttons, not the conventions.
-
-#include <string>
+// The intro scenes: a patient comes in, sits down and tells what hurts; then its treatment.
 
 #include "shell/scene_controller.h"
 
 namespace shell {
-
-/// The main menu: the play button loads "Selection".
-class MainMenu : public SceneController {
- public:
-  static constexpr const char* kTypeName = "MainMenu";
-  MainMenu();
-  void Play_Button_Function();
-};
-
-/// The selection scene: a button per patient loads that patient's scene by the flow variant's rule.
-class SelectionScene : public SceneController {
- public:
-  static constexpr const char* kTypeName = "SelectionScene";
-  SelectionScene();
-  void Choose(Patient p);
-};
 
 /// An intro scene: the skip button loads the patient's treatment.
 class TalkingScene : public SceneController {
