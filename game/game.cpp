@@ -11,8 +11,11 @@
 #include "shell/settings.h"
 #include "shell/shared_behaviours.h"
 #include "shell/splash.h"
+#include "treatment/gameplay_panda.h"
 #include "treatment/gameplay_pinguin.h"
 #include "treatment/placeholder_treatment.h"
+#include "treatment/tool_drag.h"
+#include "treatment/tool_tip.h"
 
 namespace game {
 
@@ -50,8 +53,10 @@ void RegisterGame(engine::Engine& engine, const std::string& root) {
   shell::RegisterSharedBehaviours(registry);
   AddBehaviours<shell::Splash, shell::ABTest_Script, shell::MainMenuButtons, shell::Screen_Cover,
                 shell::MainMenu, shell::SelectionScene, shell::Talking_Pinguin, shell::Talking_Panda,
-                shell::Talking_Piggy, treatment::GamePlay_Pinguin, treatment::Placeholder_Treatment>(
-      registry);
+                shell::Talking_Piggy, treatment::GamePlay_Pinguin, treatment::GamePlay_Panda,
+                treatment::Placeholder_Treatment, treatment::DragScript, treatment::Drag_Assembling,
+                treatment::Drag_Assembling_Panda, treatment::PS_Tip_Tool_Collider,
+                treatment::PS_Tip_Tool_Collider_Panda>(registry);
   for (const SceneFile& s : kScenes) engine.AddSceneFile(s.name, root + "/" + s.file);
 
   // The flow variant is on only when the player asks for it: then the run's first scene holds the

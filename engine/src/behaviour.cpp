@@ -23,6 +23,14 @@ Engine& Behaviour::engine() const {
   return scene().engine();
 }
 
+void Behaviour::set_enabled(bool on) {
+  enabled_ = on;
+  if (on && !started_ && !destroyed_ && object_ && object_->scene().started()) {
+    started_ = true;
+    Start();
+  }
+}
+
 void Behaviour::RegisterOp(std::string name, std::function<void()> op) {
   ops_[std::move(name)] = std::move(op);
 }

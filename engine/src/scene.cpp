@@ -169,7 +169,7 @@ void Scene::Start() {
   });
   tweens_->StartAutoplay();
   for (Behaviour* b : all)
-    if (!b->destroyed_) {
+    if (!b->destroyed_ && b->enabled_ && !b->started_) {
       b->started_ = true;
       b->Start();
     }

@@ -91,6 +91,9 @@ class TreatmentController : public shell::SceneController {
   void FadeTool(const std::string& name, bool in_use);
 
   const TreatmentValues& values() const { return values_; }
+  /// Switches on the trigger area and the drag behaviour of a dragged tool.
+  static void MakeToolUsable(engine::GameObject& tool);
+
 
   // ---- what the tools read and call (public fields, as the scene sets them) ----
   engine::GameObject* BlackImage_FadeIn = nullptr;
@@ -180,8 +183,6 @@ class TreatmentController : public shell::SceneController {
   void StartVoiceOver(const char* op);
   /// Stops its sound and cancels its repeating call.
   void StopVoiceOver(const char* op, engine::SoundSource* sound);
-  /// Switches on the trigger area and the drag behaviour of a dragged tool.
-  static void MakeToolUsable(engine::GameObject& tool);
   /// Reset and play (`enable` first, when asked) a state on an animator.
   static void PlayState(engine::Animator& animator, const char* state, bool enable);
   /// Every sprite of `sprites` to `alpha` over `duration`.
@@ -211,12 +212,12 @@ class TreatmentController : public shell::SceneController {
 engine::Sequence SwitchSceneSequence(engine::Behaviour& controller, shell::Patient patient,
                                      engine::GameObject& black_cover, engine::SoundSource& music);
 
-/// A patient's controller class: the class's own `instance`, never left pointing at a controller whose
-/// scene has ended.
-template <class Derived>
-class Treatment : public TreatmentController {
+/// A patient's controller class on top of `Base`: the class's own `instance`, never left pointing at a
+/// controller whose scene has ended.
+template <class Derived, class Base = TreatmentController>
+class Treatment : public Base {
  public:
-  using TreatmentController::TreatmentController;
+  using Base::Base;
   ~Treatment() override {
     if (slot_ == this) slot_ = nullptr;
   }

@@ -32,7 +32,8 @@ class Behaviour {
   /// A disabled behaviour gets no Update, pointer or trigger calls; its scheduled calls and sequences
   /// still run.
   bool enabled() const { return enabled_ && !destroyed_; }
-  void set_enabled(bool on) { enabled_ = on; }
+  /// Switching on a behaviour of a running scene that has not started yet runs its Start at once.
+  void set_enabled(bool on);
   /// True from Scene::Destroy(behaviour) on; the behaviour is freed at the end of the frame.
   bool destroyed() const { return destroyed_; }
 
@@ -41,7 +42,8 @@ class Behaviour {
   virtual void DeclareFields(Fields&) {}
   /// After the whole scene is built and every field bound.
   virtual void Awake() {}
-  /// When the scene starts (game time 0), after every Awake.
+  /// Once, when the behaviour first runs: at the scene's start (game time 0, after every Awake) if it
+  /// is enabled then, otherwise at the moment it is first switched on.
   virtual void Start() {}
   /// Once per frame while enabled and active, at the frame's start (before game time advances).
   /// Use scene().delta_time(), never the wall clock: it is 0 while the game is paused.

@@ -56,6 +56,12 @@ class Fields {
     Bind(std::move(name), slot);
     declared_.back().optional = true;
   }
+  /// A list the scene file may leave out (it stays empty).
+  template <class T>
+  void Optional(std::string name, std::vector<T*>* slot) {
+    Bind(std::move(name), slot);
+    declared_.back().optional = true;
+  }
   /// A list of references, bound from a JSON array of names or paths, in order; at least `min_count`.
   template <class T>
   void Bind(std::string name, std::vector<T*>* slot, size_t min_count = 0) {

@@ -1,0 +1,269 @@
+// The dental tools on the real treatment scenes: the contact rules of the tips (how many touches finish
+// a tooth of each kind, for each patient), the task bars, and dragging a tool with the pointer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/components.h"
+#include "engine/object.h"
+#include "engine/particles.h"
+#include "game_support.h"
+#include "script.h"
+#include "treatment/tool_drag.h"
+#include "treatment/tool_tip.h"
+
+namespace {
+
+using testing_support::Game;
+using treatment::ToolDrag;
+using treatment::ToolTip;
+
+ToolTip& TipOf(Game& g, const std::string& tool) {
+  return *g.Find(tool).FindChild("Tip")->Get<ToolTip>();
+}
+
+std::vector<engine::GameObject*> Layers(Game& g, const std::string& tag) {
+  std::vector<engine::GameObject*> out;
+  for (engine::GameObject* o : g.scene().objects())
+    if (o->tag() == tag) out.push_back(o);
+  return out;
+}
+
+// ---------------------------------------------------------------- contact rules
+
+struct ContactCase {
+  const char* scene;
+  const char* tool;
+  const char* tag;
+  bool stay;      ///< contact steps alone, else contact starts alone
+  int finishing;  ///< the contact that finishes a tooth starting at alpha 1
+};
+
+class ToothContact : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(ToothContact, FinishesTheToothOnItsOwnContact) {
+  const ContactCase& c = GetParam();
+  Game g;
+  g.Load(c.scene);
+  g.Run(0.1);
+  ToolTip& tip = TipOf(g, c.tool);
+  engine::GameObject& tooth = *Layers(g, c.tag).front();
+  tooth.sprite()->color = {0.9f, 0.8f, 0.7f, 1};  // any tint: every step makes it pure white
+  int contacts = 0;
+  while (tooth.tag() != "Untagged" && contacts < 500) {
+    ++contacts;
+    if (c.stay)
+      tip.OnTriggerStay(tooth);
+    else
+      tip.OnTriggerEnter(tooth);
+    if (contacts == 1) {
+      EXPECT_FLOAT_EQ(tooth.sprite()->color.r, 1);
+    }
+  }
+  EXPECT_EQ(contacts, c.finishing);
+  const int counters = tip.Inside_Teeth_Counter + tip.Lining_Teeth_Counter + tip.Yellow_Teeth_Counter +
+                       tip.White_Teeth_Counter;
+  EXPECT_EQ(counters, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPatients, ToothContact,
+    ::testing::Values(ContactCase{"GamePlay Pinguin", "PS_Tool_Tip_Drag", "StainInsideTeeth", false, 11},
+                      ContactCase{"GamePlay Pinguin", "PS_Tool_Tip_Drag", "StainInsideTeeth", true, 126},
+                      ContactCase{"GamePlay Pinguin", "RS_StainRemover_Drag", "LiningTeeth", false, 11},
+                      ContactCase{"GamePlay Pinguin", "RS_StainRemover_Drag", "LiningTeeth", true, 26},
+                      ContactCase{"GamePlay Pinguin", "ToothBrush_Drag_Obj", "YellowTeeth", false, 21},
+                      ContactCase{"GamePlay Pinguin", "ToothBrush_Drag_Obj", "YellowTeeth", true, 126},
+                      ContactCase{"GamePlay Pinguin", "Laser_Drag", "WhiteTeeth", false, 2},
+                      ContactCase{"GamePlay Pinguin", "Laser_Drag", "WhiteTeeth", true, 4},
+                      ContactCase{"GamePlay Panda", "PS_Tool_Tip_Drag", "StainInsideTeeth", false, 10},
+                      ContactCase{"GamePlay Panda", "PS_Tool_Tip_Drag", "StainInsideTeeth", true, 102},
+                      ContactCase{"GamePlay Panda", "RS_StainRemover_Drag", "LiningTeeth", false, 10},
+                      ContactCase{"GamePlay Panda", "RS_StainRemover_Drag", "LiningTeeth", true, 30},
+                      ContactCase{"GamePlay Panda", "ToothBrush_Drag_Obj", "YellowTeeth", false, 11},
+                      ContactCase{"GamePlay Panda", "ToothBrush_Drag_Obj", "YellowTeeth", true, 102},
+                      ContactCase{"GamePlay Panda", "Laser_Drag", "WhiteTeeth", false, 2},
+                      ContactCase{"GamePlay Panda", "Laser_Drag", "WhiteTeeth", true, 4}));
+
+struct PinguinTools : ::testing::Test {
+  Game g;
+  void SetUp() override {
+    g.Load("GamePlay Pinguin");
+    g.Run(0.1);
+  }
+  void Finish(ToolTip& tip, engine::GameObject& tooth) {
+    for (int i = 0; i < 200 && tooth.tag() != "Untagged"; ++i) tip.OnTriggerEnter(tooth);
+  }
+};
+
+TEST_F(PinguinTools, ATipIgnoresTeethOfAnotherKindAndFinishedTeeth) {
+  ToolTip& brush = TipOf(g, "ToothBrush_Drag_Obj");
+  engine::GameObject& stain = *Layers(g, "StainInsideTeeth").front();
+  engine::GameObject& yellow = *Layers(g, "YellowTeeth").front();
+  yellow.set_tag("Untagged");
+  for (int i = 0; i < 50; ++i) {
+    brush.OnTriggerEnter(stain);
+    brush.OnTriggerStay(stain);
+    brush.OnTriggerEnter(yellow);
+    brush.OnTriggerStay(yellow);
+  }
+  EXPECT_EQ(stain.tag(), "StainInsideTeeth");
+  EXPECT_FLOAT_EQ(stain.sprite()->color.a, 1);
+  EXPECT_FLOAT_EQ(yellow.sprite()->color.a, 1);
+  EXPECT_EQ(brush.Yellow_Teeth_Counter, 0);
+  EXPECT_FALSE(yellow.children().front()->active_self()) << "no foam on a finished tooth";
+}
+
+TEST_F(PinguinTools, TheToolTipsSprayStopsWhenItLeavesAToothItHasNotFinished) {
+  ToolTip& tip = TipOf(g, "PS_Tool_Tip_Drag");
+  engine::GameObject& stain = *Layers(g, "StainInsideTeeth").front();
+  engine::ParticleEmitter& scrape = *tip.Particles_Obj;
+  tip.OnTriggerEnter(stain);
+  EXPECT_FALSE(scrape.IsPlaying()) << "a contact start alone does not spray";
+  tip.OnTriggerStay(stain);
+  EXPECT_TRUE(scrape.IsPlaying());
+  tip.OnTriggerExit(stain);
+  EXPECT_FALSE(scrape.IsPlaying());
+  EXPECT_EQ(stain.tag(), "StainInsideTeeth");
+}
+
+// The laser's bar: 13 teeth fill it to 13 x 0.0715; the 14th fills it past 1 (shown full), and the task
+// ends: the laser goes home, its bar goes and the closing starts.
+TEST_F(PinguinTools, TheLaserBarFillsByTeethAndTheLastToothEndsTheTreatmentsTasks) {
+  ToolTip& laser = TipOf(g, "Laser_Drag");
+  auto teeth = Layers(g, "WhiteTeeth");
+  ASSERT_EQ(teeth.size(), 14u);
+  engine::UIImage& fill = *g.Find("FillBar_Laser").image();
+  g.Find("Canvas/Bar_Laser").SetActive(true);
+  for (int i = 0; i < 13; ++i) Finish(laser, *teeth[i]);
+  g.Run(0.3);
+  EXPECT_NEAR(fill.fill_amount, 0.9295f, 1e-6f);
+  EXPECT_TRUE(g.Find("Mouth_Open/Tooth_U1/White/Shine").active_self()) << "a whitened tooth shines";
+  Finish(laser, *teeth[13]);
+  g.Run(0.3);
+  EXPECT_FLOAT_EQ(fill.fill_amount, 1.001f);
+  EXPECT_EQ(laser.White_Teeth_Counter, 14);
+  EXPECT_EQ(g.Find("Laser_Drag").Get<ToolDrag>(), nullptr) << "the laser is locked";
+  EXPECT_FALSE(g.Find("Laser_Drag").FindChild("Tip")->collider()->enabled);
+  g.Run(1.0);
+  EXPECT_EQ(g.Analytics("design"), std::vector<std::string>{"PinguinSevenToolComplete"});
+  EXPECT_FALSE(g.Active("Canvas/Bar_Laser"));
+  g.Run(1.5);
+  EXPECT_TRUE(g.Active("Pinguin_Front_Pose")) << "the closing has started";
+}
+
+// ---------------------------------------------------------------- dragging with the pointer
+
+struct ToolTipInHand : ::testing::Test {
+  Game g;
+  double usable = 0;
+  void SetUp() override {
+    g.Load("GamePlay Pinguin");
+    g.RunUntil([&] { return g.Find("Lamp_Rotating").button()->interactable(); }, 10);
+    g.Tap("Lamp_Rotating");
+    g.RunUntil([&] { return Tool().collider()->enabled; }, 6);
+    usable = g.scene().now();
+  }
+  engine::GameObject& Tool() { return g.Find("PS_Tool_Tip_Drag"); }
+  ToolDrag& Drag() { return *Tool().Get<ToolDrag>(); }
+  std::vector<double> Plays(const std::string& sound) {
+    std::vector<double> at;
+    for (auto* e : g.engine.trace().OfKind("sound"))
+      if (e->Text("name") == sound && e->Text("action") == "play") at.push_back(e->stamp.st);
+    return at;
+  }
+  engine::Vec2 Press() {
+    engine::Vec2 p = app::ScreenPointOf(g.engine, Tool());
+    g.engine.input().PointerDown(p);
+    g.engine.Step(Game::kDt);
+    return p;
+  }
+  void Release(engine::Vec2 p) {
+    g.engine.input().PointerUp(p);
+    g.engine.Step(Game::kDt);
+  }
+};
+
+// Held still, the tool rides 20 px right of and 40 px above its grip (0.01 world units a pixel here),
+// grows, and when let go shrinks and slides back into its slot in 0.5 s, ready again.
+TEST_F(ToolTipInHand, PressedAndReleasedWithoutMovingItGrowsShrinksAndSlidesBack) {
+  engine::Vec2 p = Press();
+  g.engine.Step(Game::kDt);  // the first drag step
+  EXPECT_NEAR(Tool().local_position.x, 0.2f, 1e-3f);
+  EXPECT_NEAR(Tool().local_position.y, 0.4f, 1e-3f);
+  EXPECT_FALSE(Drag().is_Draging);
+  g.Run(0.35);
+  EXPECT_FLOAT_EQ(Tool().local_scale.x, 1.15f);
+  EXPECT_EQ(Tool().sprite()->sorting_order, 600);
+  EXPECT_TRUE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint")) << "the teeth still to clean show their hint";
+  EXPECT_FALSE(g.Active("Mouth_Open/Tooth_L4/Lining/Hint"));
+  Release(p);
+  EXPECT_FALSE(Tool().collider()->enabled) << "it cannot be picked up while it slides back";
+  g.Run(0.45);
+  EXPECT_FALSE(Drag().is_Draging);
+  g.Run(0.1);
+  EXPECT_FLOAT_EQ(Tool().local_position.x, 0);
+  EXPECT_FLOAT_EQ(Tool().local_position.y, 0);
+  EXPECT_FLOAT_EQ(Tool().local_scale.x, 1);
+  EXPECT_TRUE(Drag().is_Draging);
+  EXPECT_TRUE(Tool().collider()->enabled);
+  EXPECT_EQ(Tool().sprite()->sorting_order, 300);
+  EXPECT_FALSE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
+}
+
+// The hand glides from the tool with its voice-over 1 s after the tool is usable and every 5 s; a press
+// stops both at once, and they come back 1 s after the tool is home again.
+TEST_F(ToolTipInHand, TheMovingIndicationStopsOnPressAndComesBackOneSecondAfterTheReturn) {
+  g.RunToGameTime(usable + 7);
+  auto before = Plays("Tweezer_VoiceOver");
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_NEAR(before[0], usable + 1, 0.02);
+  EXPECT_NEAR(before[1], usable + 6, 0.02);
+  g.RunToGameTime(usable + 6.9);  // the hand is gliding
+  EXPECT_TRUE(g.Active("PS_Tool_Hand"));
+  engine::Vec2 p = Press();
+  EXPECT_FALSE(g.Active("PS_Tool_Hand"));
+  EXPECT_FALSE(g.Find("Tweezer_VoiceOver").sound()->IsPlaying());
+  g.Run(3);
+  Release(p);
+  const double released = g.scene().now() - Game::kDt;
+  EXPECT_EQ(Plays("Tweezer_VoiceOver").size(), 2u);
+  g.RunToGameTime(released + 1.45);
+  EXPECT_EQ(Plays("Tweezer_VoiceOver").size(), 2u);
+  g.RunToGameTime(released + 1.6);
+  ASSERT_EQ(Plays("Tweezer_VoiceOver").size(), 3u);
+  EXPECT_NEAR(Plays("Tweezer_VoiceOver")[2], released + 1.5, 0.02);
+  g.Run(0.5);
+  EXPECT_TRUE(g.Active("PS_Tool_Hand"));
+}
+
+// The task finished while the child still holds the tool: it is locked at once, goes home in 1.2 s and
+// is never pickable again; the stain remover takes over.
+TEST_F(ToolTipInHand, ATaskFinishedWhileHeldNeverReArmsTheTool) {
+  engine::Vec2 p = Press();
+  g.engine.Step(Game::kDt);
+  ToolTip& tip = TipOf(g, "PS_Tool_Tip_Drag");
+  for (engine::GameObject* tooth : Layers(g, "StainInsideTeeth"))
+    for (int i = 0; i < 11; ++i) tip.OnTriggerEnter(*tooth);
+  EXPECT_EQ(tip.Inside_Teeth_Counter, 5);
+  g.Run(0.5);
+  Release(p);
+  EXPECT_EQ(Tool().Get<ToolDrag>(), nullptr);
+  g.Run(1.5);
+  EXPECT_FALSE(Tool().collider()->enabled);
+  EXPECT_FLOAT_EQ(Tool().local_position.x, 0);
+  EXPECT_FLOAT_EQ(Tool().local_scale.x, 1);
+  EXPECT_TRUE(g.Find("RS_StainRemover_Drag").collider()->enabled);
+  EXPECT_TRUE(g.Active("Canvas/Bar_RS_Stain_Remover"));
+  EXPECT_FALSE(g.Active("Canvas/Bar_PS_Tool_Tip"));
+  EXPECT_EQ(g.Analytics("design"),
+            (std::vector<std::string>{"PinguinFirstToolStart", "PinguinFirstToolComplete",
+                                      "PinguinSecondToolStart"}));
+  g.Run(3);
+  EXPECT_FALSE(Tool().collider()->enabled);
+}
+
+}  // namespace
