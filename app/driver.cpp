@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "autoplay.h"
 #include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -30,6 +31,10 @@ std::string ProjectRoot(const Options& o) {
 int RunHeadless(const Options& o, std::ostream& err) {
   const std::string root = ProjectRoot(o);
 
+  if (o.autoplay && !o.script.empty()) {
+    err << "dental-clinic: --autoplay and --script cannot play at once\n";
+    return kExitBadInput;
+  }
   // The script is read whole before anything runs, so a bad line costs nothing.
   std::optional<std::vector<Action>> actions;
   if (!o.script.empty()) {
@@ -89,6 +94,13 @@ int RunHeadless(const Options& o, std::ostream& err) {
     std::unique_ptr<ScriptPlayer> player;
     if (actions) player = std::make_unique<ScriptPlayer>(engine, std::move(*actions), o.script, o.dt);
 
+    std::unique_ptr<Autoplay> autoplay;
+    if (o.autoplay)
+      autoplay =
+          std::make_unique<Autoplay>(engine, AutoplayOptions{o.autoplay_count, o.autoplay_skip_intros});
+    // The autoplay player has an hour of play at most, unless the run sets its own limit (-1: none).
+    const double limit = o.max_seconds ? *o.max_seconds : autoplay ? 3600.0 : -1.0;
+
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
 
     while (true) {
@@ -97,7 +109,8 @@ int RunHeadless(const Options& o, std::ostream& err) {
         renderer->Draw(engine);
         if (!shots.TakeDue(target->renderer(), engine.unscaled_time(), err)) return kExitRunFailed;
       }
-      if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
+      if (limit >= 0 && engine.unscaled_time() >= limit - 1e-9) break;
+      if (autoplay && !autoplay->Tick()) break;
       if (player) {
         std::string error;
         bool more = player->Tick(&error);
@@ -111,6 +124,11 @@ int RunHeadless(const Options& o, std::ostream& err) {
       if (engine.quit_requested()) break;
     }
     if (trace_out) trace_out->flush();
+    if (autoplay && autoplay->treatments_done() < o.autoplay_count) {
+      err << "dental-clinic: autoplay finished " << autoplay->treatments_done() << " of " << o.autoplay_count
+          << " treatments in " << limit << " s; its last action: " << autoplay->last_action() << "\n";
+      return kExitRunFailed;
+    }
     return shots.CheckAllTaken(engine.unscaled_time(), err);
   } catch (...) {
     return ExitForCurrentException(err);

@@ -42,6 +42,9 @@ std::string Usage() {
          "  --screenshot T:FILE write a PNG of the frame at T seconds since launch (repeatable)\n"
          "  --settings FILE     read the game's settings from FILE (default: DATA_DIR/settings.json)\n"
          "  --flow-variant      play the flow variant: treatments follow each other along the patients\n"
+         "  --autoplay          the autoplay player plays (headless: the run ends when it is done)\n"
+         "  --autoplay-count N  treatments it finishes before it stops (default 1)\n"
+         "  --autoplay-skip     it presses the intros' skip buttons\n"
          "  --help              this text\n";
 }
 
@@ -104,6 +107,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.screenshots.push_back(shot);
     } else if (a == "--settings") {
       if (!value(&o.settings)) return std::nullopt;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--autoplay-count") {
+      if (!value(&v)) return std::nullopt;
+      uint64_t n = 0;
+      if (!ParseU64(v, &n) || n < 1 || n > 1000) {
+        *error = "option --autoplay-count: expected a whole number from 1 to 1000, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.autoplay = true;
+      o.autoplay_count = int(n);
+    } else if (a == "--autoplay-skip") {
+      o.autoplay = true;
+      o.autoplay_skip_intros = true;
     } else if (a == "--flow-variant") {
       o.flow_variant = true;
     } else if (a == "--data-dir") {

@@ -30,6 +30,9 @@ struct Options {
   std::vector<Screenshot> screenshots;
   std::string settings;       ///< "" : settings.json in the data directory, if there is one
   bool flow_variant = false;  ///< switches the flow variant on from this run
+  bool autoplay = false;      ///< the autoplay player plays
+  int autoplay_count = 1;     ///< treatments the autoplay player finishes before it stops
+  bool autoplay_skip_intros = false;
   bool help = false;
 };
 

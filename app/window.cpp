@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "autoplay.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -178,6 +179,11 @@ int RunWindow(const Options& o, std::ostream& err) {
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
 
     engine_sdl::PointerInput pointer;
+    // The autoplay player plays in the window for a person to watch; when it is done the person plays on.
+    std::unique_ptr<Autoplay> autoplay;
+    if (o.autoplay)
+      autoplay =
+          std::make_unique<Autoplay>(engine, AutoplayOptions{o.autoplay_count, o.autoplay_skip_intros});
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double deadline = double(last) / freq;
@@ -212,6 +218,7 @@ int RunWindow(const Options& o, std::ostream& err) {
         }
       }
       if (!running) break;
+      if (autoplay && !autoplay->Tick()) autoplay.reset();
       Uint64 now = SDL_GetPerformanceCounter();
       engine.Step(double(now - last) / freq);  // the engine cuts a stall to 0.25 s
       last = now;

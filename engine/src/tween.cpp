@@ -425,6 +425,15 @@ bool TweenSystem::HasConfigured(const std::string& id) const {
   return std::any_of(configured_.begin(), configured_.end(), [&](const Configured& c) { return c.id == id; });
 }
 
+bool TweenSystem::LoopingConfigured(ObjectId target) const {
+  for (const Configured& c : configured_) {
+    if (c.target != target || c.def.loops_ >= 0) continue;
+    const Tween* t = Lookup(c.running);
+    if (t && !t->paused) return true;
+  }
+  return false;
+}
+
 void TweenSystem::StartAutoplay() {
   for (auto& c : configured_)
     if (c.autoplay) PlayConfigured(c);

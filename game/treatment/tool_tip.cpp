@@ -226,6 +226,7 @@ void ToolTip::TaskEnd(ToothWork work, Contact contact) {
       };
       auto* drag = Parent_Obj_Drag->Get<ToolDrag>();
       engine::GameObject* picture = drag ? drag->ToothPaste_Parent : nullptr;
+      engine::GameObject* brushing = drag ? drag->ToothPaste_Child : nullptr;
       scene().tweens().Start(c.FillBar_Tooth_Brush->object(), engine::FillTo(1.001f, 0.2f));
       Lock();
       c.ToothBrush_Sound->Stop();
@@ -233,7 +234,10 @@ void ToolTip::TaskEnd(ToothWork work, Contact contact) {
       c.Bar_Tooth_Brush->Do_Fade_Out();
       Play_Task_Completion_Particles();
       if (picture && picture->sprite()) picture->sprite()->color = kGrey;
-      ReturnHome([this, &c, &e, ev, greys_now, switch_colours] {
+      ReturnHome([this, &c, &e, ev, greys_now, switch_colours, picture, brushing] {
+        // Home in its slot, the brush looks as it rests there again (now grey), not as it brushes.
+        if (brushing) brushing->SetActive(false);
+        if (picture) picture->SetActive(true);
         if (!greys_now) switch_colours();
         if (Next_Obj_Drag) TreatmentController::MakeToolUsable(*Next_Obj_Drag);
         c.Bar_Tooth_Brush->object().SetActive(false);

@@ -123,6 +123,8 @@ class TweenSystem {
   void RestartConfigured(ObjectId target);
   void RestartConfigured(const std::string& id);
   bool HasConfigured(const std::string& id) const;
+  /// A configured tween of `target` that loops for ever is playing (a pulsing button, a bobbing hint).
+  bool LoopingConfigured(ObjectId target) const;
   /// Starts every autoplay configured tween (the scene calls it when it starts).
   void StartAutoplay();
 

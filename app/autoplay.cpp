@@ -1,0 +1,207 @@
+#include "autoplay.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "script.h"
+#include "shell/shared_behaviours.h"
+#include "treatment/tool_drag.h"
+#include "treatment/tool_tip.h"
+
+namespace app {
+
+namespace {
+constexpr double kAfterTap = 0.35;     // a child's pause between two taps
+constexpr double kAfterScene = 0.5;    // a look at a new scene before the first tap
+constexpr float kCueReach = 450;       // px: how far a hand or hint may be from what it points at
+constexpr int kRubFrames = 3;          // frames on the tooth, then as many off it
+constexpr float kRubAway = 0.8f;       // world units off the tooth, away from the middle of the mouth
+constexpr double kNoHintGiveUp = 1.0;  // s held with no tooth to work on: let go
+
+float Distance(engine::Vec2 a, engine::Vec2 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+/// Shown: active, and its drawing (if any) not faded out.
+bool Shown(const engine::GameObject& o) {
+  if (!o.active_in_hierarchy()) return false;
+  if (const engine::UIImage* i = o.image()) return i->enabled && i->color.a > 0.05f;
+  if (const engine::Sprite* s = o.sprite()) return s->enabled && s->color.a > 0.05f;
+  return true;
+}
+
+bool Pressable(const engine::GameObject& o) {
+  const engine::Button* b = o.button();
+  if (!b || !b->interactable() || !Shown(o)) return false;
+  if (!o.image() && (!o.collider() || !o.collider()->enabled)) return false;
+  return true;
+}
+
+/// A tool waiting in its slot to be picked up.
+bool ReadyTool(const engine::GameObject& o) {
+  auto* drag = o.Get<treatment::ToolDrag>();
+  return drag && drag->enabled() && drag->is_Draging && o.active_in_hierarchy() && o.collider() &&
+         o.collider()->enabled;
+}
+
+/// Teeth (their layers) showing a hint marker.
+std::vector<engine::GameObject*> HintedTeeth(engine::Scene& scene) {
+  std::vector<engine::GameObject*> out;
+  for (engine::GameObject* o : scene.objects()) {
+    auto* hint = o->Get<shell::Hint_Script>();
+    if (hint && hint->Hint_Object && hint->Hint_Object->object().active_in_hierarchy()) out.push_back(o);
+  }
+  return out;
+}
+
+/// What points at something to press: a hand (IndicationScript), or an object named as a hint.
+bool IsCue(const engine::GameObject& o) {
+  if (!o.active_in_hierarchy()) return false;
+  if (o.Get<shell::IndicationScript>()) return true;
+  const std::string& n = o.name();
+  if (n.rfind("Indication", 0) != 0 && n.rfind("Hint", 0) != 0) return false;
+  // A tooth's own marker shows where to clean, not what to press.
+  return !(o.parent() && o.parent()->Get<shell::Hint_Script>());
+}
+
+engine::GameObject* TipOf(engine::GameObject& tool) {
+  for (engine::GameObject* c : tool.children())
+    if (c->Get<treatment::ToolTip>()) return c;
+  return nullptr;
+}
+}  // namespace
+
+Autoplay::Autoplay(engine::Engine& engine, AutoplayOptions options) : engine_(engine), options_(options) {}
+
+bool Autoplay::NewScene() {
+  engine::Scene* s = engine_.scene();
+  if (!s || s->serial() == scene_serial_) return false;
+  if (scene_name_.rfind("GamePlay ", 0) == 0) ++done_;
+  scene_serial_ = s->serial();
+  scene_name_ = s->name();
+  return true;
+}
+
+bool Autoplay::Tick() {
+  if (NewScene()) {
+    // Whatever the finger did belonged to the old scene.
+    if (mode_ != Mode::kLooking) engine_.input().PointerUp(finger_);
+    mode_ = Mode::kLooking;
+    next_action_ = engine_.unscaled_time() + kAfterScene;
+  }
+  if (done_ >= options_.treatments) return false;
+  if (!engine_.scene()) return true;
+  switch (mode_) {
+    case Mode::kReleaseTap:
+      engine_.input().PointerUp(finger_);
+      mode_ = Mode::kLooking;
+      next_action_ = engine_.unscaled_time() + kAfterTap;
+      break;
+    case Mode::kHolding:
+      Hold();
+      break;
+    case Mode::kLooking:
+      if (engine_.unscaled_time() >= next_action_ - 1e-9) Look();
+      break;
+  }
+  return true;
+}
+
+void Autoplay::TapAt(engine::Vec2 p, const std::string& what) {
+  finger_ = p;
+  engine_.input().PointerDown(p);
+  mode_ = Mode::kReleaseTap;
+  last_ = "tap " + what + " in \"" + scene_name_ + "\"";
+}
+
+void Autoplay::Look() {
+  engine::Scene& scene = *engine_.scene();
+  std::vector<engine::GameObject*> objects = scene.objects();
+  for (engine::GameObject* o : objects) {
+    if (!ReadyTool(*o)) continue;
+    finger_ = ScreenPointOf(engine_, *o);
+    engine_.input().PointerDown(finger_);
+    tool_ = o->id();
+    mode_ = Mode::kHolding;
+    held_since_ = engine_.unscaled_time();
+    rub_frame_ = 0;
+    last_ = "drag " + o->name() + " in \"" + scene_name_ + "\"";
+    return;
+  }
+  std::vector<engine::GameObject*> buttons, cues;
+  for (engine::GameObject* o : objects) {
+    if (Pressable(*o)) buttons.push_back(o);
+    if (IsCue(*o)) cues.push_back(o);
+  }
+  if (options_.skip_intros) {
+    for (engine::GameObject* b : buttons)
+      if (b->name() == "Skip_Button") return TapAt(ScreenPointOf(engine_, *b), b->name());
+  }
+  engine::GameObject* best = nullptr;
+  float best_distance = kCueReach;
+  for (engine::GameObject* cue : cues) {
+    const engine::Vec2 at = engine_.WorldToScreen(cue->position());
+    float r[4];
+    const engine::Vec2 cue_at =
+        engine_.ScreenRectOf(*cue, r) ? engine::Vec2{r[0] + r[2] / 2, r[1] + r[3] / 2} : at;
+    for (engine::GameObject* b : buttons) {
+      if (b->name() == "Skip_Button") continue;
+      const float d = Distance(cue_at, ScreenPointOf(engine_, *b));
+      if (d < best_distance) best_distance = d, best = b;
+    }
+  }
+  if (!best) {
+    for (engine::GameObject* b : buttons)
+      if (b->name() != "Skip_Button" && scene.tweens().LoopingConfigured(b->id())) {
+        best = b;
+        break;
+      }
+  }
+  if (best) TapAt(ScreenPointOf(engine_, *best), best->name());
+}
+
+// Holding a tool: its tip goes to the nearest tooth still showing a hint and rubs it, three frames on
+// and three off, until no tooth shows one (or the tool is locked, its task done).
+void Autoplay::Hold() {
+  engine::Scene& scene = *engine_.scene();
+  engine::GameObject* tool = scene.Find(tool_);
+  auto* drag = tool ? tool->Get<treatment::ToolDrag>() : nullptr;
+  engine::GameObject* tip = tool ? TipOf(*tool) : nullptr;
+  std::vector<engine::GameObject*> teeth = HintedTeeth(scene);
+  const double held = engine_.unscaled_time() - held_since_;
+  if (!drag || drag->destroyed() || !tip || (teeth.empty() && held > kNoHintGiveUp)) {
+    engine_.input().PointerUp(finger_);
+    mode_ = Mode::kLooking;
+    next_action_ = engine_.unscaled_time() + kAfterTap;
+    return;
+  }
+  if (teeth.empty()) return;
+  const engine::Vec3 tip_at = tip->position();
+  engine::GameObject* nearest = nullptr;
+  float nearest_d = std::numeric_limits<float>::max();
+  for (engine::GameObject* t : teeth) {
+    engine::Vec3 p = t->position();
+    float d = std::hypot(p.x - tip_at.x, p.y - tip_at.y);
+    if (d < nearest_d) nearest_d = d, nearest = t;
+  }
+  engine::Vec3 target = nearest->position();
+  const bool off = (rub_frame_++ / kRubFrames) % 2 == 1;
+  if (off) {
+    // Away from the middle of the mouth: up for the upper row, down for the lower.
+    const engine::GameObject* row = nearest->parent() ? nearest->parent()->parent() : nullptr;
+    const float middle = row ? row->position().y : 0;
+    target.y += target.y >= middle ? kRubAway : -kRubAway;
+  }
+  const engine::Vec2 tip_screen = engine_.WorldToScreen(tip_at);
+  const engine::Vec2 target_screen = engine_.WorldToScreen(target);
+  finger_ = {finger_.x + target_screen.x - tip_screen.x, finger_.y + target_screen.y - tip_screen.y};
+  engine_.input().PointerMove(finger_);
+}
+
+}  // namespace app

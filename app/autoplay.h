@@ -1,0 +1,59 @@
+#pragma once
+// The autoplay player: finishes every scene it meets through real pointer input only, reading only what
+// a child could see. Each frame it looks, in this order, for
+//   1. a tool ready to be picked up (shown, its drag on, waiting in its slot): it presses it, and while
+//      holding it rubs the tool's tip over the nearest tooth that still shows a hint marker, in and out
+//      again, until no tooth shows one; then it lets go;
+//   2. when asked to skip the intros, a pressable "Skip_Button";
+//   3. the pressable button nearest to a pointing hand or hint on the screen (within 450 px);
+//   4. a pressable button that pulses (a configured tween looping for ever);
+// and otherwise waits. It never calls into a controller and never presses the back key.
+
+#include <string>
+
+#include "engine/math.h"
+#include "engine/object_id.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace app {
+
+struct AutoplayOptions {
+  int treatments = 1;        ///< stop once this many treatments have ended and the next scene runs
+  bool skip_intros = false;  ///< press the intros' skip buttons
+};
+
+class Autoplay {
+ public:
+  Autoplay(engine::Engine& engine, AutoplayOptions options);
+  /// Queues this frame's input. False once the asked number of treatments is done.
+  bool Tick();
+  int treatments_done() const { return done_; }
+  /// What it did last, for messages when a run ends before the player is done.
+  const std::string& last_action() const { return last_; }
+
+ private:
+  enum class Mode { kLooking, kReleaseTap, kHolding };
+  void Look();
+  void Hold();
+  void TapAt(engine::Vec2 p, const std::string& what);
+  bool NewScene();
+
+  engine::Engine& engine_;
+  AutoplayOptions options_;
+  Mode mode_ = Mode::kLooking;
+  engine::Vec2 finger_;
+  engine::ObjectId tool_;
+  double next_action_ = 0;  ///< unscaled time before which it only waits
+  double held_since_ = 0;
+  int rub_frame_ = 0;
+  uint32_t scene_serial_ = 0;
+  std::string scene_name_;
+  int done_ = 0;
+  std::string last_;
+};
+
+}  // namespace app

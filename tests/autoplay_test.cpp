@@ -1,0 +1,133 @@
+// Whole treatments played by the autoplay player through real pointer input on the real scene files:
+// the analytics of each treatment in order, the closing's timeline, and the pause in the mouthwash.
+
+#include "autoplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/components.h"
+#include "engine/object.h"
+#include "game_support.h"
+#include "treatment/gameplay_pinguin.h"
+
+namespace {
+
+using testing_support::Game;
+
+struct Played : ::testing::Test {
+  Game g;
+  app::Autoplay player{g.engine, {}};
+  /// Frames with the player at the controls until `done` holds (or `seconds` pass); true if it held.
+  bool PlayUntil(const std::function<bool()>& done, double seconds = 300) {
+    const double end = g.engine.unscaled_time() + seconds;
+    while (!done()) {
+      if (g.engine.unscaled_time() >= end) return false;
+      player.Tick();
+      g.engine.Step(Game::kDt);
+    }
+    return true;
+  }
+  /// Every analytics call of the run, in order: "type:name" ("progression:1:PinguinGamePlay").
+  std::vector<std::string> AllAnalytics() {
+    std::vector<std::string> out;
+    for (const engine::TraceEvent* e : g.engine.trace().OfKind("analytics")) {
+      const std::string type = e->Text("type");
+      out.push_back(type + ":" +
+                    (type == "progression" ? e->Text("status") + ":" + e->Text("stage") : e->Text("name")));
+    }
+    return out;
+  }
+  std::vector<double> Plays(const std::string& sound) {
+    std::vector<double> at;
+    for (auto* e : g.engine.trace().OfKind("sound"))
+      if (e->Text("name") == sound && e->Text("action") == "play") at.push_back(e->stamp.st);
+    return at;
+  }
+};
+
+struct TreatmentCase {
+  const char* scene;
+  std::vector<std::string> analytics;
+};
+
+class WholeTreatment : public Played, public ::testing::WithParamInterface<TreatmentCase> {};
+
+TEST_P(WholeTreatment, SendsEveryEventInOrderAndEndsInTheSelectionScene) {
+  g.Load(GetParam().scene);
+  ASSERT_TRUE(PlayUntil([&] { return player.treatments_done() == 1; })) << player.last_action();
+  EXPECT_EQ(g.scene_name(), "Selection");
+  EXPECT_EQ(AllAnalytics(), GetParam().analytics);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PinguinAndPanda, WholeTreatment,
+    ::testing::Values(TreatmentCase{"GamePlay Pinguin",
+                                    {"progression:1:PinguinGamePlay", "named:GamePlay_Pinguin_Start",
+                                     "design:PinguinFirstToolStart", "design:PinguinFirstToolComplete",
+                                     "design:PinguinSecondToolStart", "design:PinguinSecondToolComplete",
+                                     "design:PinguinThirdToolStart", "design:PinguinThirdToolComplete",
+                                     "design:PinguinFourthToolStart", "design:PinguinFourthToolComplete",
+                                     "design:PinguinFifthToolStart", "design:PinguinFifthToolComplete",
+                                     "design:PinguinSixthToolStart", "design:PinguinSixthToolComplete",
+                                     "design:PinguinSevenToolStart", "design:PinguinSevenToolComplete",
+                                     "named:GamePlay_Pinguin_Complete", "progression:2:PinguinGamePlay"}},
+                      TreatmentCase{"GamePlay Panda",
+                                    {"progression:1:PandaGamePlay", "named:GamePlay_Panda_Start",
+                                     "design:PandaFirstToolStart", "design:PandaFirstToolComplete",
+                                     "design:PandaSecondToolStart", "design:PandaSecondToolComplete",
+                                     "design:PandaThirdToolStart", "design:PandaThirdToolComplete",
+                                     "design:PandaForthToolStart", "design:PandaForthToolComplete",
+                                     "design:PandaFifthToolStart", "design:PandaFifthToolComplete",
+                                     "design:PandaSixthToolStart", "design:PandaSixthToolCompleted",
+                                     "design:PandaSeventhToolStart", "design:PandaSeventhToolCompleted",
+                                     "named:GamePlay_Panda_Complete", "progression:2:PandaGamePlay"}}));
+
+// From the last tooth: the closing starts when the laser is home; the black cover comes 9.25 s and the
+// next scene 9.75 s after the closing's start.
+TEST_F(Played, ThePinguinLeavesNineAndAQuarterSecondsAfterTheClosingStarts) {
+  g.Load("GamePlay Pinguin");
+  ASSERT_TRUE(PlayUntil([&] { return player.treatments_done() == 1; }));
+  // Unscaled times of the first records, across the scene change.
+  auto first = [&](const std::string& kind, const std::string& name) {
+    for (const engine::TraceEvent* e : g.engine.trace().OfKind(kind))
+      if (e->Text("name") == name) return e->stamp.t;
+    return -1.0;
+  };
+  const double closing = first("analytics", "PinguinSevenToolComplete");  // sent as the closing starts
+  ASSERT_GT(closing, 0);
+  EXPECT_NEAR(first("active", "BlackImage_FadeIn") - closing, 9.25, 1e-4);
+  EXPECT_NEAR(first("scene_load", "Selection") - closing, 9.75, 1.0 / 60 + 1e-4);
+}
+
+// The back key while the mouthwash pours: pouring, gargling and the holder swap stand still in the pause
+// and go on where they stood, all on time counted without the pause.
+TEST_F(Played, TheMouthwashSequenceStandsStillInThePauseAndResumesWhereItStood) {
+  g.Load("GamePlay Pinguin");
+  ASSERT_TRUE(PlayUntil([&] { return g.Find("MouthWash_Bottle").button()->interactable(); }));
+  g.Tap("MouthWash_Bottle");
+  const double pressed = g.scene().now() - Game::kDt;
+  g.RunToGameTime(pressed + 3.0);  // pouring since 2.5 s
+  g.Back();
+  g.Run(0.6);
+  const double paused = g.scene().now();
+  const float layer = g.Find("MouthWash_Layer").local_scale.x;
+  EXPECT_GT(layer, 0);
+  EXPECT_LT(layer, 0.4f);
+  g.Run(10);
+  EXPECT_DOUBLE_EQ(g.scene().now(), paused);
+  EXPECT_FLOAT_EQ(g.Find("MouthWash_Layer").local_scale.x, layer);
+  EXPECT_TRUE(Plays("Garara_Sound").empty());
+  EXPECT_FALSE(g.Active("Tool_Holder_02"));
+  g.Tap("Exit_No_Button");
+  g.RunToGameTime(pressed + 13.1);
+  ASSERT_EQ(Plays("Garara_Sound").size(), 1u);
+  EXPECT_NEAR(Plays("Garara_Sound")[0], pressed + 7.0, 1e-4);
+  EXPECT_NEAR(g.FirstAt("active", "name", "Tool_Holder_02"), pressed + 11.0, 1e-4);
+  EXPECT_NEAR(g.FirstAt("analytics", "name", "PinguinSixthToolStart"), pressed + 13.0, 1e-4);
+}
+
+}  // namespace
