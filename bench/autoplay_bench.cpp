@@ -1,0 +1,84 @@
+// One whole treatment played by the autoplay player, headless at the default step (1/60 s), on the real
+// scene files: how much faster than real time it runs, and the heaviest frame.
+//
+//   autoplay_bench [SCENE="GamePlay Pinguin"] [RUNS=5]
+// prints, per run and as the median, game seconds played, wall milliseconds, the speed-up over real
+// time, and the heaviest frame in microseconds (scene loads excluded: the first frame of each scene).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "autoplay.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "game.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+  double game_s = 0, wall_ms = 0, heaviest_us = 0;
+  std::string heaviest_at;
+};
+
+Run PlayOnce(const std::string& scene) {
+  engine::EngineConfig config;
+  config.assets_dir = std::string(DENTAL_SOURCE_DIR) + "/assets";
+  engine::Engine engine(config);
+  engine.trace().SetKeep(false);
+  game::RegisterGame(engine, DENTAL_SOURCE_DIR);
+  engine.LoadScene(scene);
+  app::Autoplay player(engine, {});
+  Run r;
+  const double dt = 1.0 / 60;
+  const auto start = Clock::now();
+  uint32_t serial = engine.scene()->serial();
+  while (player.Tick()) {
+    const auto t0 = Clock::now();
+    engine.Step(dt);
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    // A frame that loads the next scene builds it from its file: that is a load, not a frame of play.
+    if (engine.scene()->serial() == serial && us > r.heaviest_us) {
+      r.heaviest_us = us;
+      r.heaviest_at = std::to_string(engine.scene()->now());
+    }
+    serial = engine.scene()->serial();
+    r.game_s += dt;
+    if (r.game_s > 600) {
+      std::fprintf(stderr, "autoplay did not finish \"%s\" in 600 s\n", scene.c_str());
+      std::exit(1);
+    }
+  }
+  r.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return r;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string scene = argc > 1 ? argv[1] : "GamePlay Pinguin";
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (runs < 1) {
+    std::fprintf(stderr, "usage: autoplay_bench [SCENE] [RUNS>=1]\n");
+    return 2;
+  }
+  std::vector<Run> all;
+  for (int i = 0; i < runs; ++i) {
+    Run r = PlayOnce(scene);
+    std::printf("run %d: %.1f s of play in %.1f ms: %.0fx real time; heaviest frame %.0f us (at %s s)\n", i + 1,
+                r.game_s, r.wall_ms, r.game_s * 1000 / r.wall_ms, r.heaviest_us, r.heaviest_at.c_str());
+    all.push_back(r);
+  }
+  auto median = [&](auto field) {
+    std::vector<double> v;
+    for (const Run& r : all) v.push_back(field(r));
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("median: %.0fx real time, heaviest frame %.0f us\n",
+              median([](const Run& r) { return r.game_s * 1000 / r.wall_ms; }),
+              median([](const Run& r) { return r.heaviest_us; }));
+}
