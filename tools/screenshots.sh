@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Refreshes docs/screenshots/<file>.png for every scene in the table below whose scene file exists: each
-# drawn headless with the software renderer (the same drawing code as the window) at the time given,
-# optionally while a script plays. Add a row when a scene is added.
+# Refreshes docs/screenshots/<picture>.png for every row of the table below: each drawn headless with the
+# software renderer (the same drawing code as the window) at the time given, while a script or the
+# autoplay player plays, if the row says so. Add a row when a scene is added.
 #   BUILD_DIR  the build to use (default build/plain; it is built first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${BUILD_DIR:-build/plain}
 
-# scene name | scene file (under scenes/, without .json) | seconds | script (optional)
+# scene name | picture | seconds | script file, or "autoplay" (optional)
 table='
 Demo|demo|10.6|scripts/demo.txt
 Splash|splash|1.5|
@@ -18,7 +18,11 @@ Talking Pinguin|talking_pinguin|2|
 Talking Panda|talking_panda|2|
 Talking Piggy|talking_piggy|2|
 GamePlay Pinguin|gameplay_pinguin|11.5|scripts/pinguin_lamp.txt
-GamePlay Panda|gameplay_panda|2|
+GamePlay Pinguin|gameplay_pinguin_brushing|60|autoplay
+GamePlay Pinguin|gameplay_pinguin_end|86|autoplay
+GamePlay Panda|gameplay_panda|11.5|scripts/pinguin_lamp.txt
+GamePlay Panda|gameplay_panda_brushing|60|autoplay
+GamePlay Panda|gameplay_panda_end|86|autoplay
 GamePlay Piggy|gameplay_piggy|2|
 GamePlay Squirrel|gameplay_squirrel|2|
 '
@@ -32,9 +36,12 @@ mkdir -p docs/screenshots
 status=0
 while IFS='|' read -r name file seconds script; do
   [ -n "$name" ] || continue
-  [ -f "scenes/$file.json" ] || continue
   args=(--headless --scene "$name" --max-seconds "$seconds" --screenshot "$seconds:docs/screenshots/$file.png")
-  [ -n "$script" ] && args+=(--script "$script")
+  case "$script" in
+    "") ;;
+    autoplay) args+=(--autoplay) ;;
+    *) args+=(--script "$script") ;;
+  esac
   if "$build/dental-clinic" "${args[@]}"; then
     echo "docs/screenshots/$file.png"
   else
