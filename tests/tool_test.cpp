@@ -12,6 +12,7 @@
 #include "engine/particles.h"
 #include "game_support.h"
 #include "script.h"
+#include "support.h"
 #include "treatment/tool_drag.h"
 #include "treatment/tool_tip.h"
 
@@ -264,6 +265,62 @@ TEST_F(ToolTipInHand, ATaskFinishedWhileHeldNeverReArmsTheTool) {
                                       "PinguinSecondToolStart"}));
   g.Run(3);
   EXPECT_FALSE(Tool().collider()->enabled);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DragScript
+
+namespace {
+
+struct FollowTheFinger : ::testing::Test {
+  testing_support::World w;
+  engine::GameObject* thing = nullptr;
+  treatment::DragScript* drag = nullptr;
+  void SetUp() override {
+    auto& cam = w.scene->Create("Main Camera");
+    cam.set_tag("MainCamera");
+    cam.local_position = {0, 0, -10};
+    cam.AddCamera();  // 100 pixels a unit at 1920x1080, (0, 0) in the middle of the screen
+    thing = &w.scene->Create("Sticker");
+    thing->AddSprite();
+    thing->AddCollider().size = {2, 2};
+    drag = &thing->Add<treatment::DragScript>();
+    drag->screenPoint = {0, 0, 10};
+    drag->DragScale = {1.5f, 1.5f, 1};
+    drag->DropScale = {1.2f, 1.2f, 1};
+  }
+  void Frame() { w.engine.Step(1.0 / 60); }
+};
+
+TEST_F(FollowTheFinger, PressedAndLetGoAtOnceItGrowsAndShrinksWhereItIs) {
+  w.engine.input().PointerDown({960, 540});
+  Frame();
+  w.engine.input().PointerUp({960, 540});
+  Frame();
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_FLOAT_EQ(thing->local_position.x, 0);
+  EXPECT_FLOAT_EQ(thing->local_position.y, 0);
+  EXPECT_FLOAT_EQ(thing->local_scale.x, 1.2f);
+}
+
+TEST_F(FollowTheFinger, ItKeepsItsGripThreePixelsAboveTheFingerAndTellsItsListeners) {
+  std::vector<std::string> heard;
+  drag->ActionDownEvent.Subscribe([&] { heard.push_back("down"); });
+  auto move = drag->ActionMoveEvent.Subscribe([&] { heard.push_back("move"); });
+  drag->ActionUpEvent.Subscribe([&] { heard.push_back("up"); });
+  w.engine.input().PointerDown({960, 540});
+  Frame();
+  w.engine.input().PointerMove({1160, 440});
+  Frame();
+  EXPECT_NEAR(thing->local_position.x, 2.0f, 1e-4f);
+  EXPECT_NEAR(thing->local_position.y, 1.03f, 1e-4f);
+  drag->ActionMoveEvent.Unsubscribe(move);
+  Frame();
+  w.engine.input().PointerUp({1160, 440});
+  Frame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"down", "move", "up"}));
+  EXPECT_NEAR(thing->local_position.x, 2.0f, 1e-4f) << "it stays where it was let go";
 }
 
 }  // namespace
