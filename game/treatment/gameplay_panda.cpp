@@ -60,17 +60,12 @@ Sequence GamePlay_Panda::CloseMouthSteps() {
   tweens.Start(Black_Bg_02->object(), engine::SpriteFade(0, 1));
   co_await Wait(2);
   tweens.Start(*Pinguin_After_Teatment, engine::LocalJump({0, -5.85f, 0}, 2, 1, 0.75f));
-  tweens.Start(*Chair_Seat, engine::LocalX(-13, 0.75f));
-  tweens.Start(*Chair_Stand, engine::LocalX(-13, 0.75f));
+  ChairSlidesAway();
   Open_Mouth_Pose->SetActive(false);
   Pinguin_After_Teatment->SetActive(false);
   Side_Pose->SetActive(true);
   co_await Wait(2);
-  PlayState(*Side_Pose->animator(), values().walking_state, true);
-  Thank_You_Sound->Play();
-  Play_Scene_Completion_Particles();
-  Switch_Scene();
-  tweens.Start(*Side_Pose, engine::LocalX(9, 3));
+  WalkOut();
 }
 
 }  // namespace treatment

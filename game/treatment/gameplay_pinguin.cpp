@@ -68,15 +68,10 @@ Sequence GamePlay_Pinguin::CloseMouthSteps() {
     Open_Mouth_Pose->SetActive(false);
     Front_Pose->SetActive(false);
     Side_Pose->SetActive(true);
-    scene().tweens().Start(*Chair_Seat, engine::LocalX(-13, 0.75f));
-    scene().tweens().Start(*Chair_Stand, engine::LocalX(-13, 0.75f));
+    ChairSlidesAway();
   }));
   co_await Wait(2);
-  PlayState(*Side_Pose->animator(), values().walking_state, true);
-  Thank_You_Sound->Play();
-  Play_Scene_Completion_Particles();
-  Switch_Scene();
-  tweens.Start(*Side_Pose, engine::LocalX(9, 3));
+  WalkOut();
 }
 
 }  // namespace treatment

@@ -1,5 +1,7 @@
 #include "treatment/seven_tools.h"
 
+#include "engine/animator.h"
+#include "engine/audio.h"
 #include "engine/components.h"
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -101,6 +103,19 @@ void SevenToolTreatment::TableAndToolsLeave() {
       Tool_Holder_02->SetActive(false);
     });
   }));
+}
+
+void SevenToolTreatment::ChairSlidesAway() {
+  scene().tweens().Start(*Chair_Seat, engine::LocalX(-13, 0.75f));
+  scene().tweens().Start(*Chair_Stand, engine::LocalX(-13, 0.75f));
+}
+
+void SevenToolTreatment::WalkOut() {
+  PlayState(*Side_Pose->animator(), values().walking_state, true);
+  Thank_You_Sound->Play();
+  Play_Scene_Completion_Particles();
+  Switch_Scene();
+  scene().tweens().Start(*Side_Pose, engine::LocalX(9, 3));
 }
 
 }  // namespace treatment

@@ -55,6 +55,10 @@ class SevenToolTreatment : public TreatmentController {
   void AfterSuckerLeft() override;
   /// At the end: the table fades, then holder 02's two tools drop away and both holders go.
   void TableAndToolsLeave();
+  /// The chair slides away to the left (0.75 s).
+  void ChairSlidesAway();
+  /// The patient walks out with a thank-you and confetti, and the scene's end begins.
+  void WalkOut();
 
  private:
   SevenToolEvents events_;

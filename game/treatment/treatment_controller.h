@@ -94,7 +94,6 @@ class TreatmentController : public shell::SceneController {
   /// Switches on the trigger area and the drag behaviour of a dragged tool.
   static void MakeToolUsable(engine::GameObject& tool);
 
-
   // ---- what the tools read and call (public fields, as the scene sets them) ----
   engine::GameObject* BlackImage_FadeIn = nullptr;
   engine::Sprite* Black_Bg_01 = nullptr;
