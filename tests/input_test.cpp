@@ -108,6 +108,22 @@ TEST_F(InputTest, AColliderGetsPressThenDragEachLaterFrameThenRelease) {
   EXPECT_EQ(g.calls, (std::vector<std::string>{"down", "drag", "drag", "drag", "up"}));
 }
 
+// Through a perspective camera a press reaches the collider under the finger in the plane z = 0.
+TEST_F(InputTest, APressThroughAPerspectiveCameraFindsTheColliderUnderTheFinger) {
+  w.scene->FindByPath("Main Camera")->camera()->orthographic = false;
+  Grabber& right = MakeTool({3, 0, 0}, 1);
+  Grabber& left = MakeTool({-3, 0, 0}, 2);
+  Vec2 at = w.engine.WorldToScreen({3, 0, 0});
+  EXPECT_GT(at.x, 1100);
+  auto& in = w.engine.input();
+  in.PointerDown(at);
+  Frame();
+  in.PointerUp(at);
+  Frame();
+  EXPECT_EQ(right.calls, (std::vector<std::string>{"down", "up"}));
+  EXPECT_TRUE(left.calls.empty());
+}
+
 TEST_F(InputTest, TheTopmostPressableThingTakesThePress) {
   Grabber& low = MakeTool({0, 0, 0}, 1);
   Grabber& high = MakeTool({0.5f, 0, 0}, 5);

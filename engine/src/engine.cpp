@@ -272,7 +272,10 @@ Engine::PressHit Engine::HitAt(Vec2 screen) const {
     hit.button = ButtonOf(hit.ui);
     return hit;
   }
-  Vec3 w = ScreenToWorld(screen, 0);
+  // Colliders lie in the plane z = 0: the press goes through the point of that plane under the finger
+  // (with a perspective camera, a depth of 0 would be the eye itself).
+  const GameObject* cam = main_camera();
+  Vec3 w = ScreenToWorld(screen, cam ? -cam->position().z : 0);
   hit.collider = scene_->physics().HitTest({w.x, w.y});
   if (hit.collider && hit.collider->button()) hit.button = hit.collider->button();
   return hit;
