@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "intro/talking_scene.h"
+#include "menu/clip_mask.h"
 #include "menu/main_menu.h"
 #include "selection/selection_scene.h"
 #include "shell/main_menu_buttons.h"
@@ -57,6 +58,7 @@ void RegisterGame(engine::Engine& engine, const std::string& root) {
                 treatment::Placeholder_Treatment, treatment::DragScript, treatment::Drag_Assembling,
                 treatment::Drag_Assembling_Panda, treatment::PS_Tip_Tool_Collider,
                 treatment::PS_Tip_Tool_Collider_Panda>(registry);
+  registry.AddBehaviour<shell::Clip_Mask>(shell::Clip_Mask::kTypeName);
   for (const SceneFile& s : kScenes) engine.AddSceneFile(s.name, root + "/" + s.file);
 
   // The flow variant is on only when the player asks for it: then the run's first scene holds the

@@ -12,11 +12,11 @@ build=${BUILD_DIR:-build/plain}
 table='
 Demo|demo|10.6|scripts/demo.txt
 Splash|splash|1.5|
-MainMenu|main_menu|1.5|
+MainMenu|main_menu|7.5|
 Selection|selection|1.5|
-Talking Pinguin|talking_pinguin|2|
-Talking Panda|talking_panda|2|
-Talking Piggy|talking_piggy|2|
+Talking Pinguin|talking_pinguin|16|
+Talking Panda|talking_panda|15|
+Talking Piggy|talking_piggy|23|
 GamePlay Pinguin|gameplay_pinguin|11.5|scripts/pinguin_lamp.txt
 GamePlay Pinguin|gameplay_pinguin_brushing|60|autoplay
 GamePlay Pinguin|gameplay_pinguin_end|86|autoplay
