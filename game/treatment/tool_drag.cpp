@@ -235,7 +235,8 @@ void ToolDrag::HideHints() {
 }
 
 void ToolDrag::OnPointerDown() {
-  if (!is_Draging) return;
+  // A tool in a scene without its patient's controller cannot be picked up.
+  if (!is_Draging || !controller()) return;
   is_Draging = false;
   TreatmentController* c = controller();
   auto& tweens = scene().tweens();
@@ -296,6 +297,7 @@ void ToolDrag::OnPointerDrag() {
 }
 
 void ToolDrag::OnPointerUp() {
+  if (is_Draging) return;  // the press did not pick it up
   auto& tweens = scene().tweens();
   tweens.Start(object(), engine::ScaleTo(DropScale, 0.5f));
   engine().platform().SetCursorVisible(true);
@@ -335,6 +337,7 @@ void ToolDrag::ReturnStep() {
 }
 
 void ToolDrag::Show_Indication() {
+  if (!controller()) return;
   auto& tweens = scene().tweens();
   Indication_Object->local_position = {0, 0, 0};
   Indication_Object->SetActive(true);

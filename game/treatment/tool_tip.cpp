@@ -101,7 +101,8 @@ void ToolTip::OnTriggerExit(engine::GameObject& other) {
 // finds it at or below the threshold finishes the tooth.
 void ToolTip::Touch(engine::GameObject& tooth, Contact contact) {
   ToothWork work;
-  if (!RuleFor(tooth, work) || !tooth.sprite()) return;
+  // A tip in a scene without its patient's controller has no treatment to work for.
+  if (!controller() || !RuleFor(tooth, work) || !tooth.sprite()) return;
   const int k = int(work);
   if (contact == Contact::kStart && work == ToothWork::kYellow) {
     // Every brush stroke foams, also on a tooth that is about to be done.

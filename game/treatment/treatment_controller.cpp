@@ -353,6 +353,8 @@ void TreatmentController::Water_Sucker_Button_Func() {
   tweens.Start(Sucker_Inside_Water->object(), engine::FillTo(1, 4).Then([this] {
     WaterToolDone(*WaterSucker, *Water_Sucker_Sound, *Water_Sucker_Particles, {100, 100, 1},
                   &TreatmentController::AfterSuckerLeft);
+    // The water it sucked up goes away with it.
+    scene().tweens().Start(Sucker_Inside_Water->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
   }));
 }
 
