@@ -96,6 +96,17 @@ TEST_F(PandaTest, AfterTheLampHolder01ComesAt2Point75AndTheToolTipIsUsableAt4Sec
   EXPECT_EQ(g.Analytics("design"), std::vector<std::string>{"PandaFirstToolStart"});
 }
 
+// The panda's shower rises a quarter second sooner than the penguin's: in place 1.75 s after the water
+// tools start to come.
+TEST_F(PandaTest, TheShowerIsInPlaceOneAndThreeQuarterSecondsAfterTheWaterToolsStart) {
+  PressWhenPressable("Lamp_Rotating");
+  controller().Move_Water_Tools();
+  const double moved = g.scene().now();
+  EXPECT_TRUE(g.RunUntil([&] { return Pressable("WaterShower"); }, 5));
+  EXPECT_NEAR(g.FirstAt("button", "name", "WaterShower") - moved, 1.75, 1e-4);
+  EXPECT_TRUE(g.Active("Indication_Water_Shower"));
+}
+
 // Every step made at once, every task finished at once: the panda's own tools reach the panda's
 // controller, each step unlocks the next, and the design events come in the panda's own names.
 TEST_F(PandaTest, AWholeTreatmentSendsThePandasDesignEventsInOrderAndEndsInTheClinic) {
