@@ -21,8 +21,8 @@ GamePlay Pinguin|gameplay_pinguin|11.5|scripts/pinguin_lamp.txt
 GamePlay Pinguin|gameplay_pinguin_brushing|60|autoplay
 GamePlay Pinguin|gameplay_pinguin_end|86|autoplay
 GamePlay Panda|gameplay_panda|11.5|scripts/pinguin_lamp.txt
-GamePlay Panda|gameplay_panda_brushing|60|autoplay
-GamePlay Panda|gameplay_panda_end|86|autoplay
+GamePlay Panda|gameplay_panda_brushing|56|autoplay
+GamePlay Panda|gameplay_panda_end|68.5|autoplay
 GamePlay Piggy|gameplay_piggy|2|
 GamePlay Squirrel|gameplay_squirrel|2|
 '
