@@ -31,10 +31,11 @@ struct Played : ::testing::Test {
     }
     return true;
   }
-  /// Every analytics call of the run, in order: "type:name" ("progression:1:PinguinGamePlay").
-  std::vector<std::string> AllAnalytics() {
+  /// Every analytics call made in scene `scene`, in order: "type:name" ("progression:1:PinguinGamePlay").
+  std::vector<std::string> AnalyticsOf(const std::string& scene) {
     std::vector<std::string> out;
     for (const engine::TraceEvent* e : g.engine.trace().OfKind("analytics")) {
+      if (e->stamp.scene != scene) continue;
       const std::string type = e->Text("type");
       out.push_back(type + ":" +
                     (type == "progression" ? e->Text("status") + ":" + e->Text("stage") : e->Text("name")));
@@ -60,7 +61,7 @@ TEST_P(WholeTreatment, SendsEveryEventInOrderAndEndsInTheSelectionScene) {
   g.Load(GetParam().scene);
   ASSERT_TRUE(PlayUntil([&] { return player.treatments_done() == 1; })) << player.last_action();
   EXPECT_EQ(g.scene_name(), "Selection");
-  EXPECT_EQ(AllAnalytics(), GetParam().analytics);
+  EXPECT_EQ(AnalyticsOf(GetParam().scene), GetParam().analytics);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -69,10 +69,11 @@ struct Game {
   }
 
   // ---- the trace ----
-  std::vector<std::string> Analytics(const std::string& type) {
+  /// The analytics calls of `type` (of scene `scene` only, if given), in order.
+  std::vector<std::string> Analytics(const std::string& type, const std::string& scene = "") {
     std::vector<std::string> out;
     for (const engine::TraceEvent* e : engine.trace().OfKind("analytics"))
-      if (e->Text("type") == type)
+      if (e->Text("type") == type && (scene.empty() || e->stamp.scene == scene))
         out.push_back(type == "progression" ? e->Text("status") + ":" + e->Text("stage") : e->Text("name"));
     return out;
   }

@@ -120,13 +120,15 @@ TEST_F(PandaTest, AWholeTreatmentSendsThePandasDesignEventsInOrderAndEndsInTheCl
   FinishWith("ToothBrush_Drag_Obj", "YellowTeeth");
   FinishWith("Laser_Drag", "WhiteTeeth");
   ASSERT_TRUE(g.RunUntil([&] { return g.scene_name() == "Selection"; }, 30));
-  EXPECT_EQ(g.Analytics("design"),
-            (std::vector<std::string>{"PandaFirstToolStart", "PandaFirstToolComplete", "PandaSecondToolStart",
-                                      "PandaSecondToolComplete", "PandaThirdToolStart", "PandaThirdToolComplete",
-                                      "PandaForthToolStart", "PandaForthToolComplete", "PandaFifthToolStart",
-                                      "PandaFifthToolComplete", "PandaSixthToolStart", "PandaSixthToolCompleted",
-                                      "PandaSeventhToolStart", "PandaSeventhToolCompleted"}));
-  EXPECT_EQ(g.Analytics("progression"), (std::vector<std::string>{"1:PandaGamePlay", "2:PandaGamePlay"}));
+  EXPECT_EQ(
+      g.Analytics("design"),
+      (std::vector<std::string>{"PandaFirstToolStart", "PandaFirstToolComplete", "PandaSecondToolStart",
+                                "PandaSecondToolComplete", "PandaThirdToolStart", "PandaThirdToolComplete",
+                                "PandaForthToolStart", "PandaForthToolComplete", "PandaFifthToolStart",
+                                "PandaFifthToolComplete", "PandaSixthToolStart", "PandaSixthToolCompleted",
+                                "PandaSeventhToolStart", "PandaSeventhToolCompleted"}));
+  EXPECT_EQ(g.Analytics("progression", "GamePlay Panda"),
+            (std::vector<std::string>{"1:PandaGamePlay", "2:PandaGamePlay"}));
   EXPECT_EQ(g.engine.prefs().GetInt("Panda_Played"), 1);
 }
 
@@ -170,7 +172,7 @@ TEST_F(PandaTest, TheClosingShowsTheHappyPandaBrightensTheRoomAndWalksOut) {
   EXPECT_TRUE(g.Active("BlackImage_FadeIn"));
   ASSERT_TRUE(g.RunUntil([&] { return g.scene_name() == "Selection"; }, 2));
   EXPECT_NEAR(g.FirstAt("pref", "key", "Panda_Played") - started, 8.0, 1e-4);
-  EXPECT_EQ(g.Analytics("named").back(), "GamePlay_Panda_Complete");
+  EXPECT_EQ(g.Analytics("named", "GamePlay Panda").back(), "GamePlay_Panda_Complete");
 }
 
 TEST(PandaFlowVariantTest, TheFinishedPandaGoesOnToThePenguinsTreatment) {

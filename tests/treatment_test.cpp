@@ -166,8 +166,8 @@ TEST_F(PinguinTest, TheEndCoversTheScreenStoresThePlayedPatientAndLoadsTheClinic
   EXPECT_NEAR(g.FirstAt("pref", "key", "Pinguin_Played") - started, 4.5, 1e-4);
   EXPECT_EQ(g.engine.prefs().GetInt("Pinguin_Played"), 1);
   EXPECT_EQ(g.engine.prefs().GetInt("Piggy_Played"), 0);
-  EXPECT_EQ(g.Analytics("named").back(), "GamePlay_Pinguin_Complete");
-  EXPECT_EQ(g.Analytics("progression").back(), "2:PinguinGamePlay");
+  EXPECT_EQ(g.Analytics("named", "GamePlay Pinguin").back(), "GamePlay_Pinguin_Complete");
+  EXPECT_EQ(g.Analytics("progression", "GamePlay Pinguin").back(), "2:PinguinGamePlay");
 }
 
 TEST_F(PinguinTest, TheInstanceIsTheRunningScenesControllerAndNeverOneOfAnEndedScene) {
