@@ -137,7 +137,8 @@ TEST(HomeButtonTest, TheSelectionSceneAndTheIntrosLeaveAtOnce) {
     std::vector<std::string> design, named;
   };
   const Case cases[] = {
-      {"Selection", "MainMenu", {"SelectionBack"}, {}},
+      // the clinic's own start events come before its home button can be pressed
+      {"Selection", "MainMenu", {"SelectionBack"}, {"Game_Start", "MainMenu_Start", "Selection_Start"}},
       {"Talking Pinguin", "Selection", {"PinguinCutSceneBackButton"}, {"Talking_Pinguin_Back"}},
       {"Talking Panda", "Selection", {"PandaCutSceneBackButton"}, {"Talking_Panda_Back"}},
   };
@@ -145,6 +146,8 @@ TEST(HomeButtonTest, TheSelectionSceneAndTheIntrosLeaveAtOnce) {
     SCOPED_TRACE(c.scene);
     Game g;
     g.Load(c.scene);
+    // The clinic takes touches once its opening pan has ended.
+    if (std::string(c.scene) == "Selection") g.RunUntil([&] { return !g.Active("BlackImage_FadeOut"); }, 8);
     g.Tap("Home_Button");
     EXPECT_EQ(g.scene_name(), c.loads);
     EXPECT_EQ(g.Analytics("design"), c.design);
@@ -160,7 +163,9 @@ TEST(HomeButtonTest, TheSelectionSceneAndTheIntrosLeaveAtOnce) {
 std::vector<std::string> PlayRoad(Game& g, const char* choose) {
   const size_t before = g.SceneLoads().size();
   g.Load("Selection");
+  g.RunUntil([&] { return !g.Active("BlackImage_FadeOut"); }, 8);  // the strip settles, then takes touches
   g.Tap(choose);
+  g.RunUntil([&] { return g.scene_name() != "Selection"; }, 20);  // the giraffe fetches the patient
   for (int guard = 0; guard < 8 && g.scene_name() != "Selection"; ++guard) {
     const std::string here = g.scene_name();
     if (here.rfind("Talking", 0) == 0) {

@@ -1,11 +1,23 @@
 #include "selection/selection_scene.h"
 
+#include <algorithm>
+#include <string>
+
+#include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/scene_file.h"
+#include "engine/tween.h"
+#include "shell/prefs_keys.h"
+#include "shell/service_hooks.h"
 
 namespace shell {
 
 namespace {
+
 SceneConventions SelectionConventions() {
   SceneConventions c;
   c.home = HomeKind::kLeaveAtOnce;
@@ -13,18 +25,474 @@ SceneConventions SelectionConventions() {
   c.home_scene = scenes::kMainMenu;
   return c;
 }
+
+// Indexed by Patient (the rotation order).
+const ArrivalValues kArrivals[] = {
+    {Patient::kPinguin,
+     "Piguin_Button_Func",
+     "Selection_Pinguin_Selected",
+     1.0f,
+     1.0f,
+     1870,
+     {-11, -6, 0},
+     4.0f,
+     0.9f,
+     false,
+     "Penguin_Walking_Animation",
+     25,
+     5.0f,
+     3.5f,
+     "Switch_Scene_Pinguin"},
+    {Patient::kPiggy,
+     "Piggy_Button_Func",
+     "Selection_Piggy_Selected",
+     0.7f,
+     0.75f,
+     -650,
+     {12, -6, 0},
+     2.0f,
+     0.8f,
+     true,
+     "Piggy_Walking_Animation",
+     25,
+     5.0f,
+     4.5f,
+     "Switch_Scene_Piggy"},
+    {Patient::kSquirrel,
+     "Squirrel_Button_Func",
+     "Selection_Squirrel_Selected",
+     0.7f,
+     0.75f,
+     -250,
+     {10, -6, 0},
+     2.0f,
+     0.8f,
+     true,
+     "Squirrel_SidePose_Walking_Animation",
+     35,
+     4.6f,
+     4.5f,
+     "Switch_Scene_Squirrel"},
+    {Patient::kPanda,
+     "Panda_Button_Func",
+     "Selection_Panda_Selected",
+     1.5f,
+     1.0f,
+     1330,
+     {-6, -6, 0},
+     4.0f,
+     0.9f,
+     true,
+     "Panda_Walking_Animation",
+     25,
+     5.0f,
+     4.5f,
+     "Switch_Scene_Panda"},
+};
+
+constexpr const char* kWalkingState = "Zarafa_Walking_Anim_03";
+constexpr const char* kCallState = "sampleanimation";
+constexpr const char* kStage = "Selection";
+constexpr float kTwoPages = 2 * SelectionScene::kPage;
+
+// What lives for the whole run and not in the preferences.
+struct SelectionRun {
+  int item_indication_counter = 0;
+};
+
 }  // namespace
 
-SelectionScene::SelectionScene() : SceneController(SelectionConventions()) {
-  RegisterOp("Piguin_Button_Func", [this] { Choose(Patient::kPinguin); });
-  RegisterOp("Panda_Button_Func", [this] { Choose(Patient::kPanda); });
-  RegisterOp("Piggy_Button_Func", [this] { Choose(Patient::kPiggy); });
-  RegisterOp("Squirrel_Button_Func", [this] { Choose(Patient::kSquirrel); });
+const ArrivalValues& Arrival(Patient p) {
+  return kArrivals[static_cast<int>(p)];
 }
 
-void SelectionScene::Choose(Patient p) {
+SelectionScene::SelectionScene() : SceneController(SelectionConventions()) {
+  RegisterOp("Post_Start", [this] { Post_Start(); });
+  RegisterOp("Make_Scroller_Indication_False", [this] { Make_Scroller_Indication_False(); });
+  RegisterOp("Character_Indication_True", [this] { Character_Indication_True(); });
+  RegisterOp("Character_Indication_False", [this] { Character_Indication_False(); });
+  RegisterOp("Item_Indication_True", [this] { Item_Indication_True(); });
+  RegisterOp("Item_Indication_False", [this] { Item_Indication_False(); });
+  RegisterOp("Piguin_Button_Func", [this] { Piguin_Button_Func(); });
+  RegisterOp("Panda_Button_Func", [this] { Panda_Button_Func(); });
+  RegisterOp("Piggy_Button_Func", [this] { Piggy_Button_Func(); });
+  RegisterOp("Squirrel_Button_Func", [this] { Squirrel_Button_Func(); });
+  RegisterOp("Door_Open_Func", [this] { Door_Open_Func(); });
+  RegisterOp("Door_Close_Func", [this] { Door_Close_Func(); });
+  RegisterOp("Stop_Walking_Sound", [this] { Stop_Walking_Sound(); });
+  RegisterOp("Switch_Scene_Pinguin", [this] { Switch_Scene_Pinguin(); });
+  RegisterOp("Switch_Scene_Panda", [this] { Switch_Scene_Panda(); });
+  RegisterOp("Switch_Scene_Piggy", [this] { Switch_Scene_Piggy(); });
+  RegisterOp("Switch_Scene_Squirrel", [this] { Switch_Scene_Squirrel(); });
+}
+
+void SelectionScene::DeclareFields(engine::Fields& f) {
+  SceneController::DeclareFields(f);
+  f.Bind("Scroller_Content", &Scroller_Content);
+  f.Bind("Scroller_RayCast_Off_01", &Scroller_RayCast_Off_01);
+  f.Bind("Scroller_RayCast_Off_02", &Scroller_RayCast_Off_02);
+  f.Bind("BlackImage_FadeOut", &BlackImage_FadeOut);
+  f.Bind("Scroller_Indication", &Scroller_Indication);
+  f.Bind("Pinguin_Indication", &Pinguin_Indication);
+  f.Bind("Panda_Indication", &Panda_Indication);
+  f.Bind("Piggy_Indication", &Piggy_Indication);
+  f.Bind("Squirrel_Indication", &Squirrel_Indication);
+  f.Bind("Fire_Indication", &Fire_Indication);
+  f.Bind("Printer_Indication", &Printer_Indication);
+  f.Bind("Calender_Indication", &Calender_Indication);
+  f.Bind("Jiraffe_Front_Pose", &Jiraffe_Front_Pose);
+  f.Bind("Door_Animator", &Door_Animator);
+  f.Bind("Panda_Button", &Panda_Button);
+  f.Bind("Piggy_Button", &Piggy_Button);
+  f.Bind("Pinguin_Button", &Pinguin_Button);
+  f.Bind("Squirrel_Button", &Squirrel_Button);
+  f.Bind("Panda_Front_Pose", &Panda_Front_Pose);
+  f.Bind("Piggy_Front_Pose", &Piggy_Front_Pose);
+  f.Bind("Pinguin_Front_Pose", &Pinguin_Front_Pose);
+  f.Bind("Squirrel_Front_Pose", &Squirrel_Front_Pose);
+  f.Bind("Panda_Side_Pose", &Panda_Side_Pose);
+  f.Bind("Piggy_Side_Pose", &Piggy_Side_Pose);
+  f.Bind("Pinguin_Side_Pose", &Pinguin_Side_Pose);
+  f.Bind("Squirrel_Side_Pose", &Squirrel_Side_Pose);
+  f.Bind("All_Wood_Glows_Array", &All_Wood_Glows_Array);
+  f.Bind("Door_Close_Sound", &Door_Close_Sound);
+  f.Bind("Jiraffe_Walking_Sound", &Jiraffe_Walking_Sound);
+  f.Bind("Come_Sound", &Come_Sound);
+  f.Bind("Scroller_Min_X", &Scroller_Min_X);
+  f.Bind("Scroller_Max_X", &Scroller_Max_X);
+}
+
+// What the scene file must give beyond what its bindings check: named here, before anything runs.
+void SelectionScene::Awake() {
+  auto fail = [this](const std::string& what) {
+    throw engine::SceneFileError("scene \"" + scene().name() + "\": object \"" + object().path() +
+                                 "\": " + type_name() + ": " + what);
+  };
+  if (!Piggy_Front_Pose->animator()) fail("field \"Piggy_Front_Pose\": the object needs an animator");
+  for (engine::GameObject* log : All_Wood_Glows_Array)
+    if (!log->sprite() && !log->image())
+      fail("field \"All_Wood_Glows_Array\": \"" + log->path() + "\" needs a sprite or a UI image");
+  if (!(Scroller_Min_X <= Scroller_Max_X))
+    fail("field \"Scroller_Min_X\": the strip's left end lies beyond its right end, \"Scroller_Max_X\"");
+  for (engine::GameObject* o = Scroller_Content; o && !canvas_; o = o->parent())
+    if (o->canvas()) canvas_ = o;
+  if (!canvas_) fail("field \"Scroller_Content\": the strip must lie on a canvas");
+}
+
+void SelectionScene::Start() {
+  scene().tweens().Start(Bg_Sound->object(), engine::VolumeTo(0.5f, 2));
+  Piggy_Front_Pose->animator()->EnableResetPlay("Piggy Front Pose Idle_00");
+  GuardedProgressionEvent(engine(), Progression::kStart, kStage);
+  Invoke("Post_Start", 3);
+}
+
+void SelectionScene::Update() {
+  SceneController::Update();
+  DragStrip();
+}
+
+// ---------------------------------------------------------------- the opening
+
+float SelectionScene::OpeningPan(engine::Prefs& prefs) {
+  if (prefs.GetInt(keys::kPinguinPlayed) == 1) return -1000;
+  if (prefs.GetInt(keys::kPandaPlayed) == 1) return kPage;
+  if (prefs.GetInt(keys::kPiggyPlayed) == 1) return -1000;
+  if (prefs.GetInt(keys::kSquirrelPlayed) == 1) return 885;
+  return kPage;
+}
+
+Patient SelectionScene::DuePatient(engine::Prefs& prefs) {
+  if (prefs.GetInt(keys::kPinguinPlayed) == 1) return Patient::kPiggy;
+  if (prefs.GetInt(keys::kPiggyPlayed) == 1) return Patient::kSquirrel;
+  if (prefs.GetInt(keys::kSquirrelPlayed) == 1) return Patient::kPanda;
+  return Patient::kPinguin;
+}
+
+int& SelectionScene::Item_Indication_Counter(engine::Engine& engine) {
+  return engine.Service<SelectionRun>().item_indication_counter;
+}
+
+void SelectionScene::Post_Start() {
+  const float offset = OpeningPan(engine().prefs());
+  PanStrip(Scroller_Content->local_position.x + offset, 1, 1, [this] { Settle(); });
+  LogEvent(engine(), "Game_Start");
+  LogEvent(engine(), "MainMenu_Start");
+  LogEvent(engine(), "Selection_Start");
+}
+
+void SelectionScene::Settle() {
+  SetStripTouch(true);
+  Invoke("Make_Scroller_Indication_False", 3);
+  Item_Indication_True();
+  Character_Indication_True();
+  BlackImage_FadeOut->raycast_target = false;
+  BlackImage_FadeOut->object().SetActive(false);
+  // Every visit starts with the chimney out.
+  engine().prefs().SetInt(keys::kChimniButtonPressedValue, 0);
+  for (engine::GameObject* log : All_Wood_Glows_Array) {
+    scene().tweens().PauseConfigured(log->id());
+    const engine::Color out{1, 1, 1, 0};
+    if (log->sprite())
+      log->sprite()->color = out;
+    else
+      log->image()->color = out;
+  }
+}
+
+void SelectionScene::Make_Scroller_Indication_False() {
+  Scroller_Indication->SetActive(false);
+}
+
+// ---------------------------------------------------------------- hints
+
+engine::GameObject* SelectionScene::Indication(Patient p) const {
+  switch (p) {
+    case Patient::kPinguin:
+      return Pinguin_Indication;
+    case Patient::kPiggy:
+      return Piggy_Indication;
+    case Patient::kSquirrel:
+      return Squirrel_Indication;
+    case Patient::kPanda:
+      return Panda_Indication;
+  }
+  return Pinguin_Indication;
+}
+
+void SelectionScene::Character_Indication_True() {
+  Character_Indication_False();
+  Indication(DuePatient(engine().prefs()))->SetActive(true);
+}
+
+void SelectionScene::Character_Indication_False() {
+  for (Patient p : kPatients) Indication(p)->SetActive(false);
+}
+
+void SelectionScene::Item_Indication_True() {
+  int& visits = Item_Indication_Counter(engine());
+  ++visits;
+  if (visits < 3) return;  // the first two visits of a run show no prop hints
+  Item_Indication_Random_Counter = engine().random().Range(0, 3);
+  switch (Item_Indication_Random_Counter) {
+    case 0:
+      Fire_Indication->SetActive(true);
+      Calender_Indication->SetActive(true);
+      break;
+    case 1:
+      Printer_Indication->SetActive(true);
+      Fire_Indication->SetActive(true);
+      break;
+    default:
+      Calender_Indication->SetActive(true);
+      Printer_Indication->SetActive(true);
+      break;
+  }
+}
+
+void SelectionScene::Item_Indication_False() {
+  Fire_Indication->SetActive(false);
+  Printer_Indication->SetActive(false);
+  Calender_Indication->SetActive(false);
+}
+
+// ---------------------------------------------------------------- the arrival
+
+void SelectionScene::Piguin_Button_Func() {
+  Arrive(Arrival(Patient::kPinguin));
+}
+void SelectionScene::Panda_Button_Func() {
+  Arrive(Arrival(Patient::kPanda));
+}
+void SelectionScene::Piggy_Button_Func() {
+  Arrive(Arrival(Patient::kPiggy));
+}
+void SelectionScene::Squirrel_Button_Func() {
+  Arrive(Arrival(Patient::kSquirrel));
+}
+
+engine::GameObject* SelectionScene::FrontPose(Patient p) const {
+  switch (p) {
+    case Patient::kPinguin:
+      return Pinguin_Front_Pose;
+    case Patient::kPiggy:
+      return Piggy_Front_Pose;
+    case Patient::kSquirrel:
+      return Squirrel_Front_Pose;
+    case Patient::kPanda:
+      return Panda_Front_Pose;
+  }
+  return Pinguin_Front_Pose;
+}
+
+engine::Animator* SelectionScene::SidePose(Patient p) const {
+  switch (p) {
+    case Patient::kPinguin:
+      return Pinguin_Side_Pose;
+    case Patient::kPiggy:
+      return Piggy_Side_Pose;
+    case Patient::kSquirrel:
+      return Squirrel_Side_Pose;
+    case Patient::kPanda:
+      return Panda_Side_Pose;
+  }
+  return Pinguin_Side_Pose;
+}
+
+void SelectionScene::Arrive(const ArrivalValues& v) {
+  SetStripTouch(false);
+  Item_Indication_False();
+  Character_Indication_False();
   Button_Sound->Play();
+  for (engine::Button* b : {Pinguin_Button, Panda_Button, Piggy_Button, Squirrel_Button})
+    b->SetInteractable(false);
+  Jiraffe_Front_Pose->EnableResetPlay(kWalkingState);
+  PanStrip(Scroller_Content->local_position.x - kTwoPages, v.opening_time, 0, [this, &v] { ToTheDoor(v); });
+  LogEvent(engine(), v.selected_event);
+}
+
+void SelectionScene::ToTheDoor(const ArrivalValues& v) {
+  Invoke("Door_Open_Func", 0.4f);
+  scene().tweens().Start(
+      Jiraffe_Front_Pose->object(),
+      engine::LocalMoveTo(kDoorSpot, v.door_walk_time).Ease(engine::Ease::kLinear).Then([this, &v] {
+        ToThePatient(v);
+      }));
+}
+
+void SelectionScene::ToThePatient(const ArrivalValues& v) {
+  auto& tweens = scene().tweens();
+  engine::GameObject& giraffe = Jiraffe_Front_Pose->object();
+  const float s = v.giraffe_scale;
+  PanStrip(v.strip_target, v.walk_in_time, 0, nullptr);
+  tweens.Start(giraffe, engine::LocalMoveTo(v.giraffe_target, v.walk_in_time).Ease(engine::Ease::kLinear));
+  tweens.Start(giraffe, engine::ScaleTo({s, s, 1}, v.walk_in_time).Then([this, &v] { Call(v); }));
+}
+
+void SelectionScene::Call(const ArrivalValues& v) {
+  const float s = v.giraffe_scale;
+  Jiraffe_Front_Pose->ResetToDefaultPose();
+  Jiraffe_Front_Pose->Play(kCallState);
+  Come_Sound->Play();
+  // A one-second pause while the giraffe calls: the same scale once more.
+  scene().tweens().Start(Jiraffe_Front_Pose->object(),
+                         engine::ScaleTo({s, s, 1}, 1).Then([this, &v] { Leave(v); }));
+}
+
+void SelectionScene::Leave(const ArrivalValues& v) {
+  auto& tweens = scene().tweens();
+  engine::GameObject& giraffe = Jiraffe_Front_Pose->object();
+  const float s = v.giraffe_scale;
+  constexpr float far = kGiraffeFarScale;
+
+  if (v.hide_front_pose) FrontPose(v.patient)->SetActive(false);
+  engine::Animator* side = SidePose(v.patient);
+  side->object().SetActive(true);
+  side->EnableResetPlay(v.walking_state);
+
+  giraffe.local_scale = {-s, s, 1};  // it turns to face the door
+  tweens.Start(giraffe, engine::ScaleTo({-far, far, 1}, 6));
+  Jiraffe_Front_Pose->EnableResetPlay(kWalkingState);
+  if (v.patient == Patient::kPinguin)
+    tweens.Start(giraffe, engine::LocalY(-4.75f, 6).Ease(engine::Ease::kLinear));
+
+  Invoke("Stop_Walking_Sound", 6);
+  Invoke("Door_Close_Func", 4.75f);
+  tweens.Start(side->object(), engine::LocalX(v.exit_x, v.exit_time).Ease(engine::Ease::kLinear));
+  tweens.Start(giraffe, engine::LocalX(kGiraffeExitX, 5).Ease(engine::Ease::kLinear).Then([this] {
+    Jiraffe_Front_Pose->object().local_scale = {far, far, 1};
+  }));
+  PanStrip(Scroller_Content->local_position.x - kTwoPages, v.final_pan_time, 0,
+           [this, &v] { Invoke(v.switch_operation, 2.75f); });
+}
+
+void SelectionScene::Door_Open_Func() {
+  Door_Close_Sound->Play();
+  Jiraffe_Walking_Sound->Play();
+  Door_Animator->SetEnabled(true);
+  Door_Animator->speed = 4;
+  Door_Animator->Play("Door_Open");
+}
+
+void SelectionScene::Door_Close_Func() {
+  Door_Close_Sound->Play();
+  Door_Animator->SetEnabled(true);
+  Door_Animator->speed = 4;
+  Door_Animator->ResetToDefaultPose();
+  Door_Animator->Play("Door_Close");
+}
+
+void SelectionScene::Stop_Walking_Sound() {
+  Jiraffe_Walking_Sound->Stop();
+}
+
+void SelectionScene::Switch_Scene_Pinguin() {
+  SwitchScene(Patient::kPinguin);
+}
+void SelectionScene::Switch_Scene_Panda() {
+  SwitchScene(Patient::kPanda);
+}
+void SelectionScene::Switch_Scene_Piggy() {
+  SwitchScene(Patient::kPiggy);
+}
+void SelectionScene::Switch_Scene_Squirrel() {
+  SwitchScene(Patient::kSquirrel);
+}
+
+void SelectionScene::SwitchScene(Patient p) {
+  scene().tweens().Start(Bg_Sound->object(), engine::VolumeTo(0, 0.5f));
+  GuardedProgressionEvent(engine(), Progression::kComplete, kStage);
   engine().LoadScene(SceneForChosenPatient(p, engine().prefs()));
+}
+
+// ---------------------------------------------------------------- the strip
+
+float SelectionScene::ClampToStrip(float x) const {
+  return std::clamp(x, Scroller_Min_X, Scroller_Max_X);
+}
+
+// A pan that would run past an end of the strip stops there, at the pan's own end, so the stages that
+// follow keep their times.
+void SelectionScene::PanStrip(float to, float duration, float delay, std::function<void()> then) {
+  engine::TweenSpec pan = engine::LocalX(ClampToStrip(to), duration).Ease(engine::Ease::kLinear).Delay(delay);
+  if (then) pan.Then(std::move(then));
+  scene().tweens().Start(*Scroller_Content, std::move(pan));
+}
+
+void SelectionScene::SetStripTouch(bool on) {
+  Scroller_RayCast_Off_01->raycast_target = on;
+  Scroller_RayCast_Off_02->raycast_target = on;
+  if (!on) dragging_ = false;
+}
+
+// The child slides the strip with a finger pressed on its touch-catching images (not on a button). The
+// strip follows the finger and stops at its ends; it holds still while the exit panel is open.
+void SelectionScene::DragStrip() {
+  const engine::Input& input = engine().input();
+  const bool down = input.pointer_down();
+  const bool pressed_now = down && !was_down_;
+  was_down_ = down;
+  if (!down || !exit_panel_bool) {
+    dragging_ = false;
+    return;
+  }
+  if (pressed_now) {
+    // Only a press on the strip itself takes it along; one that began on a button or a panel never does.
+    const engine::Engine::PressHit hit = engine().HitAt(input.pointer());
+    if (hit.ui && !hit.button &&
+        (hit.ui == &Scroller_RayCast_Off_01->object() || hit.ui == &Scroller_RayCast_Off_02->object())) {
+      dragging_ = true;
+      grab_pointer_x_ = input.pointer().x;
+      grab_strip_x_ = Scroller_Content->local_position.x;
+    }
+  }
+  if (!dragging_) return;
+  // Screen pixels to the strip's local units: the canvas scale and the scale of what holds the strip.
+  float px_per_unit = engine().CanvasScale(*canvas_->canvas());
+  if (engine::GameObject* holder = Scroller_Content->parent())
+    px_per_unit *= holder->lossy_scale().x / canvas_->lossy_scale().x;
+  if (!(px_per_unit > 0)) return;
+  Scroller_Content->local_position.x =
+      ClampToStrip(grab_strip_x_ + (input.pointer().x - grab_pointer_x_) / px_per_unit);
 }
 
 }  // namespace shell
