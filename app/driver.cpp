@@ -126,7 +126,9 @@ int RunHeadless(const Options& o, std::ostream& err) {
     if (trace_out) trace_out->flush();
     if (autoplay && autoplay->treatments_done() < o.autoplay_count) {
       err << "dental-clinic: autoplay finished " << autoplay->treatments_done() << " of " << o.autoplay_count
-          << " treatments in " << limit << " s; its last action: " << autoplay->last_action() << "\n";
+          << " treatments in " << limit
+          << " s; its last action: " << (autoplay->last_action().empty() ? "none" : autoplay->last_action())
+          << "\n";
       return kExitRunFailed;
     }
     return shots.CheckAllTaken(engine.unscaled_time(), err);

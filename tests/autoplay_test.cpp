@@ -132,3 +132,42 @@ TEST_F(Played, TheMouthwashSequenceStandsStillInThePauseAndResumesWhereItStood) 
 }
 
 }  // namespace
+
+namespace {
+
+// The road of one treatment, from the splash, by the autoplay player alone: play in the menu, the
+// penguin the hint points at, its intro, its treatment, and back in the clinic, which pans by -1000 to
+// the pig, due next, and points at it.
+TEST_F(Played, FromTheSplashThroughThePenguinsTreatmentBackToTheClinic) {
+  g.Load("Splash");
+  ASSERT_TRUE(PlayUntil([&] { return player.treatments_done() == 1; }, 400)) << player.last_action();
+  EXPECT_EQ(g.SceneLoads(), (std::vector<std::string>{"Splash", "MainMenu", "Selection", "Talking Pinguin",
+                                                      "GamePlay Pinguin", "Selection"}));
+  EXPECT_EQ(g.engine.prefs().GetInt("Pinguin_Played"), 1);
+  const float start = g.Find("Scroller_Content").local_position.x;
+  g.RunToGameTime(5.1);
+  EXPECT_FLOAT_EQ(g.Find("Scroller_Content").local_position.x, start - 1000);
+  EXPECT_TRUE(g.Active("Piggy_Indication"));
+  for (const char* other : {"Pinguin_Indication", "Panda_Indication", "Squirrel_Indication"})
+    EXPECT_FALSE(g.Active(other)) << other;
+}
+
+// With a count, the player treats patient after patient along the rotation; the intros are skipped
+// when asked.
+TEST(AutoplayRoadTest, TreatsFourPatientsInARowSkippingTheIntros) {
+  Game g;
+  app::Autoplay player(g.engine, {4, true});
+  g.Load("Splash");
+  for (int frame = 0; frame < 60 * 600 && player.Tick(); ++frame) g.engine.Step(Game::kDt);
+  EXPECT_EQ(player.treatments_done(), 4);
+  std::vector<std::string> treatments;
+  for (const std::string& s : g.SceneLoads())
+    if (s.rfind("GamePlay ", 0) == 0) treatments.push_back(s);
+  EXPECT_EQ(treatments, (std::vector<std::string>{"GamePlay Pinguin", "GamePlay Piggy", "GamePlay Squirrel",
+                                                  "GamePlay Panda"}));
+  EXPECT_EQ(g.SceneLoads().back(), "Selection");
+  for (const char* key : {"Pinguin_Played", "Piggy_Played", "Squirrel_Played", "Panda_Played"})
+    EXPECT_EQ(g.engine.prefs().GetInt(key), key == std::string("Panda_Played")) << key;
+}
+
+}  // namespace

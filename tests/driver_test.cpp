@@ -80,6 +80,8 @@ TEST(OptionsTest, BadOptionsAreNamed) {
       {{"--screenshot", "-1:a.png"}, "option --screenshot: expected T:FILE"},
       {{"--screenshot", "a.png"}, "option --screenshot: expected T:FILE"},
       {{"--screenshot", "2:"}, "option --screenshot: no file after the time in \"2:\""},
+      {{"--autoplay-count", "0"},
+       "option --autoplay-count: expected a whole number from 1 to 1000, got \"0\""},
   };
   for (auto& c : cases) {
     std::string error;
@@ -191,6 +193,16 @@ TEST_F(DriverTest, TheRoadScriptWalksFromTheSplashToThePenguinsFirstTool) {
                                              "GamePlay Pinguin"}));
 }
 
+// The autoplay player's run ends with success once its treatment is over and the next scene runs.
+TEST_F(DriverTest, AnAutoplayRunEndsWhenItsTreatmentIsDone) {
+  std::string trace = (dir.path / "autoplay.jsonl").string();
+  ASSERT_EQ(Run({"--headless", "--scene", "GamePlay Panda", "--autoplay", "--trace", trace}), 0) << err.str();
+  std::vector<std::string> loads;
+  for (auto& l : ReadTrace(trace))
+    if (l["kind"] == "scene_load") loads.push_back(l["name"]);
+  EXPECT_EQ(loads, (std::vector<std::string>{"GamePlay Panda", "Selection"}));
+}
+
 // The flow variant is switched on only when asked for: by the option, or by the settings file found in
 // the data directory.
 TEST_F(DriverTest, TheFlowVariantIsOnOnlyWhenAskedFor) {
@@ -243,6 +255,13 @@ TEST_F(DriverTest, RunProblemsAreOneLineAndNonZero) {
       {{"--headless", "--settings", dir.Write("s.json", R"({"flow_variant": "yes"})")},
        app::kExitBadInput,
        "s.json: setting \"flow_variant\": expected true or false"},
+      {{"--headless", "--autoplay", "--script", dir.Write("w.txt", "wait 1\n")},
+       app::kExitBadInput,
+       "--autoplay and --script cannot play at once"},
+      // Not done by the time limit: a failure that says how far it came, never a success.
+      {{"--headless", "--autoplay", "--max-seconds", "5"},
+       app::kExitRunFailed,
+       "autoplay finished 0 of 1 treatments in 5 s; its last action: "},
   };
   for (auto& c : cases) {
     err.str("");
