@@ -13,7 +13,7 @@ table='
 Demo|demo|10.6|scripts/demo.txt
 Splash|splash|1.5|
 MainMenu|main_menu|7.5|
-Selection|selection|1.5|
+Selection|selection|6|
 Talking Pinguin|talking_pinguin|16|
 Talking Panda|talking_panda|15|
 Talking Piggy|talking_piggy|23|
@@ -36,11 +36,11 @@ mkdir -p docs/screenshots
 status=0
 while IFS='|' read -r name file seconds script; do
   [ -n "$name" ] || continue
-  args=(--headless --scene "$name" --max-seconds "$seconds" --screenshot "$seconds:docs/screenshots/$file.png")
+  args=(--headless --scene "$name" --screenshot "$seconds:docs/screenshots/$file.png")
   case "$script" in
-    "") ;;
-    autoplay) args+=(--autoplay) ;;
-    *) args+=(--script "$script") ;;
+    "") args+=(--max-seconds "$seconds") ;;
+    autoplay) args+=(--autoplay) ;;  # the run ends with the treatment
+    *) args+=(--max-seconds "$seconds" --script "$script") ;;
   esac
   if "$build/dental-clinic" "${args[@]}"; then
     echo "docs/screenshots/$file.png"
