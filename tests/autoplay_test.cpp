@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      "design:PandaFifthToolStart", "design:PandaFifthToolComplete",
                                      "design:PandaSixthToolStart", "design:PandaSixthToolCompleted",
                                      "design:PandaSeventhToolStart", "design:PandaSeventhToolCompleted",
-                                     "named:GamePlay_Panda_Complete", "progression:2:PandaGamePlay"}}));
+                                     "named:GamePlay_Panda_Complete", "progression:2:PandaGamePlay"}}),
+    [](const ::testing::TestParamInfo<TreatmentCase>& info) {
+      return std::string(info.param.scene).substr(9);
+    });
 
 // From the last tooth: the closing starts when the laser is home; the black cover comes 9.25 s and the
 // next scene 9.75 s after the closing's start.

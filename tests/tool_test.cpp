@@ -87,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ContactCase{"GamePlay Panda", "ToothBrush_Drag_Obj", "YellowTeeth", false, 11},
                       ContactCase{"GamePlay Panda", "ToothBrush_Drag_Obj", "YellowTeeth", true, 102},
                       ContactCase{"GamePlay Panda", "Laser_Drag", "WhiteTeeth", false, 2},
-                      ContactCase{"GamePlay Panda", "Laser_Drag", "WhiteTeeth", true, 4}));
+                      ContactCase{"GamePlay Panda", "Laser_Drag", "WhiteTeeth", true, 4}),
+    [](const ::testing::TestParamInfo<ContactCase>& info) {
+      const ContactCase& c = info.param;
+      return std::string(c.scene).substr(9) + "_" + c.tag + (c.stay ? "_Steps" : "_Starts");
+    });
 
 struct PinguinTools : ::testing::Test {
   Game g;
