@@ -217,10 +217,14 @@ void Animator::Play(std::string_view name) {
   Apply();
 }
 
-void Animator::EnableResetPlay(std::string_view state) {
-  SetEnabled(true);
+void Animator::ResetPlay(std::string_view state) {
   ResetToDefaultPose();
   Play(state);
+}
+
+void Animator::EnableResetPlay(std::string_view state) {
+  SetEnabled(true);
+  ResetPlay(state);
 }
 
 bool Animator::finished() const {

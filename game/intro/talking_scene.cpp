@@ -47,13 +47,6 @@ Tween Linear(Tween tween) {
   return tween.Ease(Ease::kLinear);
 }
 
-// Reset and play (`enable` first, when asked) a state on an animator.
-void PlayState(engine::Animator& animator, const char* state, bool enable) {
-  if (enable) animator.SetEnabled(true);
-  animator.ResetToDefaultPose();
-  animator.Play(state);
-}
-
 }  // namespace
 
 TalkingScene::TalkingScene(TalkingValues values)
@@ -108,10 +101,10 @@ Sequence TalkingScene::Post_Start() {
   auto& tweens = scene().tweens();
   engine::GameObject& camera = Main_Camera_Obj->object();
   co_await Wait(3);
-  PlayState(*Side_Pose, values_.idle_state, true);
+  Side_Pose->EnableResetPlay(values_.idle_state);
   tweens.Start(camera, Linear(engine::LocalX(kDoorX, values_.pan_to_door_time)));
   co_await Wait(values_.walk_wait);
-  PlayState(*Side_Pose, values_.walking_state, true);
+  Side_Pose->EnableResetPlay(values_.walking_state);
   Walking_Sound->Play();
   tweens.Start(camera, Linear(engine::LocalX(0, values_.walk_time)));
   tweens.Start(Side_Pose->object(),
@@ -121,7 +114,7 @@ Sequence TalkingScene::Post_Start() {
 
 void TalkingScene::Arrived() {
   Walking_Sound->Stop();
-  PlayState(*Side_Pose, values_.idle_state, false);
+  Side_Pose->ResetPlay(values_.idle_state);
   JumpToSeat_Sound->Play();
   scene().tweens().Start(
       Side_Pose->object(),
@@ -144,7 +137,7 @@ void TalkingScene::Landed() {
 void TalkingScene::GiraffeCalled() {
   auto& tweens = scene().tweens();
   Walking_Sound->Play();
-  PlayState(*Jirrafe, "Zarafa_Walking_Anim_03", true);
+  Jirrafe->EnableResetPlay("Zarafa_Walking_Anim_03");
   tweens.Start(Main_Camera_Obj->object(), Linear(engine::LocalX(0, values_.giraffe_walk_time)));
   tweens.Start(Jirrafe->object(),
                Linear(engine::LocalMoveTo(kGiraffeTarget, values_.giraffe_walk_time)).Then([this] {
@@ -154,7 +147,7 @@ void TalkingScene::GiraffeCalled() {
 
 void TalkingScene::GiraffeArrived() {
   Walking_Sound->Stop();
-  PlayState(*Jirrafe, "sampleanimation", true);
+  Jirrafe->EnableResetPlay("sampleanimation");
   WhatHappenedToYou->Play();
   StartSequence(Open_Think_PopUp());
 }
@@ -165,12 +158,12 @@ Sequence TalkingScene::Open_Think_PopUp() {
   auto& tweens = scene().tweens();
   engine::GameObject& camera = Main_Camera_Obj->object();
   co_await Wait(values_.zoom_wait);
-  PlayState(*Jirrafe, "Zarafa_Talking_Anim", false);
+  Jirrafe->ResetPlay("Zarafa_Talking_Anim");
   tweens.Start(camera, engine::FovTo(kZoomedFov, values_.zoom_time));
   tweens.Start(camera, engine::MoveTo(kZoomCamera, values_.zoom_time));
   co_await Wait(values_.telling_wait);
   Jirrafe->object().SetActive(false);
-  PlayState(*On_Chair, values_.telling_state, true);
+  On_Chair->EnableResetPlay(values_.telling_state);
   co_await Wait(0.5f);
   Think_Pop_Obj->SetActive(true);
   tweens.Start(Think_Pop_BlackScreen->object(),
@@ -205,8 +198,8 @@ void TalkingScene::Dimmed() {
 }
 
 void TalkingScene::MotherAndBabyShown() {
-  PlayState(*Pinguin_Baby, "Pinguin_Baby_Listening_Animation", false);
-  PlayState(*Pinguin_Mommy, "Pinguin_Mommy_Talking_Animation", false);
+  Pinguin_Baby->ResetPlay("Pinguin_Baby_Listening_Animation");
+  Pinguin_Mommy->ResetPlay("Pinguin_Mommy_Talking_Animation");
   Reply->Play();
   StartSequence(Close_Think_Pop());
 }
@@ -233,7 +226,7 @@ void TalkingScene::Burger_Func_02() {
 Sequence TalkingScene::Close_Think_Pop() {
   co_await Wait(kBubbleTime);
   auto& tweens = scene().tweens();
-  if (values_.close_state) PlayState(*On_Chair, values_.close_state, true);
+  if (values_.close_state) On_Chair->EnableResetPlay(values_.close_state);
   PopUp_Close_Sound->Play();
   if (values_.thought == Thought::kBurgers) {
     tweens.Start(*Think_Bubble_01, engine::ScaleTo({0, 0, 1}, 0.1f));
@@ -243,7 +236,7 @@ Sequence TalkingScene::Close_Think_Pop() {
 }
 
 void TalkingScene::BubbleClosed() {
-  if (values_.back_state) PlayState(*On_Chair, values_.back_state, true);
+  if (values_.back_state) On_Chair->EnableResetPlay(values_.back_state);
   scene().tweens().Start(Think_Pop_BlackScreen->object(),
                          engine::SpriteFade(0, values_.undim_time).Then([this] { Undimmed(); }));
 }

@@ -486,9 +486,10 @@ void TreatmentController::MakeToolUsable(engine::GameObject& tool) {
 }
 
 void TreatmentController::PlayState(engine::Animator& animator, const char* state, bool enable) {
-  if (enable) animator.SetEnabled(true);
-  animator.ResetToDefaultPose();
-  animator.Play(state);
+  if (enable)
+    animator.EnableResetPlay(state);
+  else
+    animator.ResetPlay(state);
 }
 
 void TreatmentController::FadeSprites(const std::vector<engine::Sprite*>& sprites, float alpha,

@@ -58,6 +58,8 @@ class Animator {
   /// Plays `state` from its start and applies its first frame at once. An unknown name is ignored
   /// with a warning on stderr (the game goes on).
   void Play(std::string_view state);
+  /// Every animated property back to its default, then `state` from its beginning.
+  void ResetPlay(std::string_view state);
   /// The animator's `enabled`, reset and play, as one call: what the game means by "enable, reset and play".
   void EnableResetPlay(std::string_view state);
 
