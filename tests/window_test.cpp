@@ -126,6 +126,25 @@ TEST(WindowTest, AClickInTheWindowPressesTheButtonUnderIt) {
   EXPECT_NE(text.str().find(R"("kind":"press","name":"Start_Button")"), std::string::npos) << text.str();
 }
 
+// The autoplay player plays in the real window too, for a person to watch: in the penguin's room it
+// presses the lamp when it may be pressed (6.25 s), and the first tool comes.
+TEST(WindowTest, TheAutoplayPlayerPlaysInTheWindow) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  testing_support::TempDir dir("window_autoplay");
+  const std::string trace = (dir.path / "trace.jsonl").string();
+  std::string err;
+  ASSERT_EQ(Shell("xvfb-run -a -n 350 env " + WindowEnv() + " " + std::string(DENTAL_CLINIC_BIN) +
+                      " --scene \"GamePlay Pinguin\" --autoplay --max-seconds 8 --trace " + trace +
+                      " --data-dir " + (dir.path / "data").string(),
+                  &err),
+            0)
+      << err;
+  std::ifstream in(trace);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find(R"("kind":"press","name":"Lamp_Rotating")"), std::string::npos) << text.str();
+}
+
 TEST(WindowTest, WithoutADisplayItSaysSoAndPointsToHeadless) {
   std::string err;
   int code = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(DENTAL_CLINIC_BIN) +
