@@ -245,27 +245,28 @@ void SelectionScene::Make_Scroller_Indication_False() {
 
 // ---------------------------------------------------------------- hints
 
-engine::GameObject* SelectionScene::Indication(Patient p) const {
+// A patient's own objects in the hall: its hint, its waiting pose and its walking pose.
+SelectionScene::PatientParts SelectionScene::Parts(Patient p) const {
   switch (p) {
     case Patient::kPinguin:
-      return Pinguin_Indication;
+      return {Pinguin_Indication, Pinguin_Front_Pose, Pinguin_Side_Pose};
     case Patient::kPiggy:
-      return Piggy_Indication;
+      return {Piggy_Indication, Piggy_Front_Pose, Piggy_Side_Pose};
     case Patient::kSquirrel:
-      return Squirrel_Indication;
+      return {Squirrel_Indication, Squirrel_Front_Pose, Squirrel_Side_Pose};
     case Patient::kPanda:
-      return Panda_Indication;
+      break;
   }
-  return Pinguin_Indication;
+  return {Panda_Indication, Panda_Front_Pose, Panda_Side_Pose};
 }
 
 void SelectionScene::Character_Indication_True() {
   Character_Indication_False();
-  Indication(DuePatient(engine().prefs()))->SetActive(true);
+  Parts(DuePatient(engine().prefs())).indication->SetActive(true);
 }
 
 void SelectionScene::Character_Indication_False() {
-  for (Patient p : kPatients) Indication(p)->SetActive(false);
+  for (Patient p : kPatients) Parts(p).indication->SetActive(false);
 }
 
 void SelectionScene::Item_Indication_True() {
@@ -308,34 +309,6 @@ void SelectionScene::Piggy_Button_Func() {
 }
 void SelectionScene::Squirrel_Button_Func() {
   Arrive(Arrival(Patient::kSquirrel));
-}
-
-engine::GameObject* SelectionScene::FrontPose(Patient p) const {
-  switch (p) {
-    case Patient::kPinguin:
-      return Pinguin_Front_Pose;
-    case Patient::kPiggy:
-      return Piggy_Front_Pose;
-    case Patient::kSquirrel:
-      return Squirrel_Front_Pose;
-    case Patient::kPanda:
-      return Panda_Front_Pose;
-  }
-  return Pinguin_Front_Pose;
-}
-
-engine::Animator* SelectionScene::SidePose(Patient p) const {
-  switch (p) {
-    case Patient::kPinguin:
-      return Pinguin_Side_Pose;
-    case Patient::kPiggy:
-      return Piggy_Side_Pose;
-    case Patient::kSquirrel:
-      return Squirrel_Side_Pose;
-    case Patient::kPanda:
-      return Panda_Side_Pose;
-  }
-  return Pinguin_Side_Pose;
 }
 
 void SelectionScene::Arrive(const ArrivalValues& v) {
@@ -384,8 +357,8 @@ void SelectionScene::Leave(const ArrivalValues& v) {
   const float s = v.giraffe_scale;
   constexpr float far = kGiraffeFarScale;
 
-  if (v.hide_front_pose) FrontPose(v.patient)->SetActive(false);
-  engine::Animator* side = SidePose(v.patient);
+  if (v.hide_front_pose) Parts(v.patient).front_pose->SetActive(false);
+  engine::Animator* side = Parts(v.patient).side_pose;
   side->object().SetActive(true);
   side->EnableResetPlay(v.walking_state);
 

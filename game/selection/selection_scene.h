@@ -141,9 +141,12 @@ class SelectionScene : public SceneController {
   float ClampToStrip(float x) const;
   void SetStripTouch(bool on);
   void DragStrip();
-  engine::GameObject* FrontPose(Patient p) const;
-  engine::Animator* SidePose(Patient p) const;
-  engine::GameObject* Indication(Patient p) const;
+  struct PatientParts {
+    engine::GameObject* indication;
+    engine::GameObject* front_pose;
+    engine::Animator* side_pose;
+  };
+  PatientParts Parts(Patient p) const;
 
   engine::GameObject* canvas_ = nullptr;
   bool was_down_ = false;

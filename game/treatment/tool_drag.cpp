@@ -158,65 +158,37 @@ void ToolDrag::Start() {
   if (Use_Moving_Indication) InvokeRepeating("Show_Indication", 1, 5);
 }
 
-const std::vector<engine::Sprite*>& ToolDrag::sprites() const {
+// What belongs to the tool's kind: its sprites, its teeth, and the controller's working sound and
+// voice-over for it.
+// Without a controller (a tool in a scene without its patient's) the sounds are missing.
+ToolDrag::KindParts ToolDrag::Parts() const {
+  const TreatmentController* c = controller();
+  auto sound = [c](engine::SoundSource* TreatmentController::*field) { return c ? c->*field : nullptr; };
   switch (kind_) {
     case Kind::kToolTip:
-      return PS_Tool_Tip_SortOrder_Array;
+      return {PS_Tool_Tip_SortOrder_Array, PS_ToolTip_HintObject,
+              sound(&TreatmentController::Cavity_Tool_Sound), sound(&TreatmentController::Tweezer_VoiceOver)};
     case Kind::kStainRemover:
-      return RS_Stain_Remover_SortOrder_Array;
+      return {RS_Stain_Remover_SortOrder_Array, RS_StainRemover_HintObject,
+              sound(&TreatmentController::Cavity_Tool_Sound),
+              sound(&TreatmentController::StainRemover_VoiceOver)};
     case Kind::kToothPaste:
-      return ToothPaste_SortOrder_Array;
+      return {ToothPaste_SortOrder_Array, ToothPaste_HintObject,
+              sound(&TreatmentController::ToothBrush_Sound),
+              sound(&TreatmentController::ToothBrush_VoiceOver)};
     case Kind::kLaser:
       break;
   }
-  return Laser_SortOrder_Array;
+  return {Laser_SortOrder_Array, Laser_HintObject, sound(&TreatmentController::Laser_Apply_Sound),
+          sound(&TreatmentController::Laser_VoiceOver)};
 }
 
 const std::vector<shell::Hint_Script*>& ToolDrag::teeth() const {
-  switch (kind_) {
-    case Kind::kToolTip:
-      return PS_ToolTip_HintObject;
-    case Kind::kStainRemover:
-      return RS_StainRemover_HintObject;
-    case Kind::kToothPaste:
-      return ToothPaste_HintObject;
-    case Kind::kLaser:
-      break;
-  }
-  return Laser_HintObject;
-}
-
-engine::SoundSource* ToolDrag::working_sound() const {
-  TreatmentController* c = controller();
-  switch (kind_) {
-    case Kind::kToolTip:
-    case Kind::kStainRemover:
-      return c->Cavity_Tool_Sound;
-    case Kind::kToothPaste:
-      return c->ToothBrush_Sound;
-    case Kind::kLaser:
-      break;
-  }
-  return c->Laser_Apply_Sound;
-}
-
-engine::SoundSource* ToolDrag::voice_over() const {
-  TreatmentController* c = controller();
-  switch (kind_) {
-    case Kind::kToolTip:
-      return c->Tweezer_VoiceOver;
-    case Kind::kStainRemover:
-      return c->StainRemover_VoiceOver;
-    case Kind::kToothPaste:
-      return c->ToothBrush_VoiceOver;
-    case Kind::kLaser:
-      break;
-  }
-  return c->Laser_VoiceOver;
+  return Parts().teeth;
 }
 
 void ToolDrag::SetOrder(int order) {
-  for (engine::Sprite* s : sprites()) s->sorting_order = order;
+  for (engine::Sprite* s : Parts().sprites) s->sorting_order = order;
 }
 
 // Only teeth still to be worked on show a marker: the laser's above alpha 0.98, the others' above 0.
@@ -311,7 +283,7 @@ void ToolDrag::OnPointerUp() {
 }
 
 void ToolDrag::ReturnStep() {
-  StopIfSet(working_sound());
+  StopIfSet(Parts().working_sound);
   switch (kind_) {
     case Kind::kToolTip:
       break;
@@ -350,7 +322,7 @@ void ToolDrag::Show_Indication() {
                    }));
                  }
                }));
-  if (engine::SoundSource* vo = voice_over()) vo->Play();
+  if (engine::SoundSource* vo = Parts().voice_over) vo->Play();
 }
 
 TreatmentController* Drag_Assembling::controller() const {

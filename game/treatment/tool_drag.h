@@ -118,12 +118,16 @@ class ToolDrag : public engine::Behaviour {
 
  private:
   void ReturnStep();
-  const std::vector<engine::Sprite*>& sprites() const;
+  struct KindParts {
+    const std::vector<engine::Sprite*>& sprites;
+    const std::vector<shell::Hint_Script*>& teeth;
+    engine::SoundSource* working_sound;
+    engine::SoundSource* voice_over;
+  };
+  KindParts Parts() const;
   void SetOrder(int order);
   void ShowHints();
   void HideHints();
-  engine::SoundSource* working_sound() const;
-  engine::SoundSource* voice_over() const;
 
   ToolDragMember member_;
   Kind kind_ = Kind::kToolTip;
