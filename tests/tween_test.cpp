@@ -47,7 +47,7 @@ struct TweenTest : ::testing::Test {
 TEST_F(TweenTest, EveryPropertyReachesItsTargetExactly) {
   struct Case {
     const char* name;
-    TweenSpec def;
+    TweenDef def;
     std::function<std::vector<float>()> read;
     std::vector<float> expected;
   };

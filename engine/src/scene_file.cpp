@@ -512,7 +512,7 @@ class Reader {
       std::string prop = String(t["property"], path, f + ".property");
       auto p = TweenPropertyOf(prop);
       if (!p) Fail(path, f + ".property", "unknown property \"" + prop + "\"");
-      TweenSpec def;
+      TweenDef def;
       def.property = *p;
       if (!t.contains("to")) Fail(path, f + ".to", "every tween needs a target value");
       if (t["to"].is_number()) {
@@ -586,32 +586,32 @@ class Reader {
     const std::string base = p.where + ".fields";
     if (!p.fields.is_object()) Fail(p.object_path, base, "expected an object of field bindings");
     for (auto& [name, value] : p.fields.items()) {
-      const FieldSpec* def = fields.Find(name);
+      const FieldDecl* def = fields.Find(name);
       std::string f = base + "." + name;
       if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
       BindOne(*def, value, p.object_path, f);
     }
-    for (const FieldSpec& def : fields.declared()) {
-      bool is_ref = def.kind == FieldSpec::Kind::kRef || def.kind == FieldSpec::Kind::kRefList;
+    for (const FieldDecl& def : fields.declared()) {
+      bool is_ref = def.kind == FieldDecl::Kind::kRef || def.kind == FieldDecl::Kind::kRefList;
       if (is_ref && !def.optional && !p.fields.contains(def.name))
         Fail(p.object_path, base + "." + def.name,
              "missing binding: " + p.behaviour->type_name() + " needs " + def.requirement + " here");
     }
   }
 
-  void BindRef(const FieldSpec& def, const json& v, const std::string& obj, const std::string& f) {
+  void BindRef(const FieldDecl& def, const json& v, const std::string& obj, const std::string& f) {
     std::string ref = String(v, obj, f);
     GameObject* target = Resolve(ref, obj, f);
     if (!def.set_ref(*target))
       Fail(obj, f, "object \"" + target->path() + "\" does not carry " + def.requirement);
   }
 
-  void BindOne(const FieldSpec& def, const json& v, const std::string& obj, const std::string& f) {
+  void BindOne(const FieldDecl& def, const json& v, const std::string& obj, const std::string& f) {
     switch (def.kind) {
-      case FieldSpec::Kind::kRef:
+      case FieldDecl::Kind::kRef:
         BindRef(def, v, obj, f);
         break;
-      case FieldSpec::Kind::kRefList:
+      case FieldDecl::Kind::kRefList:
         if (!v.is_array()) Fail(obj, f, "expected an array of object names or paths");
         if (v.size() < def.min_count)
           Fail(obj, f,
@@ -619,22 +619,22 @@ class Reader {
                    std::to_string(v.size()));
         for (size_t i = 0; i < v.size(); ++i) BindRef(def, v[i], obj, f + "[" + std::to_string(i) + "]");
         break;
-      case FieldSpec::Kind::kFloat:
+      case FieldDecl::Kind::kFloat:
         *static_cast<float*>(def.value) = Number(v, obj, f);
         break;
-      case FieldSpec::Kind::kInt:
+      case FieldDecl::Kind::kInt:
         *static_cast<int*>(def.value) = Integer(v, obj, f);
         break;
-      case FieldSpec::Kind::kBool:
+      case FieldDecl::Kind::kBool:
         *static_cast<bool*>(def.value) = Bool(v, obj, f);
         break;
-      case FieldSpec::Kind::kString:
+      case FieldDecl::Kind::kString:
         *static_cast<std::string*>(def.value) = String(v, obj, f);
         break;
-      case FieldSpec::Kind::kVec3:
+      case FieldDecl::Kind::kVec3:
         *static_cast<Vec3*>(def.value) = ReadVec3(v, obj, f);
         break;
-      case FieldSpec::Kind::kColor:
+      case FieldDecl::Kind::kColor:
         *static_cast<Color*>(def.value) = ReadColor(v, obj, f);
         break;
     }

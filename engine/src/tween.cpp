@@ -14,8 +14,8 @@ namespace engine {
 namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-TweenSpec MakeTween(TweenProperty p, std::array<float, 4> to, float duration) {
-  TweenSpec s;
+TweenDef MakeTween(TweenProperty p, std::array<float, 4> to, float duration) {
+  TweenDef s;
   s.property = p;
   s.to = to;
   s.duration = duration;
@@ -39,52 +39,52 @@ int Width(TweenProperty p) {
 }
 }  // namespace
 
-TweenSpec MoveTo(Vec3 w, float d) {
+TweenDef MoveTo(Vec3 w, float d) {
   return MakeTween(TweenProperty::kPosition, {w.x, w.y, w.z, 0}, d);
 }
-TweenSpec LocalMoveTo(Vec3 l, float d) {
+TweenDef LocalMoveTo(Vec3 l, float d) {
   return MakeTween(TweenProperty::kLocalPosition, {l.x, l.y, l.z, 0}, d);
 }
-TweenSpec LocalX(float x, float d) {
+TweenDef LocalX(float x, float d) {
   return MakeTween(TweenProperty::kLocalX, {x}, d);
 }
-TweenSpec LocalY(float y, float d) {
+TweenDef LocalY(float y, float d) {
   return MakeTween(TweenProperty::kLocalY, {y}, d);
 }
-TweenSpec LocalJump(Vec3 l, float height, int jumps, float d) {
-  TweenSpec s = MakeTween(TweenProperty::kLocalJump, {l.x, l.y, l.z, 0}, d);
+TweenDef LocalJump(Vec3 l, float height, int jumps, float d) {
+  TweenDef s = MakeTween(TweenProperty::kLocalJump, {l.x, l.y, l.z, 0}, d);
   s.jump_height = height;
   s.jumps = std::max(1, jumps);
   return s;
 }
-TweenSpec ScaleTo(Vec3 s, float d) {
+TweenDef ScaleTo(Vec3 s, float d) {
   return MakeTween(TweenProperty::kScale, {s.x, s.y, s.z, 0}, d);
 }
-TweenSpec LocalRotate(Vec3 e, float d) {
+TweenDef LocalRotate(Vec3 e, float d) {
   return MakeTween(TweenProperty::kLocalRotation, {e.x, e.y, e.z, 0}, d);
 }
-TweenSpec SpriteFade(float a, float d) {
+TweenDef SpriteFade(float a, float d) {
   return MakeTween(TweenProperty::kSpriteAlpha, {a}, d);
 }
-TweenSpec ImageFade(float a, float d) {
+TweenDef ImageFade(float a, float d) {
   return MakeTween(TweenProperty::kImageAlpha, {a}, d);
 }
-TweenSpec SpriteColorTo(Color c, float d) {
+TweenDef SpriteColorTo(Color c, float d) {
   return MakeTween(TweenProperty::kSpriteColor, {c.r, c.g, c.b, c.a}, d);
 }
-TweenSpec ImageColorTo(Color c, float d) {
+TweenDef ImageColorTo(Color c, float d) {
   return MakeTween(TweenProperty::kImageColor, {c.r, c.g, c.b, c.a}, d);
 }
-TweenSpec FillTo(float f, float d) {
+TweenDef FillTo(float f, float d) {
   return MakeTween(TweenProperty::kImageFill, {f}, d);
 }
-TweenSpec VolumeTo(float v, float d) {
+TweenDef VolumeTo(float v, float d) {
   return MakeTween(TweenProperty::kSoundVolume, {v}, d);
 }
-TweenSpec FovTo(float f, float d) {
+TweenDef FovTo(float f, float d) {
   return MakeTween(TweenProperty::kCameraFov, {f}, d);
 }
-TweenSpec OrthoSizeTo(float s, float d) {
+TweenDef OrthoSizeTo(float s, float d) {
   return MakeTween(TweenProperty::kCameraSize, {s}, d);
 }
 
@@ -232,7 +232,7 @@ void TweenSystem::Compact() {
   order_dirty_ = false;
 }
 
-TweenId TweenSystem::Start(GameObject& target, TweenSpec def) {
+TweenId TweenSystem::Start(GameObject& target, TweenDef def) {
   ENGINE_CHECK(&target.scene() == &scene_, "tween target of another scene");
   const uint32_t slot = AcquireSlot(tweens_, free_);
   Tween& t = tweens_[slot];
@@ -412,7 +412,7 @@ void TweenSystem::Sample(double now) {
 
 // ---------------------------------------------------------------- configured tweens
 
-void TweenSystem::Configure(GameObject& target, std::string id, TweenSpec def, bool autoplay) {
+void TweenSystem::Configure(GameObject& target, std::string id, TweenDef def, bool autoplay) {
   Configured c;
   c.target = target.id();
   c.id = std::move(id);

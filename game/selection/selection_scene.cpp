@@ -426,7 +426,7 @@ float SelectionScene::ClampToStrip(float x) const {
 // A pan that would run past an end of the strip stops there, at the pan's own end, so the stages that
 // follow keep their times.
 void SelectionScene::PanStrip(float to, float duration, float delay, std::function<void()> then) {
-  engine::TweenSpec pan = engine::LocalX(ClampToStrip(to), duration).Ease(engine::Ease::kLinear).Delay(delay);
+  engine::TweenDef pan = engine::LocalX(ClampToStrip(to), duration).Ease(engine::Ease::kLinear).Delay(delay);
   if (then) pan.Then(std::move(then));
   scene().tweens().Start(*Scroller_Content, std::move(pan));
 }

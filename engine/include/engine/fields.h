@@ -24,7 +24,7 @@ template <class T>
 T* ComponentOf(GameObject& o);
 
 /// One declared field: how to set it from a bound object, or from a plain value.
-struct FieldSpec {
+struct FieldDecl {
   enum class Kind { kRef, kRefList, kFloat, kInt, kBool, kString, kVec3, kColor };
   std::string name;
   Kind kind;
@@ -42,7 +42,7 @@ class Fields {
   /// The scene file must bind it.
   template <class T>
   void Bind(std::string name, T** slot) {
-    declared_.push_back({std::move(name), FieldSpec::Kind::kRef, RequirementName<T>(),
+    declared_.push_back({std::move(name), FieldDecl::Kind::kRef, RequirementName<T>(),
                          [slot](GameObject& o) {
                            T* t = ComponentOf<T>(o);
                            if (t) *slot = t;
@@ -65,7 +65,7 @@ class Fields {
   /// A list of references, bound from a JSON array of names or paths, in order; at least `min_count`.
   template <class T>
   void Bind(std::string name, std::vector<T*>* slot, size_t min_count = 0) {
-    declared_.push_back({std::move(name), FieldSpec::Kind::kRefList, RequirementName<T>(),
+    declared_.push_back({std::move(name), FieldDecl::Kind::kRefList, RequirementName<T>(),
                          [slot](GameObject& o) {
                            T* t = ComponentOf<T>(o);
                            if (t) slot->push_back(t);
@@ -73,25 +73,25 @@ class Fields {
                          },
                          nullptr, false, min_count});
   }
-  void Bind(std::string name, float* v) { Plain(std::move(name), FieldSpec::Kind::kFloat, v); }
-  void Bind(std::string name, int* v) { Plain(std::move(name), FieldSpec::Kind::kInt, v); }
-  void Bind(std::string name, bool* v) { Plain(std::move(name), FieldSpec::Kind::kBool, v); }
-  void Bind(std::string name, std::string* v) { Plain(std::move(name), FieldSpec::Kind::kString, v); }
-  void Bind(std::string name, Vec3* v) { Plain(std::move(name), FieldSpec::Kind::kVec3, v); }
-  void Bind(std::string name, Color* v) { Plain(std::move(name), FieldSpec::Kind::kColor, v); }
+  void Bind(std::string name, float* v) { Plain(std::move(name), FieldDecl::Kind::kFloat, v); }
+  void Bind(std::string name, int* v) { Plain(std::move(name), FieldDecl::Kind::kInt, v); }
+  void Bind(std::string name, bool* v) { Plain(std::move(name), FieldDecl::Kind::kBool, v); }
+  void Bind(std::string name, std::string* v) { Plain(std::move(name), FieldDecl::Kind::kString, v); }
+  void Bind(std::string name, Vec3* v) { Plain(std::move(name), FieldDecl::Kind::kVec3, v); }
+  void Bind(std::string name, Color* v) { Plain(std::move(name), FieldDecl::Kind::kColor, v); }
 
-  const std::vector<FieldSpec>& declared() const { return declared_; }
-  const FieldSpec* Find(const std::string& name) const {
+  const std::vector<FieldDecl>& declared() const { return declared_; }
+  const FieldDecl* Find(const std::string& name) const {
     for (auto& s : declared_)
       if (s.name == name) return &s;
     return nullptr;
   }
 
  private:
-  void Plain(std::string name, FieldSpec::Kind kind, void* v) {
+  void Plain(std::string name, FieldDecl::Kind kind, void* v) {
     declared_.push_back({std::move(name), kind, "", nullptr, v});
   }
-  std::vector<FieldSpec> declared_;
+  std::vector<FieldDecl> declared_;
 };
 
 // ---- component lookup by type ----

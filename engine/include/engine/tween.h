@@ -42,7 +42,7 @@ enum class TweenProperty {
 enum class LoopType { kRestart, kYoyo };
 
 /// What a tween does. Built with the helpers below and chained: `LocalX(0, 2).Delay(1).Then(fn)`.
-struct TweenSpec {
+struct TweenDef {
   TweenProperty property = TweenProperty::kLocalPosition;
   std::array<float, 4> to{};
   float duration = 0;
@@ -54,40 +54,40 @@ struct TweenSpec {
   LoopType loop_type = LoopType::kRestart;
   std::function<void()> on_complete;
 
-  TweenSpec& Ease(engine::Ease e) {
+  TweenDef& Ease(engine::Ease e) {
     ease_ = e;
     return *this;
   }
-  TweenSpec& Delay(float d) {
+  TweenDef& Delay(float d) {
     delay_ = d;
     return *this;
   }
-  TweenSpec& Loops(int n, LoopType type = LoopType::kRestart) {
+  TweenDef& Loops(int n, LoopType type = LoopType::kRestart) {
     loops_ = n;
     loop_type = type;
     return *this;
   }
-  TweenSpec& Then(std::function<void()> fn) {
+  TweenDef& Then(std::function<void()> fn) {
     on_complete = std::move(fn);
     return *this;
   }
 };
 
-TweenSpec MoveTo(Vec3 world, float duration);
-TweenSpec LocalMoveTo(Vec3 local, float duration);
-TweenSpec LocalX(float x, float duration);
-TweenSpec LocalY(float y, float duration);
-TweenSpec LocalJump(Vec3 local, float height, int jumps, float duration);
-TweenSpec ScaleTo(Vec3 scale, float duration);
-TweenSpec LocalRotate(Vec3 euler, float duration);
-TweenSpec SpriteFade(float alpha, float duration);
-TweenSpec ImageFade(float alpha, float duration);
-TweenSpec SpriteColorTo(Color c, float duration);
-TweenSpec ImageColorTo(Color c, float duration);
-TweenSpec FillTo(float amount, float duration);
-TweenSpec VolumeTo(float volume, float duration);
-TweenSpec FovTo(float degrees, float duration);
-TweenSpec OrthoSizeTo(float size, float duration);
+TweenDef MoveTo(Vec3 world, float duration);
+TweenDef LocalMoveTo(Vec3 local, float duration);
+TweenDef LocalX(float x, float duration);
+TweenDef LocalY(float y, float duration);
+TweenDef LocalJump(Vec3 local, float height, int jumps, float duration);
+TweenDef ScaleTo(Vec3 scale, float duration);
+TweenDef LocalRotate(Vec3 euler, float duration);
+TweenDef SpriteFade(float alpha, float duration);
+TweenDef ImageFade(float alpha, float duration);
+TweenDef SpriteColorTo(Color c, float duration);
+TweenDef ImageColorTo(Color c, float duration);
+TweenDef FillTo(float amount, float duration);
+TweenDef VolumeTo(float volume, float duration);
+TweenDef FovTo(float degrees, float duration);
+TweenDef OrthoSizeTo(float size, float duration);
 
 /// A handle to a started tween; 0 is none.
 using TweenId = uint64_t;
@@ -98,7 +98,7 @@ class TweenSystem {
   ~TweenSystem();
 
   /// Starts a tween on `target` now. Its start value is read when it starts (after its delay).
-  TweenId Start(GameObject& target, TweenSpec def);
+  TweenId Start(GameObject& target, TweenDef def);
   bool IsRunning(TweenId id) const;
   /// Ends a tween where it stands; with `complete`, jumps to its end and runs its on-complete.
   void Kill(TweenId id, bool complete = false);
@@ -113,7 +113,7 @@ class TweenSystem {
 
   // ---- scene-configured tweens (set in scene files, with an id) ----
   /// Registers a configured tween on `target`; `autoplay` starts it when the scene starts.
-  void Configure(GameObject& target, std::string id, TweenSpec def, bool autoplay);
+  void Configure(GameObject& target, std::string id, TweenDef def, bool autoplay);
   /// Play: starts (or resumes) the configured tweens of an object / with an id.
   void PlayConfigured(ObjectId target);
   void PlayConfigured(const std::string& id);
@@ -148,7 +148,7 @@ class TweenSystem {
   struct Configured {
     ObjectId target;
     std::string id;
-    TweenSpec def;
+    TweenDef def;
     bool autoplay = false;
     bool captured = false;
     std::array<float, 4> from{};
