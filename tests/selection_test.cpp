@@ -328,7 +328,7 @@ TEST(SelectionStripTest, AFingerSlidesTheStripBetweenItsEnds) {
   EXPECT_FLOAT_EQ(StripX(g), c.Scroller_Min_X);
 
   before = StripX(g);
-  engine::Vec2 on_piggy = app::ScreenPointOf(g.engine, g.Find("Piggy_Button"));
+  engine::Vec2 on_piggy = engine::ScreenPointOf(g.engine, g.Find("Piggy_Button"));
   g.engine.input().PointerDown(on_piggy);
   g.engine.Step(Game::kDt);
   g.engine.input().PointerMove({on_piggy.x - 400, on_piggy.y});
