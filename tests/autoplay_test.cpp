@@ -54,6 +54,9 @@ struct TreatmentCase {
   const char* scene;
   std::vector<std::string> analytics;
 };
+void PrintTo(const TreatmentCase& c, std::ostream* os) {
+  *os << c.scene << ", " << c.analytics.size() << " analytics calls";
+}
 
 class WholeTreatment : public Played, public ::testing::WithParamInterface<TreatmentCase> {};
 

@@ -42,6 +42,10 @@ struct ContactCase {
   bool stay;      ///< contact steps alone, else contact starts alone
   int finishing;  ///< the contact that finishes a tooth starting at alpha 1
 };
+void PrintTo(const ContactCase& c, std::ostream* os) {
+  *os << c.scene << ", " << c.tool << " on " << c.tag << (c.stay ? ", contact steps" : ", contact starts")
+      << ", finished by contact " << c.finishing;
+}
 
 class ToothContact : public ::testing::TestWithParam<ContactCase> {};
 
