@@ -196,7 +196,7 @@ struct Chain : Probe {
         Invoke("Next", kStep);
         break;
       case 1:
-        scene().tweens().Start(object(), engine::LocalX(float(step), kStep).Then([this] { Next(); }));
+        scene().tweens().Start(object(), engine::LocalX(float(step), kStep).Then(*this, [this] { Next(); }));
         break;
       default:
         StartSequence(WaitThenNext());
