@@ -277,7 +277,8 @@ Engine::PressHit Engine::HitAt(Vec2 screen) const {
   const GameObject* cam = main_camera();
   Vec3 w = ScreenToWorld(screen, cam ? -cam->position().z : 0);
   hit.collider = scene_->physics().HitTest({w.x, w.y});
-  if (hit.collider && hit.collider->button()) hit.button = hit.collider->button();
+  if (hit.collider && hit.collider->button() && hit.collider->button()->interactable())
+    hit.button = hit.collider->button();
   return hit;
 }
 
