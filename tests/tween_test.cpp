@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assert.h"
 #include "engine/audio.h"
 #include "support.h"
 
@@ -281,6 +282,17 @@ TEST(TweenOwnerTest, AnOnCompleteRunsOnlyWhileItsOwnerLives) {
       EXPECT_EQ(table.local_position.x, 1) << c.name << ": the tween itself runs to its end";
     }
   }
+}
+
+// No on-complete goes without an owner of the tween's own scene.
+TEST_F(TweenTest, AnOnCompleteWithoutAnOwnerOfThisSceneIsRefused) {
+  TweenDef bare = LocalX(1, 1);
+  bare.on_complete = [] {};
+  EXPECT_THROW(tweens().Start(*o, bare), InvariantError);
+  World other;
+  auto& stranger = other.scene->Create("Controller").Add<Probe>();
+  EXPECT_THROW(tweens().Start(*o, LocalX(1, 1).Then(stranger, [] {})), InvariantError);
+  EXPECT_EQ(tweens().running(), 0u);
 }
 
 TEST_F(TweenTest, ThePauseFreezesTweens) {
