@@ -144,7 +144,8 @@ class Reader {
     const json& v = def["prefab"];
     if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
     const std::string rel = v.get<std::string>();
-    if (!StaysInsideFolder(rel)) Fail(where, "prefab", "\"" + rel + "\" must stay inside its folder");
+    if (!StaysInsideFolder(rel))
+      Fail(where, "prefab", "\"" + rel + "\" must stay inside the folder of the file that names it");
     const std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
     const std::string path = folder_ + shown;
     std::error_code ec;
@@ -195,6 +196,7 @@ class Reader {
     where += def.is_object() && def.contains("name") && def["name"].is_string()
                  ? def["name"].get<std::string>()
                  : "?";
+    if (!origin.prefabs.empty()) prefab_of_[where] = origin.prefabs.back();
     if (!def.is_object()) Fail(where, "", "expected an object");
     if (def.contains("prefab")) {
       Origin children;
