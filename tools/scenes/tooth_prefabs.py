@@ -108,8 +108,20 @@ def is_written_out_tooth(obj):
 
 def with_comment(comment, obj):
     out = {"comment": comment}
-    out.update((k, v) for k, v in obj.items() if k != "comment")
+    out.update((k, copy.deepcopy(v)) for k, v in obj.items() if k != "comment")
     return out
+
+
+def in_scene(obj):
+    """A tooth (or a part of one) that stays written out in the scene: its entries name the prefabs
+    from the scene file's folder."""
+    obj = copy.deepcopy(obj)
+    if "prefab" in obj:
+        obj["prefab"] = "prefabs/" + obj["prefab"]
+    obj["children"] = [in_scene(c) for c in obj.get("children", [])] if "children" in obj else None
+    if obj["children"] is None:
+        del obj["children"]
+    return obj
 
 
 def read_prefab(name):
@@ -125,13 +137,14 @@ def read_prefab(name):
 
 
 def extract(scene, notes):
-    """Replaces the written-out teeth of `scene` by prefab entries; returns the prefab files to write."""
+    """Replaces the written-out teeth of `scene` by prefab entries; returns the prefab files to write
+    and how many teeth were written out (0: nothing to do)."""
     mouths = [o for o in scene.get("objects", []) if o.get("name") == MOUTH]
     if len(mouths) != 1:
         raise ToothError(f"{SCENE}: expected one object \"{MOUTH}\", found {len(mouths)}")
     teeth = [t for t in mouths[0].get("children", []) if is_written_out_tooth(t)]
     if not teeth:
-        return {}
+        return {}, 0
     # Once some teeth are entries, their prefabs stand as they are: the teeth written out are matched
     # against them, and the files are not written again.
     fixed = any("prefab" in c for c in mouths[0].get("children", []))
@@ -189,10 +202,10 @@ def extract(scene, notes):
                 form.clear()
                 form.update(entry)
     # Each tooth in its place: an entry, or written out with the parts that match as entries.
-    by_name = {t["name"]: form for t, form in forms}
+    by_name = {t["name"]: form if "prefab" in form else in_scene(form) for t, form in forms}
     mouths[0]["children"] = [by_name.get(c.get("name"), c) if is_written_out_tooth(c) else c
                              for c in mouths[0]["children"]]
-    return files
+    return files, len(teeth)
 
 
 def main(argv):
@@ -208,13 +221,13 @@ def main(argv):
         return 2
     notes = []
     try:
-        files = extract(scene, notes)
+        files, written_out = extract(scene, notes)
     except ToothError as e:
         print(f"tooth_prefabs: {e}", file=sys.stderr)
         return 2
     for note in notes:
         print(f"tooth_prefabs: note: {note}", file=sys.stderr)
-    if not files:
+    if not written_out:
         print(f"tooth_prefabs: no tooth of {SCENE} is written out; nothing to do")
         return 0
     for name, prefab in files.items():
