@@ -12,14 +12,6 @@
 
 namespace app {
 
-engine::Vec2 ScreenPointOf(const engine::Engine& engine, const engine::GameObject& o) {
-  float r[4];
-  if (engine.ScreenRectOf(o, r)) return {r[0] + r[2] / 2, r[1] + r[3] / 2};
-  engine::Vec3 p = o.position();
-  if (auto* c = o.collider()) p = o.TransformPoint({c->offset.x, c->offset.y, 0});
-  return engine.WorldToScreen(p);
-}
-
 namespace {
 
 // The words of a line, split at blanks; a double-quoted part ("Talking Pinguin") keeps its blanks and

@@ -130,6 +130,9 @@ struct Damage {
   std::string bytes;
   const char* what;  // expected in the warning
 };
+void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.name << ", " << d.bytes.size() << " bytes, warns of: " << d.what;
+}
 
 class DamagedPrefsTest : public PrefsTest, public ::testing::WithParamInterface<Damage> {};
 

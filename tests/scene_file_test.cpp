@@ -65,10 +65,10 @@ const std::string kBesidePrefabs = std::string(DENTAL_SOURCE_DIR) + "/tests/data
 struct SceneFileTest : ::testing::Test {
   Engine engine;
   void SetUp() override {
-    engine.registry().AddBehaviour<Controller>("Controller");
+    engine.registry().AddBehaviour<Controller>(Controller::kTypeName);
     engine.registry().AddBehaviour<testing_support::Probe>("Probe");
-    engine.registry().AddBehaviour<PanelOwner>("PanelOwner");
-    engine.registry().AddBehaviour<Holder>("Holder");
+    engine.registry().AddBehaviour<PanelOwner>(PanelOwner::kTypeName);
+    engine.registry().AddBehaviour<Holder>(Holder::kTypeName);
     engine.registry().AddTag("StainInsideTeeth");
   }
   std::unique_ptr<Scene> Load(const std::string& text) {

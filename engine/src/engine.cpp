@@ -224,6 +224,14 @@ bool Engine::ScreenRectOf(const GameObject& ui, float out[4]) const {
 
 // ---------------------------------------------------------------- input
 
+Vec2 ScreenPointOf(const Engine& engine, const GameObject& o) {
+  float r[4];
+  if (engine.ScreenRectOf(o, r)) return {r[0] + r[2] / 2, r[1] + r[3] / 2};
+  Vec3 p = o.position();
+  if (auto* c = o.collider()) p = o.TransformPoint({c->offset.x, c->offset.y, 0});
+  return engine.WorldToScreen(p);
+}
+
 namespace {
 
 // The topmost raycast-catching UI image under `screen`: canvases by sorting order, then drawing order.

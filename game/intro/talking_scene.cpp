@@ -10,12 +10,19 @@
 #include "engine/tween.h"
 #include "shell/service_hooks.h"
 
-namespace shell {
+namespace intro {
 
 using engine::Ease;
 using engine::Sequence;
 using engine::Vec3;
 using engine::Wait;
+namespace scenes = shell::scenes;
+using shell::GuardedProgressionEvent;
+using shell::HomeKind;
+using shell::LogEvent;
+using shell::Patient;
+using shell::Progression;
+using shell::SceneConventions;
 
 namespace {
 
@@ -386,4 +393,4 @@ Talking_Panda::Talking_Panda() : TalkingScene(PandaValues()) {}
 Talking_Piggy::Talking_Piggy() : TalkingScene(PiggyValues()) {}
 Talking_Pinguin::Talking_Pinguin() : TalkingScene(PinguinValues()) {}
 
-}  // namespace shell
+}  // namespace intro

@@ -16,7 +16,19 @@
 #include "shell/service_hooks.h"
 #include "shell/settings.h"
 
-namespace shell {
+namespace menu {
+
+namespace keys = shell::keys;
+namespace scenes = shell::scenes;
+using shell::DebugLog;
+using shell::GuardedProgressionEvent;
+using shell::HideBannerAll;
+using shell::HideBigBannnerAll;
+using shell::Progression;
+using shell::SceneConventions;
+using shell::Settings;
+using shell::ShowBannerAll;
+using shell::ShowBigBannnerAll;
 
 namespace {
 
@@ -380,4 +392,4 @@ void MainMenu::Vibration_Cancel() {
   engine().platform().CancelVibration();
 }
 
-}  // namespace shell
+}  // namespace menu

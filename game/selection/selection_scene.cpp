@@ -14,7 +14,17 @@
 #include "shell/prefs_keys.h"
 #include "shell/service_hooks.h"
 
-namespace shell {
+namespace selection {
+
+namespace keys = shell::keys;
+namespace scenes = shell::scenes;
+using shell::GuardedProgressionEvent;
+using shell::HomeKind;
+using shell::kPatients;
+using shell::LogEvent;
+using shell::Patient;
+using shell::Progression;
+using shell::SceneConventions;
 
 namespace {
 
@@ -468,4 +478,4 @@ void SelectionScene::DragStrip() {
       ClampToStrip(grab_strip_x_ + (input.pointer().x - grab_pointer_x_) / px_per_unit);
 }
 
-}  // namespace shell
+}  // namespace selection
