@@ -1,6 +1,8 @@
 #include "engine/scene_file.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -24,7 +26,10 @@ namespace {
 class Reader {
  public:
   Reader(Engine& engine, Scene& scene, std::string file)
-      : engine_(engine), scene_(scene), file_(std::move(file)) {}
+      : engine_(engine), scene_(scene), file_(std::move(file)) {
+    const size_t slash = file_.find_last_of('/');
+    folder_ = slash == std::string::npos ? "" : file_.substr(0, slash + 1);
+  }
 
   void Read(const json& root) {
     if (!root.is_object()) Fail("", "", "the file must hold one JSON object");
@@ -32,16 +37,23 @@ class Reader {
       if (k != "objects" && k != "controller" && k != "comment") Fail("", k, "unknown field");
     if (!root.contains("objects") || !root["objects"].is_array())
       Fail("", "objects", "expected an array of objects");
-    for (const json& o : root["objects"]) ReadObject(o, nullptr);
+    for (const json& o : root["objects"]) ReadObject(o, nullptr, Origin{});
     if (root.contains("controller")) {
       if (!root["controller"].is_string()) Fail("", "controller", "expected an object name or path");
-      controller_ = Resolve(root["controller"].get<std::string>(), "", "controller");
+      controller_ = Resolve(root["controller"].get<std::string>(), nullptr, "", "controller");
     }
     for (auto& p : pending_buttons_) WireButton(p);
     for (auto& p : pending_behaviours_) BindFields(p);
   }
 
  private:
+  // Where a list of objects was written: the folder its prefab paths are relative to (relative to
+  // the scene file's folder), and the prefab files it lies inside, outermost first.
+  struct Origin {
+    std::string folder;
+    std::vector<std::string> prefabs;  // as shown in errors: "prefabs/tooth.json"
+    std::vector<std::string> files;    // the same files, resolved, to tell when one holds itself
+  };
   struct PendingBehaviour {
     Behaviour* behaviour;
     std::string object_path;
@@ -55,7 +67,12 @@ class Reader {
 
   [[noreturn]] void Fail(const std::string& object, const std::string& field, const std::string& what) const {
     std::string msg = file_ + ":";
-    if (!object.empty()) msg += " object \"" + object + "\":";
+    if (!object.empty()) {
+      msg += " object \"" + object + "\"";
+      if (auto it = prefab_of_.find(object); it != prefab_of_.end())
+        msg += " (prefab \"" + it->second + "\")";
+      msg += ":";
+    }
     if (!field.empty()) msg += " field \"" + field + "\":";
     throw SceneFileError(msg + " " + what);
   }
@@ -117,37 +134,85 @@ class Reader {
   }
 
   // ---- prefabs ----
-  // {"prefab": "prefabs/exit_panel.json", ...}: the object of that file (relative to this scene file's
-  // folder), with the other keys given here in place of its own.
-  json ExpandPrefab(const json& def, const std::string& where) const {
+  // {"prefab": "prefabs/exit_panel.json", ...}: the object of that file (relative to the file that
+  // names it, never outside its folder), with the other keys given here in place of its own. A prefab
+  // may name prefabs in its objects, and its whole object may itself be such an entry; one that would
+  // contain itself is refused. Returns the object; `children` becomes the origin of its children list
+  // (the file that wrote it), `prefab` the file the object itself comes from.
+  json ExpandPrefab(const json& def, const Origin& origin, const std::string& where, Origin& children,
+                    std::string& prefab) {
     const json& v = def["prefab"];
     if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
     const std::string rel = v.get<std::string>();
-    if (!StaysInsideFolder(rel)) Fail(where, "prefab", "\"" + rel + "\" must stay inside the scenes folder");
-    const size_t slash = file_.find_last_of('/');
-    const std::string path = (slash == std::string::npos ? "" : file_.substr(0, slash + 1)) + rel;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(where, "prefab", "cannot read \"" + path + "\"");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json prefab = json::parse(ss.str(), nullptr, false);
-    if (prefab.is_discarded() || !prefab.is_object())
-      Fail(where, "prefab", "\"" + path + "\" must hold one JSON object");
-    if (prefab.contains("prefab"))
-      Fail(where, "prefab", "\"" + path + "\" cannot itself be a prefab of another");
-    for (auto& [k, val] : def.items())
-      if (k != "prefab") prefab[k] = val;
-    return prefab;
+    if (!StaysInsideFolder(rel))
+      Fail(where, "prefab", "\"" + rel + "\" must stay inside the folder of the file that names it");
+    const std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
+    const std::string path = folder_ + shown;
+    std::error_code ec;
+    std::string resolved = std::filesystem::weakly_canonical(path, ec).generic_string();
+    if (ec) resolved = std::filesystem::path(path).lexically_normal().generic_string();
+    for (size_t i = 0; i < origin.files.size(); ++i) {
+      if (origin.files[i] != resolved) continue;
+      std::string cycle;
+      for (size_t j = i; j < origin.prefabs.size(); ++j) cycle += origin.prefabs[j] + " -> ";
+      Fail(where, "prefab", "\"" + shown + "\" would contain itself: " + cycle + shown);
+    }
+    auto cached = prefab_files_.find(resolved);
+    if (cached == prefab_files_.end()) {
+      std::ifstream in(path, std::ios::binary);
+      if (!in) Fail(where, "prefab", "cannot read \"" + path + "\"");
+      std::stringstream ss;
+      ss << in.rdbuf();
+      json parsed = json::parse(ss.str(), nullptr, false);
+      if (parsed.is_discarded() || !parsed.is_object())
+        Fail(where, "prefab", "\"" + path + "\" must hold one JSON object");
+      cached = prefab_files_.emplace(resolved, std::move(parsed)).first;
+    }
+    Origin inside = origin;
+    const size_t slash = shown.find_last_of('/');
+    inside.folder = slash == std::string::npos ? "" : shown.substr(0, slash + 1);
+    inside.prefabs.push_back(shown);
+    inside.files.push_back(resolved);
+    json object;
+    children = inside;
+    if (cached->second.contains("prefab")) {
+      object = ExpandPrefab(cached->second, inside, where, children, prefab);
+    } else {
+      object = cached->second;
+      prefab = shown;
+    }
+    for (auto& [k, val] : def.items()) {
+      if (k == "prefab") continue;
+      object[k] = val;
+      if (k == "children") children = origin;
+    }
+    return object;
   }
 
   // ---- objects ----
-  void ReadObject(const json& def, GameObject* parent) {
-    std::string where = parent ? parent->path() + "/?" : "?";
+  // An object written in `origin` (its children list too, unless it is a prefab entry).
+  void ReadObject(const json& def, GameObject* parent, const Origin& origin) {
+    std::string where = parent ? parent->path() + "/" : "";
+    where += def.is_object() && def.contains("name") && def["name"].is_string()
+                 ? def["name"].get<std::string>()
+                 : "?";
+    if (!origin.prefabs.empty()) prefab_of_[where] = origin.prefabs.back();
     if (!def.is_object()) Fail(where, "", "expected an object");
     if (def.contains("prefab")) {
-      ReadObject(ExpandPrefab(def, where), parent);
+      Origin children;
+      std::string prefab;
+      json object = ExpandPrefab(def, origin, where, children, prefab);
+      ReadPlainObject(object, parent, children, prefab);
       return;
     }
+    ReadPlainObject(def, parent, origin, origin.prefabs.empty() ? "" : origin.prefabs.back());
+  }
+
+  // An object that is no prefab entry; `prefab` is the prefab file it comes from ("" for the scene
+  // file), `children` the origin of its children list.
+  void ReadPlainObject(const json& def, GameObject* parent, const Origin& children,
+                       const std::string& prefab) {
+    std::string where = parent ? parent->path() + "/?" : "?";
     if (!def.contains("name") || !def["name"].is_string() || def["name"].get<std::string>().empty())
       Fail(where, "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
@@ -156,6 +221,7 @@ class Reader {
       Fail((parent ? parent->path() + "/" : "") + name, "name", "two siblings share this name");
     GameObject& o = scene_.Create(name, parent);
     const std::string path = o.path();
+    if (!prefab.empty()) prefab_of_[path] = prefab;
     static const std::set<std::string> kFields = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
@@ -253,7 +319,7 @@ class Reader {
     }
     if (def.contains("children")) {
       if (!def["children"].is_array()) Fail(path, "children", "expected an array of objects");
-      for (const json& c : def["children"]) ReadObject(c, &o);
+      for (const json& c : def["children"]) ReadObject(c, &o, children);
     }
   }
 
@@ -504,10 +570,15 @@ class Reader {
       Keys(t, path, f,
            {"id", "property", "to", "duration", "ease", "delay", "loops", "loop_type", "jump_height", "jumps",
             "autoplay"});
-      if (!t.contains("id")) Fail(path, f + ".id", "every configured tween needs an id");
-      std::string id = String(t["id"], path, f + ".id");
-      if (tween_ids_.count(id)) Fail(path, f + ".id", "two configured tweens share the id \"" + id + "\"");
-      tween_ids_.insert(id);
+      // Without an id a tween is played through its object (as a prefab's tweens are: an id is one per
+      // scene).
+      std::string id;
+      if (t.contains("id")) {
+        id = String(t["id"], path, f + ".id");
+        if (id.empty()) Fail(path, f + ".id", "an id cannot be empty (leave it out instead)");
+        if (tween_ids_.count(id)) Fail(path, f + ".id", "two configured tweens share the id \"" + id + "\"");
+        tween_ids_.insert(id);
+      }
       if (!t.contains("property")) Fail(path, f + ".property", "every tween needs a property");
       std::string prop = String(t["property"], path, f + ".property");
       auto p = TweenPropertyOf(prop);
@@ -565,7 +636,16 @@ class Reader {
   }
 
   // ---- pass two: references ----
-  GameObject* Resolve(const std::string& ref, const std::string& obj, const std::string& field) const {
+  // An object name (unique in the scene), a path from the top ("Canvas/Exit_Panel"), or a path below
+  // `from` ("./Hint"), as a prefab names its own parts.
+  GameObject* Resolve(const std::string& ref, const GameObject* from, const std::string& obj,
+                      const std::string& field) const {
+    if (ref.rfind("./", 0) == 0) {
+      if (!from) Fail(obj, field, "\"" + ref + "\" is below nothing: name an object or give its path");
+      GameObject* o = ref.size() > 2 ? from->FindDescendant(std::string_view(ref).substr(2)) : nullptr;
+      if (!o) Fail(obj, field, "no object at \"" + ref + "\" below \"" + from->path() + "\"");
+      return o;
+    }
     if (ref.find('/') == std::string::npos) {
       auto all = scene_.FindAllByName(ref);
       if (all.empty()) Fail(obj, field, "no object \"" + ref + "\" in the scene");
@@ -589,7 +669,7 @@ class Reader {
       const FieldDecl* def = fields.Find(name);
       std::string f = base + "." + name;
       if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
-      BindOne(*def, value, p.object_path, f);
+      BindOne(*def, value, p.behaviour->object(), p.object_path, f);
     }
     for (const FieldDecl& def : fields.declared()) {
       bool is_ref = def.kind == FieldDecl::Kind::kRef || def.kind == FieldDecl::Kind::kRefList;
@@ -599,17 +679,19 @@ class Reader {
     }
   }
 
-  void BindRef(const FieldDecl& def, const json& v, const std::string& obj, const std::string& f) {
+  void BindRef(const FieldDecl& def, const json& v, const GameObject& from, const std::string& obj,
+               const std::string& f) {
     std::string ref = String(v, obj, f);
-    GameObject* target = Resolve(ref, obj, f);
+    GameObject* target = Resolve(ref, &from, obj, f);
     if (!def.set_ref(*target))
       Fail(obj, f, "object \"" + target->path() + "\" does not carry " + def.requirement);
   }
 
-  void BindOne(const FieldDecl& def, const json& v, const std::string& obj, const std::string& f) {
+  void BindOne(const FieldDecl& def, const json& v, const GameObject& from, const std::string& obj,
+               const std::string& f) {
     switch (def.kind) {
       case FieldDecl::Kind::kRef:
-        BindRef(def, v, obj, f);
+        BindRef(def, v, from, obj, f);
         break;
       case FieldDecl::Kind::kRefList:
         if (!v.is_array()) Fail(obj, f, "expected an array of object names or paths");
@@ -617,7 +699,8 @@ class Reader {
           Fail(obj, f,
                "expected at least " + std::to_string(def.min_count) + " entries, got " +
                    std::to_string(v.size()));
-        for (size_t i = 0; i < v.size(); ++i) BindRef(def, v[i], obj, f + "[" + std::to_string(i) + "]");
+        for (size_t i = 0; i < v.size(); ++i)
+          BindRef(def, v[i], from, obj, f + "[" + std::to_string(i) + "]");
         break;
       case FieldDecl::Kind::kFloat:
         *static_cast<float*>(def.value) = Number(v, obj, f);
@@ -651,29 +734,31 @@ class Reader {
       if (!calls.is_array() || calls.empty())
         Fail(path, "button.calls", "expected a non-empty array of calls");
       for (size_t i = 0; i < calls.size(); ++i)
-        WireCall(b, calls[i], path, "button.calls[" + std::to_string(i) + "]");
+        WireCall(b, calls[i], *p.object, path, "button.calls[" + std::to_string(i) + "]");
       return;
     }
     if (!p.def.contains("operation")) Fail(path, "button.operation", "a button needs an operation to run");
-    WireCall(b, p.def, path, "button");
+    WireCall(b, p.def, *p.object, path, "button");
   }
 
   // One call of a button: {"operation", "target"} (default target: the scene's controller), or
   // {"activate": PATH} / {"deactivate": PATH}.
-  void WireCall(Button& b, const json& c, const std::string& path, const std::string& f) {
+  void WireCall(Button& b, const json& c, const GameObject& from, const std::string& path,
+                const std::string& f) {
     if (f != "button") Keys(c, path, f, {"operation", "target", "activate", "deactivate"});
     for (const char* k : {"activate", "deactivate"}) {
       if (!c.contains(k)) continue;
       if (c.contains("operation") || c.size() != 1)
         Fail(path, f, std::string("\"") + k + "\" stands alone in its call");
-      GameObject* o = Resolve(String(c[k], path, f + "." + k), path, f + "." + k);
+      GameObject* o = Resolve(String(c[k], path, f + "." + k), &from, path, f + "." + k);
       b.calls.push_back({nullptr, "", o->id(), std::string(k) == "activate"});
       return;
     }
     if (!c.contains("operation")) Fail(path, f + ".operation", "a call needs an operation to run");
     std::string op = String(c["operation"], path, f + ".operation");
     GameObject* target = controller_;
-    if (c.contains("target")) target = Resolve(String(c["target"], path, f + ".target"), path, f + ".target");
+    if (c.contains("target"))
+      target = Resolve(String(c["target"], path, f + ".target"), &from, path, f + ".target");
     if (!target) Fail(path, f + ".target", "no target, and the scene names no controller");
     for (auto& beh : target->behaviours())
       if (beh->HasOp(op)) {
@@ -707,6 +792,9 @@ class Reader {
   std::vector<PendingButton> pending_buttons_;
   std::vector<PendingTrack> pending_tracks_;
   std::set<std::string> tween_ids_;
+  std::string folder_;                            // the scene file's folder, with its '/'
+  std::map<std::string, json> prefab_files_;      // read once per load, by resolved path
+  std::map<std::string, std::string> prefab_of_;  // object path -> the prefab file it comes from
 };
 
 }  // namespace

@@ -30,6 +30,9 @@ import re
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import format as scene_format  # noqa: E402  (tools/scenes/format.py: the scene files' layout)
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SOURCE = "scenes/gameplay_pinguin.json"
 TARGET = "scenes/gameplay_panda.json"
@@ -339,7 +342,7 @@ def derive(penguin):
 
 
 def render(scene):
-    return json.dumps(scene, indent=1) + "\n"
+    return scene_format.render(scene)
 
 
 def main(argv):
