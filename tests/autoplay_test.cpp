@@ -90,6 +90,36 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.scene).substr(9);
     });
 
+// On any screen shape the whole room shows (between bars), so the player finishes each treatment just
+// as on the reference screen: the same events, the same end.
+TEST(AutoplayScreenTest, FinishesEachTreatmentOnAnUprightAWideAndAFourByThreeScreen) {
+  auto play = [](const char* scene, int w, int h) {
+    engine::EngineConfig config;
+    config.screen_width = w;
+    config.screen_height = h;
+    Game g(config);
+    app::Autoplay player(g.engine, {});
+    g.Load(scene);
+    for (int frame = 0; frame < 60 * 300 && player.treatments_done() < 1; ++frame) {
+      player.Tick();
+      g.engine.Step(Game::kDt);
+    }
+    EXPECT_EQ(player.treatments_done(), 1) << "stalled at: " << player.last_action();
+    EXPECT_EQ(g.scene_name(), "Selection");
+    std::vector<std::string> events;
+    for (const engine::TraceEvent* e : g.engine.trace().OfKind("analytics"))
+      if (e->stamp.scene == scene) events.push_back(e->Text("type") + ":" + e->Text("name"));
+    return events;
+  };
+  for (const char* scene : {"GamePlay Pinguin", "GamePlay Panda"}) {
+    const std::vector<std::string> reference = play(scene, 1920, 1080);
+    for (auto [w, h] : {std::pair{1080, 2160}, {2560, 1080}, {800, 600}}) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      EXPECT_EQ(play(scene, w, h), reference);
+    }
+  }
+}
+
 // From the last tooth: the closing starts when the laser is home; the black cover comes 9.25 s and the
 // next scene 9.75 s after the closing's start.
 TEST_F(Played, ThePinguinLeavesNineAndAQuarterSecondsAfterTheClosingStarts) {
