@@ -134,6 +134,47 @@ TEST(HomePanelTest, ConfirmLeavesForTheClinicWithoutMarkingThePatientPlayed) {
   for (shell::Patient p : shell::kPatients) EXPECT_EQ(g.engine.prefs().GetInt(shell::Info(p).played_key), 0);
 }
 
+// In every scene, the exit and home panels are drawn and take touches over every other full-screen
+// image (covers, pop-ups, overlays) even with all of them showing at once.
+TEST(PanelOverCoverTest, InEveryScenePanelsAreOverEveryFullScreenImage) {
+  Game g;
+  int panels = 0;
+  for (const std::string& name : g.engine.scene_names()) {
+    g.Load(name);
+    g.engine.Step(Game::kDt);
+    for (const char* panel_name : {"Exit_Panel", "Home_Panel"}) {
+      engine::GameObject* panel = nullptr;
+      std::vector<engine::GameObject*> full_screen;
+      g.scene().VisitInOrder([&](engine::GameObject& o) {
+        if (o.name() == panel_name) panel = &o;
+        float r[4];
+        const engine::Engine::ScreenArea v = g.engine.game_view();
+        if (o.image() && o.image()->raycast_target && g.engine.ScreenRectOf(o, r) && r[2] >= v.w &&
+            r[3] >= v.h)
+          full_screen.push_back(&o);
+      });
+      if (!panel) continue;
+      SCOPED_TRACE(name + ": " + panel_name);
+      ++panels;
+      for (engine::GameObject* o : full_screen) {
+        if (o->name() == "Exit_Panel" || o->name() == "Home_Panel") continue;  // the other panel
+        for (engine::GameObject* up = o; up; up = up->parent()) up->SetActive(true);
+        if (o->image()) o->image()->enabled = true;
+      }
+      for (engine::GameObject* up = panel; up; up = up->parent()) up->SetActive(true);
+      for (engine::GameObject* button : panel->children()) {
+        if (!button->button()) continue;
+        const engine::Engine::PressHit hit = g.engine.HitAt(app::ScreenPointOf(g.engine, *button));
+        EXPECT_EQ(hit.button, button->button())
+            << button->name() << " under " << (hit.ui ? hit.ui->path() : std::string("nothing"));
+      }
+      panel->SetActive(false);
+    }
+  }
+  EXPECT_GE(panels, 13)
+      << "an exit panel in each scene but the splash and the demo, a home panel in each treatment";
+}
+
 // A panel opened in the last moments before a scene's black cover shows stays over the cover: its
 // buttons take the touch, cancel lifts the pause, and the scene then ends as it would have. Every scene
 // with a cover, played by the autoplay player; the panel opens 0.3 s before the cover (or as the scene
