@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "autoplay.h"
+#include "autoplay/autoplay.h"
 #include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -94,10 +94,10 @@ int RunHeadless(const Options& o, std::ostream& err) {
     std::unique_ptr<ScriptPlayer> player;
     if (actions) player = std::make_unique<ScriptPlayer>(engine, std::move(*actions), o.script, o.dt);
 
-    std::unique_ptr<Autoplay> autoplay;
+    std::unique_ptr<autoplay::Autoplay> autoplay;
     if (o.autoplay)
-      autoplay =
-          std::make_unique<Autoplay>(engine, AutoplayOptions{o.autoplay_count, o.autoplay_skip_intros});
+      autoplay = std::make_unique<autoplay::Autoplay>(
+          engine, autoplay::AutoplayOptions{o.autoplay_count, o.autoplay_skip_intros});
     // The autoplay player has an hour of play at most, unless the run sets its own limit (-1: none).
     const double limit = o.max_seconds ? *o.max_seconds : autoplay ? 3600.0 : -1.0;
 

@@ -12,14 +12,6 @@
 
 namespace app {
 
-engine::Vec2 ScreenPointOf(const engine::Engine& engine, const engine::GameObject& o) {
-  float r[4];
-  if (engine.ScreenRectOf(o, r)) return {r[0] + r[2] / 2, r[1] + r[3] / 2};
-  engine::Vec3 p = o.position();
-  if (auto* c = o.collider()) p = o.TransformPoint({c->offset.x, c->offset.y, 0});
-  return engine.WorldToScreen(p);
-}
-
 namespace {
 
 // The words of a line, split at blanks; a double-quoted part ("Talking Pinguin") keeps its blanks and
@@ -198,10 +190,11 @@ struct ScriptPlayer::State {
     int frames_per_leg = std::max(1, int(std::lround(seconds / dt / std::max(1, legs))));
     engine::Vec2 at = from;
     for (engine::Vec2 stop : stops) {
-      for (int i = 1; i <= frames_per_leg; ++i) {
+      for (int i = 1; i < frames_per_leg; ++i) {
         float k = float(i) / float(frames_per_leg);
         path.push_back({at.x + (stop.x - at.x) * k, at.y + (stop.y - at.y) * k});
       }
+      path.push_back(stop);  // exactly on it: a step of the lerp may land a rounding step beside it
       at = stop;
     }
   }

@@ -11,7 +11,6 @@
 
 namespace engine {
 class Engine;
-class GameObject;
 struct TraceEvent;
 }  // namespace engine
 
@@ -33,9 +32,6 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
                                                std::string* error);
 
 /// Plays a parsed script against an engine, frame by frame.
-/// Where a tap on `o` lands: a UI element's centre, or a world object's collider centre, in screen pixels.
-engine::Vec2 ScreenPointOf(const engine::Engine& engine, const engine::GameObject& o);
-
 class ScriptPlayer {
  public:
   ScriptPlayer(engine::Engine& engine, std::vector<Action> actions, std::string file, double dt);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "autoplay.h"
+#include "autoplay/autoplay.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -180,10 +180,10 @@ int RunWindow(const Options& o, std::ostream& err) {
 
     engine_sdl::PointerInput pointer;
     // The autoplay player plays in the window for a person to watch; when it is done the person plays on.
-    std::unique_ptr<Autoplay> autoplay;
+    std::unique_ptr<autoplay::Autoplay> autoplay;
     if (o.autoplay)
-      autoplay =
-          std::make_unique<Autoplay>(engine, AutoplayOptions{o.autoplay_count, o.autoplay_skip_intros});
+      autoplay = std::make_unique<autoplay::Autoplay>(
+          engine, autoplay::AutoplayOptions{o.autoplay_count, o.autoplay_skip_intros});
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double deadline = double(last) / freq;

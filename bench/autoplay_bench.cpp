@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "autoplay.h"
+#include "autoplay/autoplay.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "game.h"
@@ -32,7 +32,7 @@ Run PlayOnce(const std::string& scene) {
   engine.trace().SetKeep(false);
   game::RegisterGame(engine, DENTAL_SOURCE_DIR);
   engine.LoadScene(scene);
-  app::Autoplay player(engine, {});
+  autoplay::Autoplay player(engine, {});
   Run r;
   const double dt = 1.0 / 60;
   const auto start = Clock::now();

@@ -53,12 +53,12 @@ void RegisterGame(engine::Engine& engine, const std::string& root) {
   demo::Register(registry);
   shell::RegisterSharedBehaviours(registry);
   AddBehaviours<shell::Splash, shell::ABTest_Script, shell::MainMenuButtons, shell::Screen_Cover,
-                shell::MainMenu, shell::SelectionScene, shell::Talking_Pinguin, shell::Talking_Panda,
-                shell::Talking_Piggy, treatment::GamePlay_Pinguin, treatment::GamePlay_Panda,
+                menu::MainMenu, selection::SelectionScene, intro::Talking_Pinguin, intro::Talking_Panda,
+                intro::Talking_Piggy, treatment::GamePlay_Pinguin, treatment::GamePlay_Panda,
                 treatment::Placeholder_Treatment, treatment::DragScript, treatment::Drag_Assembling,
                 treatment::Drag_Assembling_Panda, treatment::PS_Tip_Tool_Collider,
                 treatment::PS_Tip_Tool_Collider_Panda>(registry);
-  registry.AddBehaviour<shell::Clip_Mask>(shell::Clip_Mask::kTypeName);
+  registry.AddBehaviour<menu::Clip_Mask>(menu::Clip_Mask::kTypeName);
   for (const SceneFile& s : kScenes) engine.AddSceneFile(s.name, root + "/" + s.file);
 
   // The flow variant is on only when the player asks for it: then the run's first scene holds the

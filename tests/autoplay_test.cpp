@@ -1,7 +1,7 @@
 // Whole treatments played by the autoplay player through real pointer input on the real scene files:
 // the analytics of each treatment in order, the closing's timeline, and the pause in the mouthwash.
 
-#include "autoplay.h"
+#include "autoplay/autoplay.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ using testing_support::Game;
 
 struct Played : ::testing::Test {
   Game g;
-  app::Autoplay player{g.engine, {}};
+  autoplay::Autoplay player{g.engine, {}};
   /// Frames with the player at the controls until `done` holds (or `seconds` pass); true if it held.
   bool PlayUntil(const std::function<bool()>& done, double seconds = 300) {
     const double end = g.engine.unscaled_time() + seconds;
@@ -56,6 +56,9 @@ struct TreatmentCase {
   const char* scene;
   std::vector<std::string> analytics;
 };
+void PrintTo(const TreatmentCase& c, std::ostream* os) {
+  *os << c.scene << ", " << c.analytics.size() << " analytics calls";
+}
 
 class WholeTreatment : public Played, public ::testing::WithParamInterface<TreatmentCase> {};
 
@@ -250,7 +253,7 @@ TEST_F(Played, FromTheSplashThroughThePenguinsTreatmentBackToTheClinic) {
 // when asked.
 TEST(AutoplayRoadTest, TreatsFourPatientsInARowSkippingTheIntros) {
   Game g;
-  app::Autoplay player(g.engine, {4, true});
+  autoplay::Autoplay player(g.engine, {4, true});
   g.Load("Splash");
   for (int frame = 0; frame < 60 * 600 && player.Tick(); ++frame) g.engine.Step(Game::kDt);
   EXPECT_EQ(player.treatments_done(), 4);

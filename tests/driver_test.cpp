@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -125,6 +128,83 @@ TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
   EXPECT_EQ((*quoted)[1].target, "Main Camera");
 }
 
+// A script played on an empty scene without a camera (a screen point is the world point), frame by
+// frame: where the pointer is and whether it is down after each frame.
+struct ScriptRun {
+  testing_support::World w;
+  std::vector<engine::Vec2> pointer;
+  std::vector<bool> down;
+  ScriptRun(const std::string& text, double dt, const std::function<void(engine::Scene&)>& build = {}) {
+    if (build) build(*w.scene);
+    std::string error;
+    auto actions = app::ParseScript(text, "s.txt", &error);
+    if (!actions) throw std::runtime_error(error);
+    app::ScriptPlayer player(w.engine, std::move(*actions), "s.txt", dt);
+    for (int frame = 0; frame < 10000 && player.Tick(&error); ++frame) {
+      w.engine.Step(dt);
+      pointer.push_back(w.engine.input().pointer());
+      down.push_back(w.engine.input().pointer_down());
+    }
+    if (!error.empty()) throw std::runtime_error(error);
+  }
+  /// The frame (counted from 1) in which the pointer first went down; 0 if never.
+  size_t FirstDown() const {
+    for (size_t i = 0; i < down.size(); ++i)
+      if (down[i]) return i + 1;
+    return 0;
+  }
+};
+
+// A wait lasts exactly its frames at any time step: the action after it acts in the next frame.
+TEST(ScriptPlayerTest, AWaitLastsExactlyItsFrames) {
+  for (double dt : {1.0 / 60, 1.0 / 30, 0.1, 1.0 / 240}) {
+    for (double seconds : {0.0, 0.5, 1.2, 3.0}) {
+      ScriptRun run("wait " + std::to_string(seconds) + "\npress 5 5\n", dt);
+      const size_t frames = size_t(std::lround(seconds / dt));
+      EXPECT_EQ(run.FirstDown(), frames + 1) << "wait " << seconds << " in frames of " << dt;
+    }
+  }
+}
+
+// A drag ends exactly on its point (not a rounding step beside it) after its frames, a one-frame drag too;
+// over a tag it passes exactly through each tagged object in turn. The pointer starts at x 128.9, from
+// where a plain step towards 1001.3 lands a rounding step beside it.
+TEST(ScriptPlayerTest, ADragEndsExactlyOnItsPointAfterItsFrames) {
+  struct Case {
+    const char* drag;
+    double dt;
+    std::vector<size_t> frames;       // the drag frame (from 1) that reaches each stop
+    std::vector<engine::Vec2> stops;  // where it must be then
+  } cases[] = {
+      {"drag 1001.3 700.9 seconds=0.5", 1.0 / 60, {30}, {{1001.3f, 700.9f}}},
+      {"drag 1001.3 700.9 seconds=0.3", 0.1, {3}, {{1001.3f, 700.9f}}},
+      {"drag 1001.3 700.9 seconds=0", 1.0 / 60, {1}, {{1001.3f, 700.9f}}},
+      {"drag 1001.3 700.9 seconds=0.004", 1.0 / 240, {1}, {{1001.3f, 700.9f}}},
+      {"drag_over_tag Spot seconds=1", 1.0 / 60, {30, 60}, {{1001.3f, 700.9f}, {1005.2f, 95.1f}}},
+  };
+  for (const Case& c : cases) {
+    ScriptRun run(std::string("move 128.9 300\n") + c.drag + "\npress 1 1\n", c.dt, [](engine::Scene& scene) {
+      for (engine::Vec2 at : {engine::Vec2{1001.3f, 700.9f}, engine::Vec2{1005.2f, 95.1f}}) {
+        auto& spot = scene.Create("Spot_" + std::to_string(scene.objects().size()));
+        spot.set_tag("Spot");
+        spot.local_position = {at.x, at.y, 0};
+      }
+    });
+    const auto& pointer = run.pointer;
+    const auto& down = run.down;
+    // Frame 1 moves to the start; drag frame k is frame k + 1.
+    for (size_t i = 0; i < c.stops.size(); ++i) {
+      ASSERT_LT(c.frames[i], pointer.size()) << c.drag;
+      EXPECT_EQ(pointer[c.frames[i]].x, c.stops[i].x) << c.drag << ", stop " << i;
+      EXPECT_EQ(pointer[c.frames[i]].y, c.stops[i].y) << c.drag << ", stop " << i;
+    }
+    const size_t last = c.frames.back();
+    ASSERT_LT(last + 1, down.size()) << c.drag;
+    EXPECT_FALSE(down[last]) << c.drag << ": still dragging in its last frame";
+    EXPECT_TRUE(down[last + 1]) << c.drag << ": the next action comes in the frame after the drag";
+  }
+}
+
 struct DriverTest : ::testing::Test {
   TempDir dir;
   std::ostringstream err;
@@ -227,6 +307,29 @@ TEST_F(DriverTest, TimeLimitEndsTheRunWithSuccess) {
   ASSERT_EQ(Run({"--headless", "--max-seconds", "2", "--dt", "0.05", "--trace", trace}), 0) << err.str();
   auto lines = ReadTrace(trace);
   ASSERT_FALSE(lines.empty());
+}
+
+// Headless, a frame is as long as --dt says, however long: half-second frames are never cut to the
+// window's quarter second, so the demo's show (5.2 s after the press) ends in the twelfth frame.
+TEST_F(DriverTest, HeadlessFramesAreNeverCut) {
+  std::string script = dir.Write("s.txt", "tap Start_Button\nwait 10\n");
+  std::string trace = (dir.path / "t.jsonl").string();
+  ASSERT_EQ(Run({"--headless", "--scene", "Demo", "--dt", "0.5", "--max-seconds", "6", "--script", script,
+                 "--trace", trace}),
+            0)
+      << err.str();
+  const nlohmann::json* press = nullptr;
+  const nlohmann::json* back = nullptr;
+  auto lines = ReadTrace(trace);
+  for (auto& l : lines) {
+    if (l["kind"] == "press" && !press) press = &l;
+    if (l["kind"] == "button" && l.value("name", "") == "Start_Button" && l["pressable"] == true) back = &l;
+  }
+  ASSERT_TRUE(press && back);
+  EXPECT_EQ((*press)["frame"], 2);
+  EXPECT_NEAR((*press)["t"].get<double>(), 0.5, 1e-9);
+  EXPECT_NEAR((*back)["t"].get<double>(), 5.7, 1e-4);
+  EXPECT_EQ((*back)["frame"], 12);
 }
 
 TEST_F(DriverTest, RunProblemsAreOneLineAndNonZero) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/scene.h"
 #include "game.h"
-#include "script.h"
 
 namespace testing_support {
 
@@ -57,7 +57,7 @@ struct Game {
   }
   /// A tap on the object: press and release at its place, one frame each.
   void Tap(const std::string& path) {
-    engine::Vec2 p = app::ScreenPointOf(engine, Find(path));
+    engine::Vec2 p = engine::ScreenPointOf(engine, Find(path));
     engine.input().PointerDown(p);
     engine.Step(kDt);
     engine.input().PointerUp(p);

@@ -1,9 +1,16 @@
 // The pointer and the back key: buttons on the canvas, presses on colliders with drag and release, what a
-// UI element hides, and the camera's screen-to-world conversion.
+// UI element hides, what a world button that is not pressable leaves to the tool beneath it (also on the
+// treatments' real scenes), and the camera's screen-to-world conversion.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/components.h"
+#include "game_support.h"
 #include "support.h"
+#include "treatment/tool_drag.h"
+#include "treatment/tool_tip.h"
 
 using namespace engine;
 using testing_support::Probe;
@@ -184,6 +191,51 @@ TEST_F(InputTest, TheTopmostPressableThingTakesThePress) {
   EXPECT_EQ(high.calls.size(), 3u);
 }
 
+// A world button (pressed through its collider) takes a touch only while it is pressable, and a tool
+// drawn only by its children is hit at their order: neither a used button lying over a ready tool nor a
+// button not yet pressable swallows the press meant for the tool.
+TEST_F(InputTest, AWorldButtonTakesATouchOnlyWhilePressable) {
+  auto& cover = w.scene->Create("ToothPaste_Tube");
+  cover.AddSprite().sorting_order = 302;
+  cover.AddCollider().size = {2, 2};
+  Button& button = cover.AddButton();
+  button.AddCall(controller, "Lamp_Button_Func");
+  auto& tool = w.scene->Create("Brush");  // no sprite of its own: its picture is a child
+  tool.AddCollider().size = {2, 2};
+  auto& picture = w.scene->Create("Brush_Resting", &tool);
+  picture.AddSprite().sorting_order = 300;
+  Grabber& grab = tool.Add<Grabber>();
+  auto& in = w.engine.input();
+  auto tap = [&] {
+    in.PointerDown({960, 540});
+    Frame();
+    in.PointerUp({960, 540});
+    Frame();
+  };
+  tap();
+  EXPECT_EQ(presses, 1) << "pressable, the button lies on top";
+  EXPECT_TRUE(grab.calls.empty());
+  button.SetInteractable(false);
+  tap();
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(grab.calls, (std::vector<std::string>{"down", "up"})) << "used, it leaves the press to the tool";
+  button.SetInteractable(true);
+  cover.collider()->enabled = false;
+  tap();
+  EXPECT_EQ(presses, 1) << "a collider that is off takes no touch";
+  EXPECT_EQ(grab.calls.size(), 4u);
+
+  // Both pressable: the tool, hit at its picture's order 300, lies under the button at 302 ...
+  cover.collider()->enabled = true;
+  tap();
+  EXPECT_EQ(presses, 2);
+  // ... and over one at 299 (a tool without a sprite used to be hit below everything).
+  cover.sprite()->sorting_order = 299;
+  tap();
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(grab.calls.size(), 6u);
+}
+
 TEST_F(InputTest, TheBackKeyIsSeenInItsFrameOnly) {
   std::vector<bool> seen;
   controller->on_update = [&] { seen.push_back(w.engine.input().back_pressed()); };
@@ -274,5 +326,89 @@ TEST(CanvasTest, EveryScreenShapeShowsTheWholeReferenceBetweenBars) {
   square.match_width_or_height = 0.5f;
   EXPECT_NEAR(w.engine.CanvasScale(square), std::sqrt(1.92f * 1.08f), 1e-5);
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------- on the treatments' real scenes
+
+namespace {
+
+using testing_support::Game;
+
+// The part of the screen where two boxes lie over each other: their world rectangles met, in pixels.
+struct Overlap {
+  bool any = false;
+  Vec2 centre;
+};
+Overlap OverlapOnScreen(const Engine& engine, const GameObject& a, const GameObject& b) {
+  auto rect = [](const GameObject& o, Vec2* lo, Vec2* hi) {
+    const Collider2D& c = *o.collider();
+    Vec3 p = o.TransformPoint({c.offset.x - c.size.x / 2, c.offset.y - c.size.y / 2, 0});
+    Vec3 q = o.TransformPoint({c.offset.x + c.size.x / 2, c.offset.y + c.size.y / 2, 0});
+    *lo = {std::min(p.x, q.x), std::min(p.y, q.y)};
+    *hi = {std::max(p.x, q.x), std::max(p.y, q.y)};
+  };
+  Vec2 alo, ahi, blo, bhi;
+  rect(a, &alo, &ahi);
+  rect(b, &blo, &bhi);
+  Vec2 lo{std::max(alo.x, blo.x), std::max(alo.y, blo.y)}, hi{std::min(ahi.x, bhi.x), std::min(ahi.y, bhi.y)};
+  Overlap out;
+  out.any = lo.x < hi.x && lo.y < hi.y;
+  out.centre = engine.WorldToScreen({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0});
+  return out;
+}
+
+// The stain remover (no sprite of its own) under the mouthwash bottle that is not pressable yet, and the
+// toothbrush under the used toothpaste tube: a press where they overlap picks the tool up.
+class ToolUnderAButton : public ::testing::TestWithParam<const char*> {
+ protected:
+  Game g;
+  bool Pressable(const std::string& path) { return g.Find(path).button()->interactable(); }
+  void PressWhenPressable(const std::string& path) {
+    ASSERT_TRUE(g.RunUntil([&] { return Pressable(path); }, 20)) << path << " never became pressable";
+    g.Tap(path);
+  }
+  void FinishWith(const std::string& tool, const std::string& tag) {
+    GameObject& t = g.Find(tool);
+    ASSERT_TRUE(g.RunUntil([&] { return t.collider()->enabled; }, 20)) << tool << " never became usable";
+    treatment::ToolTip& tip = *t.FindChild("Tip")->Get<treatment::ToolTip>();
+    for (GameObject* layer : g.scene().objects())
+      if (layer->tag() == tag)
+        for (int i = 0; i < 200 && layer->tag() == tag; ++i) tip.OnTriggerEnter(*layer);
+  }
+  /// Waits until `tool` is ready, presses where `cover` lies over it, and tells whether it was picked up.
+  void PressUnder(const std::string& tool, const std::string& cover) {
+    GameObject& t = g.Find(tool);
+    ASSERT_TRUE(g.RunUntil([&] { return t.collider()->enabled; }, 20)) << tool << " never became usable";
+    ASSERT_FALSE(Pressable(cover));
+    Overlap o = OverlapOnScreen(g.engine, t, g.Find(cover));
+    ASSERT_TRUE(o.any) << cover << " does not lie over " << tool;
+    g.engine.input().PointerDown(o.centre);
+    g.engine.Step(Game::kDt);
+    EXPECT_EQ(g.engine.input().pressed(), t.id()) << "the press under " << cover << " reached " << tool;
+    EXPECT_FALSE(t.Get<treatment::ToolDrag>()->is_Draging) << tool << " is held";
+    g.engine.input().PointerUp(o.centre);
+    g.engine.Step(Game::kDt);
+  }
+};
+
+TEST_P(ToolUnderAButton, APressWhereAButtonThatIsNotPressableLiesOverAReadyToolPicksTheToolUp) {
+  g.Load(GetParam());
+  PressWhenPressable("Lamp_Rotating");
+  FinishWith("PS_Tool_Tip_Drag", "StainInsideTeeth");
+  PressUnder("RS_StainRemover_Drag", "MouthWash_Bottle");
+  FinishWith("RS_StainRemover_Drag", "LiningTeeth");
+  PressWhenPressable("WaterShower");
+  PressWhenPressable("WaterSucker");
+  PressWhenPressable("MouthWash_Bottle");
+  PressWhenPressable("ToothPaste_Tube");
+  PressUnder("ToothBrush_Drag_Obj", "ToothPaste_Tube");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPatients, ToolUnderAButton,
+                         ::testing::Values("GamePlay Pinguin", "GamePlay Panda"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(9);
+                         });
 
 }  // namespace

@@ -131,7 +131,7 @@ struct IntroGame {
   Game g;
   explicit IntroGame(const Intro& intro) { g.Load(intro.scene); }
 
-  shell::TalkingScene& controller() { return *g.Find("Intro_Controller").Get<shell::TalkingScene>(); }
+  intro::TalkingScene& controller() { return *g.Find("Intro_Controller").Get<intro::TalkingScene>(); }
   /// Runs to just after game time `t`, so whatever falls due at `t` has happened.
   void At(double t) { g.RunToGameTime(t + 1e-3); }
   const std::string& State(const std::string& path) { return g.Find(path).animator()->current_state(); }

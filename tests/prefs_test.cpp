@@ -130,6 +130,9 @@ struct Damage {
   std::string bytes;
   const char* what;  // expected in the warning
 };
+void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.name << ", " << d.bytes.size() << " bytes, warns of: " << d.what;
+}
 
 class DamagedPrefsTest : public PrefsTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -239,6 +242,59 @@ TEST_F(PrefsTest, FailedSaveKeepsValuesAndWarnsOnce) {
   fs::remove_all(dir_);
   p.SetInt("Level", 3);
   EXPECT_EQ(warnings_.size(), 2u);
+}
+
+// The temporary file a save writes first cannot be made (its name is taken by a folder) or cannot be
+// written (the disk is full): the save fails with one warning for the whole run of failures, the old file
+// keeps every byte, and the changes stay in memory.
+TEST_F(PrefsTest, ASaveThatCannotWriteItsTemporaryFileWarnsOnceAndLeavesTheOldFile) {
+  struct Case {
+    const char* name;
+    void (*block)(const fs::path& tmp);
+    const char* what;  // in the warning
+    std::vector<std::string> listing;
+  } cases[] = {
+      {"folder",
+       [](const fs::path& tmp) {
+         fs::create_directories(tmp);
+         WriteFile(tmp / "keep", "x");
+       },
+       "creating",
+       {"prefs.json", "prefs.json.tmp"}},
+      {"full",
+       [](const fs::path& tmp) {
+         std::error_code ec;
+         fs::create_symlink("/dev/full", tmp, ec);
+       },
+       "writing",
+       {"prefs.json"}},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "full" && !fs::exists("/dev/full")) continue;
+    const fs::path dir = dir_ / c.name;
+    {
+      Prefs first = Open(dir);
+      first.SetInt("Sound_OnOff", 1);
+      first.SetString("ObjectToFind", "Tooth");
+    }
+    const std::string old = ReadFile(dir / "prefs.json");
+    warnings_.clear();
+    Prefs p = Open(dir);
+    c.block(dir / "prefs.json.tmp");
+    p.SetInt("Sound_OnOff", 0);
+    c.block(dir / "prefs.json.tmp");
+    p.SetString("ObjectToFind", "Mirror");
+    ASSERT_EQ(warnings_.size(), 1u) << c.name;
+    EXPECT_NE(warnings_[0].find("could not save " + (dir / "prefs.json").string()), std::string::npos)
+        << warnings_[0];
+    EXPECT_NE(warnings_[0].find(std::string(c.what) + " " + (dir / "prefs.json.tmp").string()),
+              std::string::npos)
+        << warnings_[0];
+    EXPECT_EQ(ReadFile(dir / "prefs.json"), old) << c.name;
+    EXPECT_EQ(Listing(dir), c.listing) << c.name;
+    EXPECT_EQ(p.GetInt("Sound_OnOff"), 0) << c.name;
+    EXPECT_EQ(p.GetString("ObjectToFind"), "Mirror") << c.name;
+  }
 }
 
 TEST_F(PrefsTest, UnreadableFileIsLeftAloneAndChangesStayInMemory) {

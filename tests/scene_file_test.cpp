@@ -52,9 +52,9 @@ class PanelOwner : public Behaviour {
 struct SceneFileTest : ::testing::Test {
   Engine engine;
   void SetUp() override {
-    engine.registry().AddBehaviour<Controller>("Controller");
+    engine.registry().AddBehaviour<Controller>(Controller::kTypeName);
     engine.registry().AddBehaviour<testing_support::Probe>("Probe");
-    engine.registry().AddBehaviour<PanelOwner>("PanelOwner");
+    engine.registry().AddBehaviour<PanelOwner>(PanelOwner::kTypeName);
     engine.registry().AddTag("StainInsideTeeth");
   }
   std::unique_ptr<Scene> Load(const std::string& text) {

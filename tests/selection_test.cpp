@@ -20,7 +20,7 @@
 
 namespace {
 
-using shell::SelectionScene;
+using selection::SelectionScene;
 using testing_support::Game;
 namespace keys = shell::keys;
 
@@ -328,7 +328,7 @@ TEST(SelectionStripTest, AFingerSlidesTheStripBetweenItsEnds) {
   EXPECT_FLOAT_EQ(StripX(g), c.Scroller_Min_X);
 
   before = StripX(g);
-  engine::Vec2 on_piggy = app::ScreenPointOf(g.engine, g.Find("Piggy_Button"));
+  engine::Vec2 on_piggy = engine::ScreenPointOf(g.engine, g.Find("Piggy_Button"));
   g.engine.input().PointerDown(on_piggy);
   g.engine.Step(Game::kDt);
   g.engine.input().PointerMove({on_piggy.x - 400, on_piggy.y});
@@ -381,7 +381,7 @@ TEST(SelectionStripTest, ThePansOfAnArrivalStopAtTheStripsEnd) {
   g.Run(0.8);
   EXPECT_FLOAT_EQ(StripX(g), c.Scroller_Min_X);
   g.RunUntil([&] { return g.FirstAt("sound", "name", "Come_Sound") >= 0; }, 5);
-  EXPECT_FLOAT_EQ(StripX(g), shell::Arrival(shell::Patient::kPiggy).strip_target);
+  EXPECT_FLOAT_EQ(StripX(g), selection::Arrival(shell::Patient::kPiggy).strip_target);
   g.Run(5.7);  // the call, then the last pan of 4.5 s
   EXPECT_FLOAT_EQ(StripX(g), c.Scroller_Min_X);
 }

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/assert.h"
+#include "engine/components.h"
 #include "engine/tween.h"
 #include "support.h"
 
@@ -69,14 +73,26 @@ TEST_F(SchedulerTest, TwoPendingCallsOfOneNameKeepTheirOwnTimes) {
   EXPECT_NEAR(fired[1], 2.0, 1e-2);
 }
 
-TEST_F(SchedulerTest, ARepeatingCallMayCancelItself) {
-  probe->Op("Once", [this] {
-    fired.push_back(w.scene->now());
-    probe->CancelInvoke("Once");
-  });
-  probe->InvokeRepeating("Once", 0.1f, 0.1f);
-  w.Run(1);
-  EXPECT_EQ(fired.size(), 1u);
+// A repeating call that cancels itself runs once, even in a frame long enough for several periods; the
+// call it schedules as it goes (taking the slot it just left) keeps its own time.
+TEST(SchedulerCancelTest, ARepeatingCallThatCancelsItselfRunsOnce) {
+  for (double dt : {1.0 / 60, 0.25}) {
+    World w;
+    auto& probe = w.scene->Create("Controller").Add<Probe>();
+    std::vector<double> once, after;
+    probe.Op("After", [&] { after.push_back(w.scene->now()); });
+    probe.Op("Once", [&] {
+      once.push_back(w.scene->now());
+      probe.CancelInvoke("Once");
+      probe.Invoke("After", 0.3f);
+    });
+    probe.InvokeRepeating("Once", 0.1f, 0.05f);
+    w.Run(1, dt);
+    ASSERT_EQ(once.size(), 1u) << "frames of " << dt;
+    EXPECT_NEAR(once[0], 0.1, 1e-6);
+    ASSERT_EQ(after.size(), 1u) << "frames of " << dt;
+    EXPECT_NEAR(after[0], 0.4, 1e-6) << "frames of " << dt;
+  }
 }
 
 TEST_F(SchedulerTest, UnknownOperationNameIsRefused) {
@@ -112,6 +128,114 @@ TEST_F(SchedulerTest, CallsEndWithTheirScene) {
   w.engine.RunScene(std::make_unique<engine::Scene>(w.engine, "Next"));
   w.Run(2);  // the probe is gone with its scene; a call into it would be a use after free (ASan)
   EXPECT_TRUE(fired.empty());
+}
+
+// ---------------------------------------------------------------- the frame's time contract
+
+// The time scale that a frame's behaviours leave (set in an Update, or by a button released in that frame)
+// is the one the frame's game time advances at, and the step its Update sees; a call due inside the frame
+// is stamped with its own unscaled moment at that scale. Frames of 0.1 s; the call is due 0.05 s of game
+// time into the frame whose scale changes.
+TEST(FrameTimeTest, TheTimeScaleSetDuringAFramesBehavioursHoldsForThatFrame) {
+  struct Case {
+    bool by_button;
+    float scale;
+    double advance;  // game time the frame advances by
+    double call_at;  // unscaled seconds into the frame of the call's stamp; -1: not due within it
+  } cases[] = {
+      {false, 0, 0, -1}, {false, 0.5f, 0.05, 0.1}, {false, 2, 0.2, 0.025},
+      {true, 0, 0, -1},  {true, 0.5f, 0.05, 0.1},  {true, 2, 0.2, 0.025},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(c.by_button ? "a button" : "an Update") + " sets " + std::to_string(c.scale);
+    World w;
+    auto& probe = w.scene->Create("Controller").Add<Probe>();
+    probe.Op("Due", [&] { w.engine.trace().Emit("due"); });
+    probe.Op("SetScale", [&] { w.engine.SetTimeScale(c.scale); });
+    auto& canvas = w.scene->Create("Canvas");
+    canvas.AddCanvas();
+    auto& pause = w.scene->Create("Pause_Button", &canvas);
+    pause.AddImage().size = {200, 200};
+    pause.AddButton().AddCall(&probe, "SetScale");
+    bool change_now = false;
+    double seen_delta = -1;
+    probe.on_update = [&] {
+      if (change_now && !c.by_button) w.engine.SetTimeScale(c.scale);
+      seen_delta = w.scene->delta_time();
+    };
+    w.Run(1.0, 0.1);
+    if (c.by_button) {
+      w.engine.input().PointerDown({960, 540});
+      w.engine.Step(0.1);
+      w.engine.input().PointerUp({960, 540});  // released in the frame whose scale changes
+    }
+    const double start = w.scene->now();
+    probe.Invoke("Due", 0.05f);
+    change_now = true;
+    w.engine.Step(0.1);
+    EXPECT_NEAR(w.scene->now() - start, c.advance, 1e-6) << name;
+    EXPECT_NEAR(seen_delta, c.advance, 1e-6) << name << ": Update sees the step its frame takes";
+    auto due = w.engine.trace().OfKind("due");
+    if (c.call_at < 0) {
+      EXPECT_TRUE(due.empty()) << name;
+    } else {
+      ASSERT_EQ(due.size(), 1u) << name;
+      EXPECT_NEAR(due[0]->stamp.t - start, c.call_at, 1e-6) << name;
+    }
+  }
+}
+
+// Setting the scale it already has changes nothing and writes nothing; a negative or NaN scale is a pause.
+TEST(FrameTimeTest, TheTimeScaleIsReportedOnlyWhenItChanges) {
+  World w;
+  for (float s : {0.5f, 0.5f, 0.0f, -1.0f, std::nanf(""), 0.0f, 1.0f, 1.0f}) w.engine.SetTimeScale(s);
+  std::vector<double> reported;
+  for (const engine::TraceEvent* e : w.engine.trace().OfKind("time_scale"))
+    reported.push_back(std::get<double>(*e->Get("value")));
+  EXPECT_EQ(reported, (std::vector<double>{0.5, 0, 1}));
+  EXPECT_EQ(w.engine.time_scale(), 1);
+}
+
+// A stall (the window's frame took two seconds) is cut to a quarter second of unscaled and game time, so
+// nothing catches up without limit; what was due later waits for later frames.
+TEST(FrameTimeTest, AStalledFrameIsCutToAQuarterSecond) {
+  World w;  // the window's engine: the default clock
+  auto& probe = w.scene->Create("Controller").Add<Probe>();
+  std::vector<double> fired;
+  probe.Op("Tick", [&] { fired.push_back(w.scene->now()); });
+  probe.Invoke("Tick", 0.2f);
+  probe.Invoke("Tick", 1.0f);
+  w.engine.Step(2.0);
+  EXPECT_DOUBLE_EQ(w.engine.unscaled_time(), 0.25);
+  EXPECT_DOUBLE_EQ(w.engine.unscaled_delta(), 0.25);
+  EXPECT_DOUBLE_EQ(w.scene->now(), 0.25);
+  EXPECT_EQ(fired.size(), 1u);
+}
+
+// An exception thrown inside a timed sequence is not swallowed by the coroutine: it comes out of the call
+// that ran the step (starting the sequence, or the frame that woke it), and the sequence is gone.
+struct Thrower : Probe {
+  Sequence ThrowAfter(float wait) {
+    if (wait > 0) co_await Wait(wait);
+    throw std::runtime_error("the shower has no water");
+  }
+};
+
+TEST(FrameTimeTest, AnExceptionInsideASequenceSurfaces) {
+  for (float wait : {0.0f, 0.5f}) {
+    World w;
+    auto& t = w.scene->Create("Controller").Add<Thrower>();
+    if (wait == 0) {
+      EXPECT_THROW(t.StartSequence(t.ThrowAfter(0)), std::runtime_error) << "in its first step";
+    } else {
+      t.StartSequence(t.ThrowAfter(wait));
+      w.Run(0.45, 0.05);
+      EXPECT_THROW(w.Run(0.1, 0.05), std::runtime_error) << "after a wait";
+    }
+    EXPECT_EQ(w.scene->sequences().running(), 0u);
+    EXPECT_NO_THROW(w.Run(1)) << "the scene runs on";
+  }
 }
 
 // ---------------------------------------------------------------- sequences
@@ -196,7 +320,7 @@ struct Chain : Probe {
         Invoke("Next", kStep);
         break;
       case 1:
-        scene().tweens().Start(object(), engine::LocalX(float(step), kStep).Then([this] { Next(); }));
+        scene().tweens().Start(object(), engine::LocalX(float(step), kStep).Then(*this, [this] { Next(); }));
         break;
       default:
         StartSequence(WaitThenNext());

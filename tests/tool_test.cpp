@@ -8,10 +8,10 @@
 
 #include "engine/audio.h"
 #include "engine/components.h"
+#include "engine/input.h"
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "game_support.h"
-#include "script.h"
 #include "support.h"
 #include "treatment/tool_drag.h"
 #include "treatment/tool_tip.h"
@@ -42,6 +42,10 @@ struct ContactCase {
   bool stay;      ///< contact steps alone, else contact starts alone
   int finishing;  ///< the contact that finishes a tooth starting at alpha 1
 };
+void PrintTo(const ContactCase& c, std::ostream* os) {
+  *os << c.scene << ", " << c.tool << " on " << c.tag << (c.stay ? ", contact steps" : ", contact starts")
+      << ", finished by contact " << c.finishing;
+}
 
 class ToothContact : public ::testing::TestWithParam<ContactCase> {};
 
@@ -181,7 +185,7 @@ struct ToolTipInHand : ::testing::Test {
     return at;
   }
   engine::Vec2 Press() {
-    engine::Vec2 p = app::ScreenPointOf(g.engine, Tool());
+    engine::Vec2 p = engine::ScreenPointOf(g.engine, Tool());
     g.engine.input().PointerDown(p);
     g.engine.Step(Game::kDt);
     return p;

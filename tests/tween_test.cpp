@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assert.h"
 #include "engine/audio.h"
 #include "support.h"
 
 using namespace engine;
+using testing_support::Probe;
 using testing_support::World;
 
 namespace {
@@ -34,8 +36,10 @@ TEST(EaseTest, KnownValues) {
 struct TweenTest : ::testing::Test {
   World w;
   GameObject* o = nullptr;
+  Probe* owner = nullptr;  ///< the behaviour the on-completes belong to, on an object of its own
   TweenSystem& tweens() { return w.scene->tweens(); }
   void SetUp() override {
+    owner = &w.scene->Create("Controller").Add<Probe>();
     o = &w.scene->Create("Table");
     o->AddSprite();
     o->AddImage();
@@ -107,7 +111,7 @@ TEST_F(TweenTest, ValuesFollowTheEaseOnTheWay) {
 
 TEST_F(TweenTest, OnCompleteRunsAtItsOwnMomentAndWhatItStartsCountsFromThere) {
   double done_at = -1;
-  tweens().Start(*o, LocalX(1, 0.33f).Then([&] {
+  tweens().Start(*o, LocalX(1, 0.33f).Then(*owner, [&] {
     done_at = w.scene->now();
     tweens().Start(*o, LocalY(1, 0.5f).Ease(Ease::kLinear));
   }));
@@ -127,7 +131,7 @@ TEST_F(TweenTest, DelayedTweenReadsItsStartValueWhenItStarts) {
 
 TEST_F(TweenTest, KillAllStopsWhereItStandsWithoutOnComplete) {
   bool completed = false;
-  tweens().Start(*o, LocalX(10, 1).Then([&] { completed = true; }));
+  tweens().Start(*o, LocalX(10, 1).Then(*owner, [&] { completed = true; }));
   tweens().Start(*o, SpriteFade(0, 1));
   w.Run(0.5);
   float x = o->local_position.x;
@@ -168,7 +172,7 @@ TEST_F(TweenTest, LoopsRestartAndPingPong) {
   EXPECT_EQ(tweens().running(), 1u);
   int ends = 0;
   o->local_position.y = 0;
-  tweens().Start(*o, LocalY(2, 0.5f).Loops(3).Then([&] { ++ends; }));
+  tweens().Start(*o, LocalY(2, 0.5f).Loops(3).Then(*owner, [&] { ++ends; }));
   w.Run(1.6);
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(o->local_position.y, 2);
@@ -178,12 +182,12 @@ TEST_F(TweenTest, AChainOfTweensReusingTheirSlotsKeepsEachListedOnce) {
   // Each link starts the next from its on-complete, taking the slot the finished one just left.
   int links = 0;
   std::function<void()> next = [&] {
-    if (++links < 50) tweens().Start(*o, LocalX(float(links), 0.01f).Then(next));
+    if (++links < 50) tweens().Start(*o, LocalX(float(links), 0.01f).Then(*owner, next));
   };
   next();
   w.Run(1);
   EXPECT_EQ(links, 50);
-  tweens().Start(*o, LocalX(1, 0.1f).Then([&] { tweens().Start(*o, LocalY(1, 1)); }));
+  tweens().Start(*o, LocalX(1, 0.1f).Then(*owner, [&] { tweens().Start(*o, LocalY(1, 1)); }));
   w.Run(0.2);
   EXPECT_EQ(tweens().running(), 1u);
   EXPECT_EQ(tweens().listed(), 1u) << "a slot listed twice is sampled twice, and the list grows for ever";
@@ -199,10 +203,95 @@ TEST_F(TweenTest, AChainOfTweensReusingTheirSlotsKeepsEachListedOnce) {
 
 TEST_F(TweenTest, ATargetThatIsGoneEndsItsTweenQuietly) {
   bool completed = false;
-  tweens().Start(*o, LocalX(1, 1).Then([&] { completed = true; }));
+  tweens().Start(*o, LocalX(1, 1).Then(*owner, [&] { completed = true; }));
   w.scene->Destroy(*o);
   w.Run(2);
   EXPECT_FALSE(completed);
+  EXPECT_EQ(tweens().running(), 0u);
+}
+
+// An on-complete belongs to a behaviour: once that behaviour is gone (a tool locked for good, its scene
+// ended), the tween still runs to its end but calls nothing. The tween runs 0.45 s in frames of 0.1 s, so
+// its end falls inside the frame from 0.4 to 0.5.
+TEST(TweenOwnerTest, AnOnCompleteRunsOnlyWhileItsOwnerLives) {
+  enum class End {
+    kLives,
+    kBehaviourFreed,
+    kObjectFreed,
+    kMarkedInItsUpdate,
+    kMarkedEarlierInTheFrame,
+    kSceneEnds
+  };
+  struct Case {
+    const char* name;
+    End end;
+  } cases[] = {
+      {"owner alive", End::kLives},
+      {"owner destroyed before the end", End::kBehaviourFreed},
+      {"owner's object destroyed before the end", End::kObjectFreed},
+      {"owner marked in its Update of the end's frame", End::kMarkedInItsUpdate},
+      {"owner marked by a call at 0.42 s, in the end's frame", End::kMarkedEarlierInTheFrame},
+      {"the scene ends before the end", End::kSceneEnds},
+  };
+  for (const Case& c : cases) {
+    World w;
+    GameObject& table = w.scene->Create("Table");
+    GameObject& tool = w.scene->Create("Tool");
+    auto& owner = tool.Add<Probe>();
+    auto& controller = w.scene->Create("Controller").Add<Probe>();
+    controller.Op("Lock", [&] { w.scene->Destroy(owner); });
+    int calls = 0;
+    double called_at = -1;
+    w.scene->tweens().Start(table, LocalX(1, 0.45f).Ease(Ease::kLinear).Then(owner, [&] {
+      ++calls;
+      called_at = w.scene->now();
+    }));
+    switch (c.end) {
+      case End::kLives:
+        break;
+      case End::kBehaviourFreed:
+        w.Run(0.2, 0.1);
+        w.scene->Destroy(owner);
+        break;
+      case End::kObjectFreed:
+        w.Run(0.2, 0.1);
+        w.scene->Destroy(tool);
+        break;
+      case End::kMarkedInItsUpdate:
+        owner.on_update = [&] {
+          if (w.scene->now() > 0.39) w.scene->Destroy(owner);
+        };
+        break;
+      case End::kMarkedEarlierInTheFrame:
+        controller.Invoke("Lock", 0.42f);
+        break;
+      case End::kSceneEnds:
+        w.Run(0.2, 0.1);
+        w.engine.RunScene(std::make_unique<Scene>(w.engine, "Next"));
+        break;
+    }
+    const bool scene_ended = c.end == End::kSceneEnds;
+    w.Run(1 - w.engine.unscaled_time(), 0.1);
+    if (c.end == End::kLives) {
+      EXPECT_EQ(calls, 1) << c.name;
+      EXPECT_NEAR(called_at, 0.45, 1e-6) << c.name << ": at the tween's own end, not at the frame's";
+    } else {
+      EXPECT_EQ(calls, 0) << c.name;
+    }
+    if (!scene_ended) {
+      EXPECT_EQ(table.local_position.x, 1) << c.name << ": the tween itself runs to its end";
+    }
+  }
+}
+
+// No on-complete goes without an owner of the tween's own scene.
+TEST_F(TweenTest, AnOnCompleteWithoutAnOwnerOfThisSceneIsRefused) {
+  TweenDef bare = LocalX(1, 1);
+  bare.on_complete = [] {};
+  EXPECT_THROW(tweens().Start(*o, bare), InvariantError);
+  World other;
+  auto& stranger = other.scene->Create("Controller").Add<Probe>();
+  EXPECT_THROW(tweens().Start(*o, LocalX(1, 1).Then(stranger, [] {})), InvariantError);
   EXPECT_EQ(tweens().running(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/assert.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "engine/tween.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ Behaviour::~Behaviour() {
     // Nothing scheduled may call into a behaviour that is gone.
     object_->scene().scheduler().CancelAll(this);
     object_->scene().sequences().StopAll(this);
+    object_->scene().tweens().DropCompletions(this);
   }
 }
 

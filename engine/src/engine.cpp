@@ -53,6 +53,8 @@ void Engine::SetTimeScale(float scale) {
   if (!(scale >= 0)) scale = 0;  // a negative or NaN scale would run time backwards
   if (scale == time_scale_) return;
   time_scale_ = scale;
+  // Set by a press or an Update, it holds for this very frame: the step Update sees follows it.
+  if (scene_ && behaviours_phase_) scene_->set_delta_time(unscaled_delta_ * scale);
   trace_.Emit("time_scale", {{"value", static_cast<double>(scale)}});
 }
 
@@ -120,16 +122,21 @@ void Engine::Step(double dt) {
   in_frame_ = true;
   struct FrameEnd {
     Engine* e;
-    ~FrameEnd() { e->in_frame_ = false; }
+    ~FrameEnd() {
+      e->in_frame_ = false;
+      e->behaviours_phase_ = false;
+    }
   } frame_end{this};
 
   if (scene_) {
     frame_scale_ = time_scale_;
     frame_start_game_ = scene_->now();
     scene_->set_delta_time(dt * time_scale_);
+    behaviours_phase_ = true;
     RouteInput();
     scene_->UpdateBehaviours();
-    frame_scale_ = time_scale_;  // the frame advances at the scale its Update left
+    behaviours_phase_ = false;
+    frame_scale_ = time_scale_;  // the frame advances at the scale its presses and Update left
     scene_->Advance(dt * time_scale_);
     scene_->FlushDestroyed();
   } else {
@@ -257,6 +264,14 @@ std::vector<GameObject*> Engine::CanvasLayers() const {
 
 // ---------------------------------------------------------------- input
 
+Vec2 ScreenPointOf(const Engine& engine, const GameObject& o) {
+  float r[4];
+  if (engine.ScreenRectOf(o, r)) return {r[0] + r[2] / 2, r[1] + r[3] / 2};
+  Vec3 p = o.position();
+  if (auto* c = o.collider()) p = o.TransformPoint({c->offset.x, c->offset.y, 0});
+  return engine.WorldToScreen(p);
+}
+
 namespace {
 
 // The topmost raycast-catching UI image under `screen`: canvas layers by sorting order, then drawing order.
@@ -302,7 +317,8 @@ Engine::PressHit Engine::HitAt(Vec2 screen) const {
   const GameObject* cam = main_camera();
   Vec3 w = ScreenToWorld(screen, cam ? -cam->position().z : 0);
   hit.collider = scene_->physics().HitTest({w.x, w.y});
-  if (hit.collider && hit.collider->button()) hit.button = hit.collider->button();
+  if (hit.collider && hit.collider->button() && hit.collider->button()->interactable())
+    hit.button = hit.collider->button();
   return hit;
 }
 

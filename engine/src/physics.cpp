@@ -117,14 +117,34 @@ bool Contains(const GameObject& o, const Collider2D& c, Vec2 world) {
 }
 
 // The sorting order a collider is seen at: its object's sprite, else the nearest ancestor's.
+// The order a pressable object is drawn at: its own sprite's; for one without a sprite (a tool whose
+// pictures are its children), the highest order among the sprites it shows beneath it; for one that shows
+// none, its nearest ancestor's.
 int SortingOrderOf(const GameObject& o) {
-  for (const GameObject* g = &o; g; g = g->parent())
+  if (o.sprite()) return o.sprite()->sorting_order;
+  bool shows = false;
+  int highest = INT_MIN;
+  std::vector<const GameObject*> stack(o.children().begin(), o.children().end());
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->active_self()) continue;
+    if (const Sprite* s = g->sprite(); s && s->enabled && s->color.a > 0) {
+      highest = shows ? std::max(highest, s->sorting_order) : s->sorting_order;
+      shows = true;
+    }
+    stack.insert(stack.end(), g->children().begin(), g->children().end());
+  }
+  if (shows) return highest;
+  for (const GameObject* g = o.parent(); g; g = g->parent())
     if (g->sprite()) return g->sprite()->sorting_order;
   return INT_MIN;
 }
 
 bool ReceivesPointer(const GameObject& o) {
-  if (o.button()) return true;  // a button in the world, pressed through its collider
+  // A button in the world is pressed through its collider, but only while it is pressable: a used
+  // toothpaste tube lying over the brush does not swallow the press meant for the brush.
+  if (o.button() && o.button()->interactable()) return true;
   for (const auto& b : o.behaviours())
     if (b->enabled() && b->receives_pointer) return true;
   return false;

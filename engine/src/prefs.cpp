@@ -269,7 +269,7 @@ void Prefs::Load() {
 void Prefs::Save() {
   if (file_.empty()) return;
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [key, value] : values_) std::visit([&](const auto& v) { j[key] = v; }, value);
+  for (auto& [key, value] : values_) std::visit([&j, &k = key](const auto& v) { j[k] = v; }, value);
   // Text that is not UTF-8 cannot go into JSON as it is; it is stored with replacement characters rather
   // than losing the whole save.
   std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

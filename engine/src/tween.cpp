@@ -6,6 +6,7 @@
 
 #include "engine/assert.h"
 #include "engine/audio.h"
+#include "engine/behaviour.h"
 #include "engine/scene.h"
 #include "slots.h"
 
@@ -194,6 +195,7 @@ struct TweenSystem::Tween {
   double duration = 0;
   double paused_elapsed = 0;
   uint32_t generation = 1;
+  const Behaviour* owner = nullptr;
   std::function<void()> on_complete;
 };
 
@@ -232,8 +234,15 @@ void TweenSystem::Compact() {
   order_dirty_ = false;
 }
 
+void TweenSystem::CheckOwner(const TweenDef& def) const {
+  if (!def.on_complete) return;
+  ENGINE_CHECK(def.owner != nullptr, "tween on-complete without an owner");
+  ENGINE_CHECK(&def.owner->scene() == &scene_, "tween on-complete owned by a behaviour of another scene");
+}
+
 TweenId TweenSystem::Start(GameObject& target, TweenDef def) {
   ENGINE_CHECK(&target.scene() == &scene_, "tween target of another scene");
+  CheckOwner(def);
   const uint32_t slot = AcquireSlot(tweens_, free_);
   Tween& t = tweens_[slot];
   t.target = target.id();
@@ -250,6 +259,7 @@ TweenId TweenSystem::Start(GameObject& target, TweenDef def) {
   t.to = def.to;
   t.duration = std::isfinite(def.duration) && def.duration > 0 ? def.duration : 0;
   t.start = scene_.now() + (def.delay_ > 0 ? def.delay_ : 0);
+  t.owner = def.on_complete ? def.owner : nullptr;
   t.on_complete = std::move(def.on_complete);
   ++live_;
   order_.push_back(slot);
@@ -278,6 +288,7 @@ void TweenSystem::Free(uint32_t slot) {
   Tween& t = tweens_[slot];
   t.alive = false;
   ++t.generation;
+  t.owner = nullptr;
   t.on_complete = nullptr;
   --live_;
   // The slot is reused only once the start order no longer lists it, so no slot stands there twice.
@@ -294,9 +305,24 @@ void TweenSystem::Finish(uint32_t slot, bool run_callback) {
     bool back = t.loop_type == LoopType::kYoyo && t.loops > 1 && t.loops % 2 == 0;
     Apply(t, *target, back ? 0.0f : 1.0f);
   }
-  std::function<void()> done = run_callback && target ? std::move(t.on_complete) : nullptr;
+  // The owner is checked at the very moment: one destroyed earlier in this frame is already out.
+  const bool owner_lives = t.owner && !t.owner->destroyed();
+  std::function<void()> done = run_callback && target && owner_lives ? std::move(t.on_complete) : nullptr;
   Free(slot);
   if (done) done();
+}
+
+void TweenSystem::DropCompletions(const Behaviour* owner) {
+  for (Tween& t : tweens_)
+    if (t.alive && t.owner == owner) {
+      t.owner = nullptr;
+      t.on_complete = nullptr;
+    }
+  for (Configured& c : configured_)
+    if (c.def.owner == owner) {
+      c.def.owner = nullptr;
+      c.def.on_complete = nullptr;
+    }
 }
 
 void TweenSystem::Kill(TweenId id, bool complete) {
@@ -413,6 +439,7 @@ void TweenSystem::Sample(double now) {
 // ---------------------------------------------------------------- configured tweens
 
 void TweenSystem::Configure(GameObject& target, std::string id, TweenDef def, bool autoplay) {
+  CheckOwner(def);
   Configured c;
   c.target = target.id();
   c.id = std::move(id);

@@ -56,8 +56,9 @@ Sequence DemoController::Show() {
   scene().tweens().Start(*ball_, ScaleTo({1.5f, 1.5f, 1}, 0.5f));
   co_await Wait(2.25f);
   whoosh_->Play();
-  scene().tweens().Start(
-      *ball_, LocalJump({-4, 0, 0}, 1.5f, 2, 1.2f).Then([this] { start_button_->SetInteractable(true); }));
+  scene().tweens().Start(*ball_, LocalJump({-4, 0, 0}, 1.5f, 2, 1.2f).Then(*this, [this] {
+    start_button_->SetInteractable(true);
+  }));
   scene().tweens().Start(*ball_, ScaleTo({1, 1, 1}, 1.2f));
 }
 

@@ -10,12 +10,19 @@
 #include "engine/tween.h"
 #include "shell/service_hooks.h"
 
-namespace shell {
+namespace intro {
 
 using engine::Ease;
 using engine::Sequence;
 using engine::Vec3;
 using engine::Wait;
+namespace scenes = shell::scenes;
+using shell::GuardedProgressionEvent;
+using shell::HomeKind;
+using shell::LogEvent;
+using shell::Patient;
+using shell::Progression;
+using shell::SceneConventions;
 
 namespace {
 
@@ -109,8 +116,9 @@ Sequence TalkingScene::Post_Start() {
   Side_Pose->EnableResetPlay(values_.walking_state);
   Walking_Sound->Play();
   tweens.Start(camera, Linear(engine::LocalX(0, values_.walk_time)));
-  tweens.Start(Side_Pose->object(),
-               Linear(engine::LocalMoveTo(kWalkTarget, values_.walk_time)).Then([this] { Arrived(); }));
+  tweens.Start(
+      Side_Pose->object(),
+      Linear(engine::LocalMoveTo(kWalkTarget, values_.walk_time)).Then(*this, [this] { Arrived(); }));
   LogEvent(engine(), values_.walk_in_event);
 }
 
@@ -120,7 +128,7 @@ void TalkingScene::Arrived() {
   JumpToSeat_Sound->Play();
   scene().tweens().Start(
       Side_Pose->object(),
-      engine::LocalJump(values_.jump_to, 3, 1, values_.jump_time).Then([this] { Landed(); }));
+      engine::LocalJump(values_.jump_to, 3, 1, values_.jump_time).Then(*this, [this] { Landed(); }));
 }
 
 // ---- the giraffe ----
@@ -133,7 +141,7 @@ void TalkingScene::Landed() {
   scene().tweens().Start(Main_Camera_Obj->object(),
                          Linear(engine::LocalX(kReceptionX, values_.giraffe_pan_time))
                              .Delay(values_.giraffe_pan_delay)
-                             .Then([this] { GiraffeCalled(); }));
+                             .Then(*this, [this] { GiraffeCalled(); }));
 }
 
 void TalkingScene::GiraffeCalled() {
@@ -142,7 +150,7 @@ void TalkingScene::GiraffeCalled() {
   Jirrafe->EnableResetPlay("Zarafa_Walking_Anim_03");
   tweens.Start(Main_Camera_Obj->object(), Linear(engine::LocalX(0, values_.giraffe_walk_time)));
   tweens.Start(Jirrafe->object(),
-               Linear(engine::LocalMoveTo(kGiraffeTarget, values_.giraffe_walk_time)).Then([this] {
+               Linear(engine::LocalMoveTo(kGiraffeTarget, values_.giraffe_walk_time)).Then(*this, [this] {
                  GiraffeArrived();
                }));
 }
@@ -169,7 +177,7 @@ Sequence TalkingScene::Open_Think_PopUp() {
   co_await Wait(0.5f);
   Think_Pop_Obj->SetActive(true);
   tweens.Start(Think_Pop_BlackScreen->object(),
-               engine::SpriteFade(kDimAlpha, values_.dim_time).Then([this] { Dimmed(); }));
+               engine::SpriteFade(kDimAlpha, values_.dim_time).Then(*this, [this] { Dimmed(); }));
 }
 
 void TalkingScene::Dimmed() {
@@ -186,8 +194,9 @@ void TalkingScene::Dimmed() {
   if (!burgers) {
     // The baby is drawn mirrored, so its x scale ends negative.
     tweens.Start(Pinguin_Baby->object(), engine::ScaleTo({-0.65f, 0.65f, 1}, 1).Delay(1));
-    tweens.Start(Pinguin_Mommy->object(),
-                 engine::ScaleTo({0.85f, 0.85f, 1}, 1).Delay(1).Then([this] { MotherAndBabyShown(); }));
+    tweens.Start(Pinguin_Mommy->object(), engine::ScaleTo({0.85f, 0.85f, 1}, 1).Delay(1).Then(*this, [this] {
+      MotherAndBabyShown();
+    }));
     return;
   }
   // The picture alternates every 0.5 s and ends on the bitten burger.
@@ -234,20 +243,20 @@ Sequence TalkingScene::Close_Think_Pop() {
     tweens.Start(*Think_Bubble_01, engine::ScaleTo({0, 0, 1}, 0.1f));
     tweens.Start(*Think_Bubble_02, engine::ScaleTo({0, 0, 1}, 0.125f));
   }
-  tweens.Start(*Think_Bubble_03, engine::ScaleTo({0, 0, 1}, 0.4f).Then([this] { BubbleClosed(); }));
+  tweens.Start(*Think_Bubble_03, engine::ScaleTo({0, 0, 1}, 0.4f).Then(*this, [this] { BubbleClosed(); }));
 }
 
 void TalkingScene::BubbleClosed() {
   if (values_.back_state) On_Chair->EnableResetPlay(values_.back_state);
   scene().tweens().Start(Think_Pop_BlackScreen->object(),
-                         engine::SpriteFade(0, values_.undim_time).Then([this] { Undimmed(); }));
+                         engine::SpriteFade(0, values_.undim_time).Then(*this, [this] { Undimmed(); }));
 }
 
 void TalkingScene::Undimmed() {
   auto& tweens = scene().tweens();
   engine::GameObject& camera = Main_Camera_Obj->object();
   tweens.Start(camera, engine::FovTo(kWideFov, 1));
-  tweens.Start(camera, engine::MoveTo(values_.end_camera, 1).Then([this] { ZoomedOut(); }));
+  tweens.Start(camera, engine::MoveTo(values_.end_camera, 1).Then(*this, [this] { ZoomedOut(); }));
 }
 
 void TalkingScene::ZoomedOut() {
@@ -389,4 +398,4 @@ Talking_Panda::Talking_Panda() : TalkingScene(PandaValues()) {}
 Talking_Piggy::Talking_Piggy() : TalkingScene(PiggyValues()) {}
 Talking_Pinguin::Talking_Pinguin() : TalkingScene(PinguinValues()) {}
 
-}  // namespace shell
+}  // namespace intro

@@ -22,7 +22,7 @@ struct Camera;
 struct Sprite;
 }  // namespace engine
 
-namespace shell {
+namespace intro {
 
 /// What the patient remembers in its thought bubble.
 enum class Thought {
@@ -32,7 +32,7 @@ enum class Thought {
 
 /// What differs between the patients' intros.
 struct TalkingValues {
-  Patient patient = Patient::kPinguin;
+  shell::Patient patient = shell::Patient::kPinguin;
   // Analytics.
   const char* progression_stage = "";  ///< "PandaCutScene": progression start and complete
   const char* walk_in_event = "";      ///< named event when the patient starts to walk in
@@ -70,7 +70,7 @@ struct TalkingValues {
   engine::Vec3 end_camera{};  ///< where the camera goes as it zooms out
 };
 
-class TalkingScene : public SceneController {
+class TalkingScene : public shell::SceneController {
  public:
   explicit TalkingScene(TalkingValues values);
 
@@ -148,4 +148,4 @@ class Talking_Pinguin : public TalkingScene {
   Talking_Pinguin();
 };
 
-}  // namespace shell
+}  // namespace intro

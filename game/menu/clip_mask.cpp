@@ -7,7 +7,7 @@
 #include "engine/scene.h"
 #include "engine/scene_file.h"
 
-namespace shell {
+namespace menu {
 
 void Clip_Mask::DeclareFields(engine::Fields& f) {
   f.Bind("Clipping", &Clipping);
@@ -70,4 +70,4 @@ void Clip_Mask::Apply() {
   }
 }
 
-}  // namespace shell
+}  // namespace menu

@@ -8,7 +8,7 @@
 #include "engine/behaviour.h"
 #include "engine/components.h"
 
-namespace shell {
+namespace menu {
 
 /// Clips the UI images below its object to its object's image rectangle, along the rectangle's top and
 /// bottom edges (an image that sticks out at one of them shows its inner part; one that sticks out at both
@@ -44,4 +44,4 @@ class Clip_Mask : public engine::Behaviour {
   std::vector<Clipped> clipped_;
 };
 
-}  // namespace shell
+}  // namespace menu

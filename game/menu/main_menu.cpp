@@ -16,7 +16,19 @@
 #include "shell/service_hooks.h"
 #include "shell/settings.h"
 
-namespace shell {
+namespace menu {
+
+namespace keys = shell::keys;
+namespace scenes = shell::scenes;
+using shell::DebugLog;
+using shell::GuardedProgressionEvent;
+using shell::HideBannerAll;
+using shell::HideBigBannnerAll;
+using shell::Progression;
+using shell::SceneConventions;
+using shell::Settings;
+using shell::ShowBannerAll;
+using shell::ShowBigBannnerAll;
 
 namespace {
 
@@ -159,7 +171,7 @@ void MainMenu::Jiraffe_Walk_01() {
   Jiraffe_Walking_Sound->Play();
   engine::TweenSystem& tweens = scene().tweens();
   tweens.Start(Giraffe(), engine::ScaleTo({75, 75, 0}, 2));
-  tweens.Start(Giraffe(), engine::LocalMoveTo(Jiraffe_1st_Position, 2).Then([this] {
+  tweens.Start(Giraffe(), engine::LocalMoveTo(Jiraffe_1st_Position, 2).Then(*this, [this] {
     Jiraffe->EnableResetPlay(kTalking);
     Jiraffe_Walking_Sound->Stop();
     Giraffe_Button->SetInteractable(true);
@@ -171,7 +183,7 @@ void MainMenu::Jiraffe_Walk_01() {
 void MainMenu::Disable_PlayButton_Mask() {
   Swip_Sound->Play();
   scene().tweens().Start(Play_Button->object(),
-                         engine::LocalY(-30, 1).Ease(engine::Ease::kOutBack).Then([this] {
+                         engine::LocalY(-30, 1).Ease(engine::Ease::kOutBack).Then(*this, [this] {
                            engine::TweenSystem& tweens = scene().tweens();
                            tweens.PlayConfigured(kPlayButtonScale);
                            Play_Button_Mask->SetClipping(false);
@@ -203,13 +215,14 @@ void MainMenu::DoFading_items() {
   tweens.Start(Play_Button_Small_Icon->object(), engine::ImageFade(0, 0.5f));
   tweens.Start(Play_Button->object(), engine::ImageFade(0, 0.5f));
   Play_Button_Mask->SetClipping(false);
-  tweens.Start(*Text_Holder, engine::LocalY(2100, 1).Delay(0.5f).Ease(engine::Ease::kOutBack).Then([this] {
-    Zoom_Sound->Play();
-    engine::TweenSystem& t = scene().tweens();
-    engine::GameObject& camera = MainCamera_Object->object();
-    t.Start(camera, engine::FovTo(25, 1));
-    t.Start(camera, engine::MoveTo({-3.5f, -17.5f, -10}, 1).Ease(engine::Ease::kOutBack));
-  }));
+  tweens.Start(*Text_Holder,
+               engine::LocalY(2100, 1).Delay(0.5f).Ease(engine::Ease::kOutBack).Then(*this, [this] {
+                 Zoom_Sound->Play();
+                 engine::TweenSystem& t = scene().tweens();
+                 engine::GameObject& camera = MainCamera_Object->object();
+                 t.Start(camera, engine::FovTo(25, 1));
+                 t.Start(camera, engine::MoveTo({-3.5f, -17.5f, -10}, 1).Ease(engine::Ease::kOutBack));
+               }));
 }
 
 void MainMenu::Jiraffe_Walk_02() {
@@ -217,11 +230,11 @@ void MainMenu::Jiraffe_Walk_02() {
   Jiraffe->EnableResetPlay(kWalking);
   engine::TweenSystem& tweens = scene().tweens();
   tweens.Start(Giraffe(), engine::ScaleTo({35, 35, 0}, 2));
-  tweens.Start(Giraffe(), engine::LocalMoveTo(Jiraffe_2nd_Position, 2).Then([this] {
+  tweens.Start(Giraffe(), engine::LocalMoveTo(Jiraffe_2nd_Position, 2).Then(*this, [this] {
     engine::TweenSystem& t = scene().tweens();
     t.Start(*Door_Left, engine::LocalX(-85, 1));  // the door opens
     t.Start(Giraffe(), engine::ScaleTo({17, 17, 0}, 2));
-    t.Start(Giraffe(), engine::LocalMoveTo(Jiraffe_3rd_Position, 2).Then([this] {
+    t.Start(Giraffe(), engine::LocalMoveTo(Jiraffe_3rd_Position, 2).Then(*this, [this] {
       // Behind the door the giraffe turns round (mirrored) and talks once more.
       Giraffe().local_scale = {-17, 17, 0};
       Jiraffe->EnableResetPlay(kTalking);
@@ -380,4 +393,4 @@ void MainMenu::Vibration_Cancel() {
   engine().platform().CancelVibration();
 }
 
-}  // namespace shell
+}  // namespace menu

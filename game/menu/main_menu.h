@@ -19,11 +19,11 @@ struct Camera;
 struct UIImage;
 }  // namespace engine
 
-namespace shell {
+namespace menu {
 
 class Clip_Mask;
 
-class MainMenu : public SceneController {
+class MainMenu : public shell::SceneController {
  public:
   static constexpr const char* kTypeName = "MainMenu";
   MainMenu();
@@ -121,4 +121,4 @@ class MainMenu : public SceneController {
   void OpenAddress(const std::string& url);
 };
 
-}  // namespace shell
+}  // namespace menu

@@ -14,7 +14,17 @@
 #include "shell/prefs_keys.h"
 #include "shell/service_hooks.h"
 
-namespace shell {
+namespace selection {
+
+namespace keys = shell::keys;
+namespace scenes = shell::scenes;
+using shell::GuardedProgressionEvent;
+using shell::HomeKind;
+using shell::kPatients;
+using shell::LogEvent;
+using shell::Patient;
+using shell::Progression;
+using shell::SceneConventions;
 
 namespace {
 
@@ -327,7 +337,7 @@ void SelectionScene::ToTheDoor(const ArrivalValues& v) {
   Invoke("Door_Open_Func", 0.4f);
   scene().tweens().Start(
       Jiraffe_Front_Pose->object(),
-      engine::LocalMoveTo(kDoorSpot, v.door_walk_time).Ease(engine::Ease::kLinear).Then([this, &v] {
+      engine::LocalMoveTo(kDoorSpot, v.door_walk_time).Ease(engine::Ease::kLinear).Then(*this, [this, &v] {
         ToThePatient(v);
       }));
 }
@@ -338,7 +348,7 @@ void SelectionScene::ToThePatient(const ArrivalValues& v) {
   const float s = v.giraffe_scale;
   PanStrip(v.strip_target, v.walk_in_time, 0, nullptr);
   tweens.Start(giraffe, engine::LocalMoveTo(v.giraffe_target, v.walk_in_time).Ease(engine::Ease::kLinear));
-  tweens.Start(giraffe, engine::ScaleTo({s, s, 1}, v.walk_in_time).Then([this, &v] { Call(v); }));
+  tweens.Start(giraffe, engine::ScaleTo({s, s, 1}, v.walk_in_time).Then(*this, [this, &v] { Call(v); }));
 }
 
 void SelectionScene::Call(const ArrivalValues& v) {
@@ -348,7 +358,7 @@ void SelectionScene::Call(const ArrivalValues& v) {
   Come_Sound->Play();
   // A one-second pause while the giraffe calls: the same scale once more.
   scene().tweens().Start(Jiraffe_Front_Pose->object(),
-                         engine::ScaleTo({s, s, 1}, 1).Then([this, &v] { Leave(v); }));
+                         engine::ScaleTo({s, s, 1}, 1).Then(*this, [this, &v] { Leave(v); }));
 }
 
 void SelectionScene::Leave(const ArrivalValues& v) {
@@ -371,7 +381,7 @@ void SelectionScene::Leave(const ArrivalValues& v) {
   Invoke("Stop_Walking_Sound", 6);
   Invoke("Door_Close_Func", 4.75f);
   tweens.Start(side->object(), engine::LocalX(v.exit_x, v.exit_time).Ease(engine::Ease::kLinear));
-  tweens.Start(giraffe, engine::LocalX(kGiraffeExitX, 5).Ease(engine::Ease::kLinear).Then([this] {
+  tweens.Start(giraffe, engine::LocalX(kGiraffeExitX, 5).Ease(engine::Ease::kLinear).Then(*this, [this] {
     Jiraffe_Front_Pose->object().local_scale = {far, far, 1};
   }));
   PanStrip(Scroller_Content->local_position.x - kTwoPages, v.final_pan_time, 0,
@@ -427,7 +437,7 @@ float SelectionScene::ClampToStrip(float x) const {
 // follow keep their times.
 void SelectionScene::PanStrip(float to, float duration, float delay, std::function<void()> then) {
   engine::TweenDef pan = engine::LocalX(ClampToStrip(to), duration).Ease(engine::Ease::kLinear).Delay(delay);
-  if (then) pan.Then(std::move(then));
+  if (then) pan.Then(*this, std::move(then));
   scene().tweens().Start(*Scroller_Content, std::move(pan));
 }
 
@@ -468,4 +478,4 @@ void SelectionScene::DragStrip() {
       ClampToStrip(grab_strip_x_ + (input.pointer().x - grab_pointer_x_) / px_per_unit);
 }
 
-}  // namespace shell
+}  // namespace selection

@@ -17,11 +17,11 @@ class Prefs;
 struct UIImage;
 }  // namespace engine
 
-namespace shell {
+namespace selection {
 
 /// The values of one patient's arrival, from the button press to the scene switch.
 struct ArrivalValues {
-  Patient patient;
+  shell::Patient patient;
   const char* button_operation;  ///< "Piggy_Button_Func"
   const char* selected_event;    ///< "Selection_Piggy_Selected"
   float opening_time;            ///< the first pan, towards the door
@@ -36,9 +36,9 @@ struct ArrivalValues {
   float final_pan_time;
   const char* switch_operation;  ///< "Switch_Scene_Piggy"
 };
-const ArrivalValues& Arrival(Patient p);
+const ArrivalValues& Arrival(shell::Patient p);
 
-class SelectionScene : public SceneController {
+class SelectionScene : public shell::SceneController {
  public:
   static constexpr const char* kTypeName = "SelectionScene";
   /// One page of the strip, in its local units; each choice pans by two pages, twice.
@@ -83,7 +83,7 @@ class SelectionScene : public SceneController {
   /// Squirrel decides; none gives +1428.
   static float OpeningPan(engine::Prefs& prefs);
   /// The patient the hint points at: the one after the patient treated last.
-  static Patient DuePatient(engine::Prefs& prefs);
+  static shell::Patient DuePatient(engine::Prefs& prefs);
   /// Settled visits of the scene in this run (0 when the game starts; not stored).
   static int& Item_Indication_Counter(engine::Engine& engine);
 
@@ -135,7 +135,7 @@ class SelectionScene : public SceneController {
   void ToThePatient(const ArrivalValues& v);
   void Call(const ArrivalValues& v);
   void Leave(const ArrivalValues& v);
-  void SwitchScene(Patient p);
+  void SwitchScene(shell::Patient p);
   /// Tweens the strip's local x linearly towards `to`, stopped at the strip's ends.
   void PanStrip(float to, float duration, float delay, std::function<void()> then);
   float ClampToStrip(float x) const;
@@ -146,7 +146,7 @@ class SelectionScene : public SceneController {
     engine::GameObject* front_pose;
     engine::Animator* side_pose;
   };
-  PatientParts Parts(Patient p) const;
+  PatientParts Parts(shell::Patient p) const;
 
   engine::GameObject* canvas_ = nullptr;
   bool was_down_ = false;
@@ -155,4 +155,4 @@ class SelectionScene : public SceneController {
   float grab_strip_x_ = 0;
 };
 
-}  // namespace shell
+}  // namespace selection

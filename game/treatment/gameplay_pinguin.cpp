@@ -64,7 +64,7 @@ Sequence GamePlay_Pinguin::CloseMouthSteps() {
   TableAndToolsLeave();
   co_await Wait(2);
   Lamp_Button_Func_Reverse();
-  tweens.Start(*Front_Pose, engine::LocalJump({0, -5.85f, 0}, 2, 1, 0.75f).Then([this] {
+  tweens.Start(*Front_Pose, engine::LocalJump({0, -5.85f, 0}, 2, 1, 0.75f).Then(*this, [this] {
     Open_Mouth_Pose->SetActive(false);
     Front_Pose->SetActive(false);
     Side_Pose->SetActive(true);

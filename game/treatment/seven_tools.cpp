@@ -96,7 +96,7 @@ void SevenToolTreatment::AfterSuckerLeft() {
 }
 
 void SevenToolTreatment::TableAndToolsLeave() {
-  scene().tweens().Start(Table->object(), engine::SpriteFade(0, 0.35f).Then([this] {
+  scene().tweens().Start(Table->object(), engine::SpriteFade(0, 0.35f).Then(*this, [this] {
     JumpSlot(*Tool_04, {-1.5f, -5, 0}, 0, 0.75f);
     JumpSlot(*Tool_05, {1.445f, -5, 0}, 0.35f, 0.75f, [this] {
       Tool_Holder_01->SetActive(false);

@@ -38,15 +38,6 @@ void PlayUnlessPlaying(engine::SoundSource* s) {
 void StopIfSet(engine::SoundSource* s) {
   if (s) s->Stop();
 }
-/// True while `b` is still a live behaviour of the object `id` (a tween's completion may come after the
-/// behaviour was removed).
-bool StillThere(engine::Scene& scene, engine::ObjectId id, const engine::Behaviour* b) {
-  engine::GameObject* o = scene.Find(id);
-  if (!o) return false;
-  for (auto& own : o->behaviours())
-    if (own.get() == b) return !b->destroyed();
-  return false;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- DragScript
@@ -275,10 +266,7 @@ void ToolDrag::OnPointerUp() {
   engine().platform().SetCursorVisible(true);
   object().collider()->enabled = false;
   is_Draging = false;
-  const engine::ObjectId self = object().id();
-  tweens.Start(object(), engine::LocalMoveTo({0, 0, 0}, 0.5f).Then([this, self] {
-    if (StillThere(scene(), self, this)) ReturnStep();
-  }));
+  tweens.Start(object(), engine::LocalMoveTo({0, 0, 0}, 0.5f).Then(*this, [this] { ReturnStep(); }));
   ActionUpEvent.Raise();
 }
 
@@ -315,11 +303,12 @@ void ToolDrag::Show_Indication() {
   Indication_Object->SetActive(true);
   for (engine::Sprite* s : Indication_Object_Array) tweens.Start(s->object(), engine::SpriteFade(1, 0.2f));
   tweens.Start(*Indication_Object,
-               engine::LocalMoveTo(Indication_Ending_Position, 1.2f).Delay(0.75f).Then([this] {
+               engine::LocalMoveTo(Indication_Ending_Position, 1.2f).Delay(0.75f).Then(*this, [this] {
                  for (engine::Sprite* s : Indication_Object_Array) {
-                   scene().tweens().Start(s->object(), engine::SpriteFade(0, 0.3f).Delay(0.25f).Then([this] {
-                     Indication_Object->local_position = {0, 0, 0};
-                   }));
+                   scene().tweens().Start(s->object(),
+                                          engine::SpriteFade(0, 0.3f).Delay(0.25f).Then(*this, [this] {
+                                            Indication_Object->local_position = {0, 0, 0};
+                                          }));
                  }
                }));
   if (engine::SoundSource* vo = Parts().voice_over) vo->Play();

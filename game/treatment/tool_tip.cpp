@@ -176,7 +176,7 @@ void ToolTip::Play_Task_Completion_Particles() {
 void ToolTip::ReturnHome(std::function<void()> then) {
   auto& tweens = scene().tweens();
   tweens.Start(*Parent_Obj_Drag, engine::LocalMoveTo({0, 0, 0}, 1.2f));
-  tweens.Start(*Parent_Obj_Drag, engine::ScaleTo({1, 1, 1}, 1.2f).Then(std::move(then)));
+  tweens.Start(*Parent_Obj_Drag, engine::ScaleTo({1, 1, 1}, 1.2f).Then(*this, std::move(then)));
 }
 
 void ToolTip::TaskEnd(ToothWork work, Contact contact) {

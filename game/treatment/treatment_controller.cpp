@@ -169,8 +169,8 @@ void TreatmentController::Start() {
   tweens.Start(Black_Bg_02->object(), engine::SpriteFade(1, 1));
   PlayState(*Front_Pose->animator(), values_.front_idle_state, false);
   tweens.Start(Table->object(),
-               engine::LocalX(0, values_.table_time).Then([this] { Table_Come_Sound->Play(); }));
-  tweens.Start(Table->object(), engine::LocalY(-4.661f, 0.5f).Delay(values_.drop_delay).Then([this] {
+               engine::LocalX(0, values_.table_time).Then(*this, [this] { Table_Come_Sound->Play(); }));
+  tweens.Start(Table->object(), engine::LocalY(-4.661f, 0.5f).Delay(values_.drop_delay).Then(*this, [this] {
     StartSequence(Post_Start());
   }));
 }
@@ -208,7 +208,8 @@ void TreatmentController::Lamp_Button_Func() {
   Indication_Lamp->SetActive(false);
   Lamp_Button->SetInteractable(false);
   if (values_.light_on_at_press) Light_On_Sound->Play();
-  scene().tweens().Start(*Lamp_Rotating, engine::LocalRotate({0, 0, -25}, 0.75f).Then([this] { LampLit(); }));
+  scene().tweens().Start(*Lamp_Rotating,
+                         engine::LocalRotate({0, 0, -25}, 0.75f).Then(*this, [this] { LampLit(); }));
 }
 
 void TreatmentController::LampLit() {
@@ -227,8 +228,8 @@ void TreatmentController::Lamp_Button_Func_Reverse() {
   Indication_Lamp->SetActive(false);
   Lamp_Button->SetInteractable(false);
   auto& tweens = scene().tweens();
-  tweens.Start(Lamp_Light->object(), engine::SpriteFade(0, 0.5f).Then([this] {
-    scene().tweens().Start(*Lamp_Rotating, engine::LocalRotate({0, 0, 0}, 0.75f).Then([this] {
+  tweens.Start(Lamp_Light->object(), engine::SpriteFade(0, 0.5f).Then(*this, [this] {
+    scene().tweens().Start(*Lamp_Rotating, engine::LocalRotate({0, 0, 0}, 0.75f).Then(*this, [this] {
       scene().tweens().Start(*Lamp_Holder, engine::LocalX(1500, 0.5f));
     }));
   }));
@@ -284,7 +285,7 @@ Sequence TreatmentController::Play_Whoosh_Sound_02() {
 void TreatmentController::JumpSlot(engine::GameObject& slot, Vec3 to, float delay, float duration,
                                    std::function<void()> then) {
   auto jump = engine::LocalJump(to, 1, 1, duration).Delay(delay);
-  if (then) jump.Then(std::move(then));
+  if (then) jump.Then(*this, std::move(then));
   scene().tweens().Start(slot, std::move(jump));
 }
 
@@ -295,9 +296,9 @@ void TreatmentController::Move_Water_Tools() {
   auto& tweens = scene().tweens();
   engine::GameObject& shower = WaterShower->object();
   engine::GameObject& sucker = WaterSucker->object();
-  tweens.Start(shower, engine::ScaleTo({-100, 100, 1}, 1.5f).Then([this] { Whoosh_Sound->Play(); }));
+  tweens.Start(shower, engine::ScaleTo({-100, 100, 1}, 1.5f).Then(*this, [this] { Whoosh_Sound->Play(); }));
   tweens.Start(sucker, engine::ScaleTo({100, 100, 1}, 1.3f));
-  tweens.Start(shower, engine::LocalY(-627, 1.25f).Delay(values_.shower_delay).Then([this] {
+  tweens.Start(shower, engine::LocalY(-627, 1.25f).Delay(values_.shower_delay).Then(*this, [this] {
     Water_Shower_Button->SetInteractable(true);
     Indication_Water_Shower->SetActive(true);
     StartVoiceOver("WaterShower_VoiceOver_Func");
@@ -316,7 +317,7 @@ void TreatmentController::Water_Shower_Button_Func() {
   PlayState(*WaterShower, "Water_Shower_Animation", true);
   auto& tweens = scene().tweens();
   tweens.Start(*WaterShower_WaterLayer_01, engine::ScaleTo({1, 1, 1}, 4));
-  tweens.Start(*WaterShower_WaterLayer_02, engine::ScaleTo({1, 1, 1}, 4).Then([this] {
+  tweens.Start(*WaterShower_WaterLayer_02, engine::ScaleTo({1, 1, 1}, 4).Then(*this, [this] {
     WaterToolDone(*WaterShower, *Shower_Sound, *Water_Shower_Particles, {-100, 100, 1},
                   &TreatmentController::AfterShowerLeft);
   }));
@@ -332,10 +333,11 @@ void TreatmentController::WaterToolDone(engine::Animator& tool, engine::SoundSou
   water.object().SetActive(false);
   tool.SetEnabled(false);
   auto& tweens = scene().tweens();
-  tweens.Start(tool.object(), engine::ScaleTo(rest_scale, 0.7f).Then([this] { Whoosh_Sound->Play(); }));
+  tweens.Start(tool.object(),
+               engine::ScaleTo(rest_scale, 0.7f).Then(*this, [this] { Whoosh_Sound->Play(); }));
   Show_In_Game_Ads();
   tweens.Start(tool.object(),
-               engine::LocalY(-2200, 1.25f).Delay(0.5f).Then([this, next] { (this->*next)(); }));
+               engine::LocalY(-2200, 1.25f).Delay(0.5f).Then(*this, [this, next] { (this->*next)(); }));
 }
 
 void TreatmentController::Water_Sucker_Button_Func() {
@@ -350,7 +352,7 @@ void TreatmentController::Water_Sucker_Button_Func() {
   auto& tweens = scene().tweens();
   tweens.Start(*WaterShower_WaterLayer_01, engine::ScaleTo({0, 0, 0}, 4));
   tweens.Start(*WaterShower_WaterLayer_02, engine::ScaleTo({0, 0, 0}, 4));
-  tweens.Start(Sucker_Inside_Water->object(), engine::FillTo(1, 4).Then([this] {
+  tweens.Start(Sucker_Inside_Water->object(), engine::FillTo(1, 4).Then(*this, [this] {
     WaterToolDone(*WaterSucker, *Water_Sucker_Sound, *Water_Sucker_Particles, {100, 100, 1},
                   &TreatmentController::AfterSuckerLeft);
     // The water it sucked up goes away with it.
@@ -390,7 +392,7 @@ Sequence TreatmentController::MouthWash_Play_Particles() {
   shell::DesignEvent(engine(), std::string(shell::Info(values_.patient).name) + "FifthToolComplete");
   Throat_Particles->object().SetActive(false);
   PopUp_Close_Sound->Play();
-  tweens.Start(*Mouth_Open, engine::ScaleTo({0, 0, 1}, 0.75f).Then([this] {
+  tweens.Start(*Mouth_Open, engine::ScaleTo({0, 0, 1}, 0.75f).Then(*this, [this] {
     scene().tweens().Start(*MouthWash_Layer, engine::ScaleTo({0, 0, 0}, 0.1f));
     PlayState(*Open_Mouth_Pose->animator(), values_.open_mouth_gargle_state, true);
     Garara_Sound->Play();
@@ -400,8 +402,9 @@ Sequence TreatmentController::MouthWash_Play_Particles() {
   PlayState(*Open_Mouth_Pose->animator(), values_.open_mouth_idle_state, true);
   Invoke("ToolHolder_01_OnOff", 0.75f);
   Aaaa_Sound->Play();
-  tweens.Start(*Mouth_Open,
-               engine::ScaleTo({0.7f, 0.7f, 1}, 0.75f).Then([this] { Invoke("ToothPaste_Make_Enable", 2); }));
+  tweens.Start(*Mouth_Open, engine::ScaleTo({0.7f, 0.7f, 1}, 0.75f).Then(*this, [this] {
+    Invoke("ToothPaste_Make_Enable", 2);
+  }));
 }
 
 // ---- toothpaste and toothbrush ----

@@ -78,7 +78,8 @@ class Engine {
   uint64_t frame() const { return frame_; }
   float time_scale() const { return time_scale_; }
   /// 0 pauses game time (tweens, waits, scheduled calls, physics, animators); buttons and Update still
-  /// run. Takes effect from the next advance of game time. Reported to the trace.
+  /// run. Set by a press or an Update, it holds for that frame's advance (and the step Update sees); set
+  /// inside the advance, from the next frame. Reported to the trace only when it changes.
   void SetTimeScale(float scale);
   float listener_volume() const { return listener_volume_; }
   /// Master volume of every sound. Reported to the trace.
@@ -174,6 +175,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::string pending_load_;
   bool in_frame_ = false;
+  bool behaviours_phase_ = false;  ///< routing input or running Update: a new time scale holds this frame
   std::vector<std::function<void(Scene&)>> scene_built_;
   std::vector<std::function<void(Scene&)>> scene_started_;
   double unscaled_ = 0;

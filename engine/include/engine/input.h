@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Engine;
+
 class Input {
  public:
   enum class Type { kDown, kMove, kUp, kBack };
@@ -41,5 +43,8 @@ class Input {
   Vec2 pointer_;
   ObjectId pressed_;
 };
+
+/// Where a tap on `o` lands: a UI element's centre, or a world object's collider centre, in screen pixels.
+Vec2 ScreenPointOf(const Engine& engine, const GameObject& o);
 
 }  // namespace engine

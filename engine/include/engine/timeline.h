@@ -22,6 +22,7 @@ class SequenceRunner;
 
 /// Awaited inside a Sequence: resumes after `seconds` of game time. A wait of 0 resumes at once.
 struct Wait {
+  constexpr explicit Wait(float s) : seconds(s) {}
   float seconds;
 };
 

@@ -1,11 +1,13 @@
 #pragma once
 // Tweens: one property of one object animated over game time, with an ease, a delay, loops and an
-// on-complete callback. They hold their target by id: a target that is gone ends its tween quietly.
+// on-complete callback owned by a behaviour. They hold their target by id: a target that is gone ends its
+// tween quietly.
 //
 // Each frame every running tween writes its value at the frame's end, in the order the tweens were
 // started, so of two tweens on one property the one started later wins. A tween's end (and a delayed
 // tween's start) is handled at its exact moment inside the frame; its on-complete runs then, and what it
-// starts counts from that moment.
+// starts counts from that moment. An on-complete whose owner has been destroyed (even if only marked for
+// the frame's end) is dropped, as are all of them when their scene ends: the callee never guards itself.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +21,7 @@
 
 namespace engine {
 
+class Behaviour;
 class Scene;
 
 enum class TweenProperty {
@@ -41,7 +44,7 @@ enum class TweenProperty {
 
 enum class LoopType { kRestart, kYoyo };
 
-/// What a tween does. Built with the helpers below and chained: `LocalX(0, 2).Delay(1).Then(fn)`.
+/// What a tween does. Built with the helpers below and chained: `LocalX(0, 2).Delay(1).Then(*this, fn)`.
 struct TweenDef {
   TweenProperty property = TweenProperty::kLocalPosition;
   std::array<float, 4> to{};
@@ -52,6 +55,7 @@ struct TweenDef {
   int jumps = 1;
   int loops_ = 1;  ///< -1: for ever
   LoopType loop_type = LoopType::kRestart;
+  const Behaviour* owner = nullptr;  ///< set with on_complete by Then; never one without the other
   std::function<void()> on_complete;
 
   TweenDef& Ease(engine::Ease e) {
@@ -67,7 +71,10 @@ struct TweenDef {
     loop_type = type;
     return *this;
   }
-  TweenDef& Then(std::function<void()> fn) {
+  /// Runs `fn` at the tween's end, after its final value is written, while `owner` (a behaviour of the
+  /// tween's scene) lives: once the owner is destroyed, or marked for destruction, `fn` is dropped.
+  TweenDef& Then(const Behaviour& owner, std::function<void()> fn) {
+    this->owner = &owner;
     on_complete = std::move(fn);
     return *this;
   }
@@ -99,6 +106,8 @@ class TweenSystem {
 
   /// Starts a tween on `target` now. Its start value is read when it starts (after its delay).
   TweenId Start(GameObject& target, TweenDef def);
+  /// Drops every on-complete `owner` holds, started or configured (the owner is being destroyed).
+  void DropCompletions(const Behaviour* owner);
   bool IsRunning(TweenId id) const;
   /// Ends a tween where it stands; with `complete`, jumps to its end and runs its on-complete.
   void Kill(TweenId id, bool complete = false);
@@ -159,6 +168,7 @@ class TweenSystem {
   void Schedule(uint32_t slot);
   void BeginTween(Tween& t, GameObject& target);
   void Finish(uint32_t slot, bool run_callback);
+  void CheckOwner(const TweenDef& def) const;
   void Free(uint32_t slot);
   void Compact();
   void Apply(Tween& t, GameObject& target, float progress);

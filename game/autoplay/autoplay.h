@@ -20,7 +20,7 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
-namespace app {
+namespace autoplay {
 
 struct AutoplayOptions {
   int treatments = 1;        ///< stop once this many treatments have ended and the next scene runs
@@ -57,4 +57,4 @@ class Autoplay {
   std::string last_;
 };
 
-}  // namespace app
+}  // namespace autoplay

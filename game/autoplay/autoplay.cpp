@@ -1,4 +1,4 @@
-#include "autoplay.h"
+#include "autoplay/autoplay.h"
 
 #include <cmath>
 #include <limits>
@@ -6,15 +6,15 @@
 
 #include "engine/components.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
-#include "script.h"
 #include "shell/shared_behaviours.h"
 #include "treatment/tool_drag.h"
 #include "treatment/tool_tip.h"
 
-namespace app {
+namespace autoplay {
 
 namespace {
 constexpr double kAfterTap = 0.35;     // a child's pause between two taps
@@ -205,4 +205,4 @@ void Autoplay::Hold() {
   engine_.input().PointerMove(finger_);
 }
 
-}  // namespace app
+}  // namespace autoplay
