@@ -103,7 +103,7 @@ TEST(AutoplayScreenTest, FinishesEachTreatmentOnAnUprightAWideAndAFourByThreeScr
     config.screen_width = w;
     config.screen_height = h;
     Game g(config);
-    app::Autoplay player(g.engine, {});
+    autoplay::Autoplay player(g.engine, {});
     g.Load(scene);
     for (int frame = 0; frame < 60 * 300 && player.treatments_done() < 1; ++frame) {
       player.Tick();
@@ -144,7 +144,7 @@ TEST(PointingHandTest, TheFingertipRestsOnTheButtonItPointsAt) {
       config.screen_width = w;
       config.screen_height = h;
       Game g(config);
-      app::Autoplay player(g.engine, {});
+      autoplay::Autoplay player(g.engine, {});
       g.Load(scene);
       std::map<std::string, int> checked;
       std::map<std::string, bool> shown;

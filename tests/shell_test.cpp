@@ -6,7 +6,7 @@
 #include <fstream>
 #include <optional>
 
-#include "autoplay.h"
+#include "autoplay/autoplay.h"
 #include "engine/components.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
@@ -164,7 +164,7 @@ TEST(PanelOverCoverTest, InEveryScenePanelsAreOverEveryFullScreenImage) {
       for (engine::GameObject* up = panel; up; up = up->parent()) up->SetActive(true);
       for (engine::GameObject* button : panel->children()) {
         if (!button->button()) continue;
-        const engine::Engine::PressHit hit = g.engine.HitAt(app::ScreenPointOf(g.engine, *button));
+        const engine::Engine::PressHit hit = g.engine.HitAt(engine::ScreenPointOf(g.engine, *button));
         EXPECT_EQ(hit.button, button->button())
             << button->name() << " under " << (hit.ui ? hit.ui->path() : std::string("nothing"));
       }
@@ -202,7 +202,7 @@ TEST(PanelOverCoverTest, APanelOpenedJustBeforeTheCoverIsCancelledAndTheSceneEnd
   auto play = [](const Case& c, std::optional<double> open_at) {
     Game g;
     g.Load(c.scene);
-    app::Autoplay player(g.engine, {});
+    autoplay::Autoplay player(g.engine, {});
     Ending end;
     const char* panel = c.home ? "Home_Panel" : "Exit_Panel";
     const std::string no = c.home ? "Home_No_Button" : "Exit_No_Button";
@@ -225,7 +225,7 @@ TEST(PanelOverCoverTest, APanelOpenedJustBeforeTheCoverIsCancelledAndTheSceneEnd
         EXPECT_TRUE(g.Active(panel));
         EXPECT_EQ(g.engine.time_scale(), 0);
         for (const std::string& button : {yes, no}) {
-          engine::Engine::PressHit hit = g.engine.HitAt(app::ScreenPointOf(g.engine, g.Find(button)));
+          engine::Engine::PressHit hit = g.engine.HitAt(engine::ScreenPointOf(g.engine, g.Find(button)));
           EXPECT_EQ(hit.button, g.Find(button).button()) << button << " takes the touch over the cover";
         }
         g.Tap(no);
