@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/components.h"
 #include "engine/object.h"
 #include "game_support.h"
+#include "shell/shared_behaviours.h"
 #include "treatment/gameplay_pinguin.h"
 
 namespace {
@@ -92,6 +94,95 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TreatmentCase>& info) {
       return std::string(info.param.scene).substr(9);
     });
+
+// On any screen shape the whole room shows (between bars), so the player finishes each treatment just
+// as on the reference screen: the same events, the same end.
+TEST(AutoplayScreenTest, FinishesEachTreatmentOnAnUprightAWideAndAFourByThreeScreen) {
+  auto play = [](const char* scene, int w, int h) {
+    engine::EngineConfig config;
+    config.screen_width = w;
+    config.screen_height = h;
+    Game g(config);
+    autoplay::Autoplay player(g.engine, {});
+    g.Load(scene);
+    for (int frame = 0; frame < 60 * 300 && player.treatments_done() < 1; ++frame) {
+      player.Tick();
+      g.engine.Step(Game::kDt);
+    }
+    EXPECT_EQ(player.treatments_done(), 1) << "stalled at: " << player.last_action();
+    EXPECT_EQ(g.scene_name(), "Selection");
+    std::vector<std::string> events;
+    for (const engine::TraceEvent* e : g.engine.trace().OfKind("analytics"))
+      if (e->stamp.scene == scene) events.push_back(e->Text("type") + ":" + e->Text("name"));
+    return events;
+  };
+  for (const char* scene : {"GamePlay Pinguin", "GamePlay Panda"}) {
+    const std::vector<std::string> reference = play(scene, 1920, 1080);
+    for (auto [w, h] : {std::pair{1080, 2160}, {2560, 1080}, {800, 600}}) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      EXPECT_EQ(play(scene, w, h), reference);
+    }
+  }
+}
+
+// Each pointing hand's fingertip rests on what it points at: played through, every time a hand shows,
+// a press at the fingertip's screen point goes to the button it points at, on the reference screen and
+// on an upright one.
+TEST(PointingHandTest, TheFingertipRestsOnTheButtonItPointsAt) {
+  // The fingertip in both hand drawings (shared/hand_01.svg, hand_02.svg): the top of the pointing
+  // finger, turned with the hand, as a fraction of the drawing from its top-left corner.
+  constexpr float kTipX = 0.27f, kTipY = 0.14f;
+  const std::pair<const char*, const char*> kPointsAt[] = {
+      {"Indication_Lamp", "Lamp_Rotating"},          {"Indication_Water_Shower", "WaterShower"},
+      {"Indication_Water_Sucker", "WaterSucker"},    {"Indication_MouthWash_Bottle", "MouthWash_Bottle"},
+      {"Indication_Tooth_Paste", "ToothPaste_Tube"},
+  };
+  for (const char* scene : {"GamePlay Pinguin", "GamePlay Panda"})
+    for (auto [w, h] : {std::pair{1920, 1080}, {1080, 2160}}) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      engine::EngineConfig config;
+      config.screen_width = w;
+      config.screen_height = h;
+      Game g(config);
+      autoplay::Autoplay player(g.engine, {});
+      g.Load(scene);
+      std::map<std::string, int> checked;
+      std::map<std::string, bool> shown;
+      for (int frame = 0; frame < 60 * 300 && player.treatments_done() < 1; ++frame) {
+        if (g.scene_name() == scene) {
+          for (auto [hand_name, target_name] : kPointsAt) {
+            engine::GameObject& hand = g.Find("Indications/" + std::string(hand_name));
+            const bool now = hand.active_in_hierarchy();
+            if (now && !shown[hand_name]) {
+              ++checked[hand_name];
+              const auto* hands = hand.Get<shell::IndicationScript>();
+              engine::GameObject& frame_shown =
+                  hands->Hand_01->active_self() ? *hands->Hand_01 : *hands->Hand_02;
+              const engine::Vec2 size = frame_shown.sprite()->size;
+              const engine::Vec2 tip = g.engine.WorldToScreen(
+                  frame_shown.TransformPoint({(kTipX - 0.5f) * size.x, (0.5f - kTipY) * size.y, 0}));
+              // A press there presses the button pointed at.
+              engine::GameObject& target = g.Find(std::string(target_name));
+              const engine::Engine::PressHit hit = g.engine.HitAt(tip);
+              EXPECT_EQ(hit.collider, &target)
+                  << hand_name << " at " << g.scene().now() << " s: the fingertip (" << tip.x << ", " << tip.y
+                  << ") is on "
+                  << (hit.ui         ? hit.ui->name()
+                      : hit.collider ? hit.collider->name()
+                                     : "nothing")
+                  << ", not on " << target_name;
+            }
+            shown[hand_name] = now;
+          }
+        }
+        player.Tick();
+        g.engine.Step(Game::kDt);
+      }
+      ASSERT_EQ(player.treatments_done(), 1) << player.last_action();
+      for (auto [hand_name, target_name] : kPointsAt)
+        EXPECT_GT(checked[hand_name], 0) << hand_name << " showed";
+    }
+}
 
 // From the last tooth: the closing starts when the laser is home; the black cover comes 9.25 s and the
 // next scene 9.75 s after the closing's start.

@@ -99,6 +99,40 @@ TEST_F(InputTest, AButtonStillWorksWhileTheGameIsPaused) {
   EXPECT_EQ(presses, 1);
 }
 
+// A canvas inside a canvas is a layer of its own: its sorting order puts it, and what it holds, over
+// or under the rest of its canvas however the hierarchy orders them.
+TEST_F(InputTest, ANestedCanvasIsHitTestedAtItsOwnSortingOrder) {
+  auto& panel = w.scene->Create("Panel", canvas);
+  panel.AddImage().size = {1920, 1080};
+  Canvas& layer = panel.AddCanvas();
+  auto& yes = w.scene->Create("Lamp_Button", &panel);
+  yes.AddImage().size = {200, 120};
+  yes.AddButton().AddCall(controller, "Lamp_Button_Func");
+  auto& cover = w.scene->Create("Cover", canvas);  // after the panel in the hierarchy
+  cover.AddImage().size = {1920, 1080};
+  struct Case {
+    int order;
+    const char* hit;
+  } cases[] = {{0, "Lamp_Button"}, {1, "Lamp_Button"}, {-1, "Cover"}};  // at one order: over its canvas
+  for (const Case& c : cases) {
+    layer.sorting_order = c.order;
+    Engine::PressHit hit = w.engine.HitAt({960, 540});
+    ASSERT_NE(hit.ui, nullptr);
+    EXPECT_EQ(hit.ui->name(), c.hit) << "order " << c.order;
+    std::vector<GameObject*> layers = w.engine.CanvasLayers();
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[c.order < 0 ? 0 : 1], &panel) << "order " << c.order;
+  }
+  layer.sorting_order = 1;
+  w.engine.input().PointerDown({960, 540});
+  Frame();
+  w.engine.input().PointerUp({960, 540});
+  Frame();
+  EXPECT_EQ(presses, 1);
+  panel.SetActive(false);
+  EXPECT_EQ(w.engine.HitAt({960, 540}).ui, &cover) << "an inactive layer takes nothing";
+}
+
 TEST_F(InputTest, AColliderGetsPressThenDragEachLaterFrameThenRelease) {
   Grabber& g = MakeTool({0, 0, 0}, 1);
   auto& in = w.engine.input();
@@ -234,24 +268,63 @@ TEST(CameraTest, ScreenToWorldOrthographicAndPerspective) {
   EXPECT_NEAR(far.y, 1 + 10, 1e-3);
 }
 
-TEST(CanvasTest, TheCanvasScalesWithTheScreen) {
+// Any screen shows the whole 1920x1080 reference: the camera's view and the canvas fill the largest
+// 16:9 area that fits, centred, with bars beside it or above and below it.
+TEST(CanvasTest, EveryScreenShapeShowsTheWholeReferenceBetweenBars) {
   struct Case {
     int w, h;
-    float match, scale;
-  } cases[] = {{1920, 1080, 1, 1},
-               {1280, 720, 1, 2.0f / 3},
-               {1080, 2160, 1, 2},
-               {1080, 2160, 0, 0.5625f},
-               {1080, 2160, 0.5f, 1.0606602f}};
-  for (auto& c : cases) {
+    Engine::ScreenArea view;
+  } cases[] = {{1920, 1080, {0, 0, 1920, 1080}},
+               {1280, 720, {0, 0, 1280, 720}},
+               {1080, 2160, {0, 776.25f, 1080, 607.5f}},
+               {2560, 1080, {320, 0, 1920, 1080}},
+               {800, 600, {0, 75, 800, 450}},
+               {1366, 768, {1.0f / 3, 0, 4096.0f / 3, 768}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     EngineConfig config;
     config.screen_width = c.w;
     config.screen_height = c.h;
-    Engine engine(config);
-    Canvas canvas;
-    canvas.match_width_or_height = c.match;
-    EXPECT_NEAR(engine.CanvasScale(canvas), c.scale, 1e-5) << c.w << "x" << c.h << " match " << c.match;
+    World w(config);
+    const Engine::ScreenArea v = w.engine.game_view();
+    EXPECT_NEAR(v.x, c.view.x, 1e-3);
+    EXPECT_NEAR(v.y, c.view.y, 1e-3);
+    EXPECT_NEAR(v.w, c.view.w, 1e-3);
+    EXPECT_NEAR(v.h, c.view.h, 1e-3);
+    // The canvas fills the view whichever side it matches.
+    const float scale = c.view.w / 1920;
+    for (float match : {0.0f, 0.5f, 1.0f}) {
+      Canvas canvas;
+      canvas.match_width_or_height = match;
+      EXPECT_NEAR(w.engine.CanvasScale(canvas), scale, 1e-5) << "match " << match;
+    }
+    // The camera shows the reference's world: its corners are the view's, and back again.
+    auto& cam = w.scene->Create("Main Camera");
+    cam.local_position = {0, 0, -10};
+    cam.AddCamera();
+    Vec3 top_left = w.engine.ScreenToWorld({v.x, v.y}, 10);
+    EXPECT_NEAR(top_left.x, -5.4f * 16 / 9, 1e-3);
+    EXPECT_NEAR(top_left.y, 5.4f, 1e-3);
+    Vec2 back = w.engine.WorldToScreen({5.4f * 16 / 9, -5.4f, 0});
+    EXPECT_NEAR(back.x, v.x + v.w, 1e-2);
+    EXPECT_NEAR(back.y, v.y + v.h, 1e-2);
+    // A full-reference UI element covers the view exactly.
+    auto& root = w.scene->Create("Canvas");
+    root.AddCanvas();
+    auto& panel = w.scene->Create("Panel", &root);
+    panel.AddImage().size = {1920, 1080};
+    float r[4];
+    ASSERT_TRUE(w.engine.ScreenRectOf(panel, r));
+    EXPECT_NEAR(r[0], v.x, 1e-2);
+    EXPECT_NEAR(r[1], v.y, 1e-2);
+    EXPECT_NEAR(r[2], v.w, 1e-2);
   }
+  // A canvas of another shape still blends its width and height factors by its match.
+  World w;
+  Canvas square;
+  square.reference = {1000, 1000};
+  square.match_width_or_height = 0.5f;
+  EXPECT_NEAR(w.engine.CanvasScale(square), std::sqrt(1.92f * 1.08f), 1e-5);
 }
 
 }  // namespace

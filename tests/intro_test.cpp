@@ -359,6 +359,48 @@ TEST(IntroTest, HomeLeavesForTheClinicAtOnceWithoutTheCover) {
   }
 }
 
+// The cover fades the cut scene out but takes nothing from the child: home goes home under it, after a
+// skip as after the cut scene's own end, and a skip under the end's cover changes nothing.
+TEST(IntroTest, HomeAndSkipActUnderTheBlackCoverToItsLastMoment) {
+  struct Case {
+    const Intro* intro;
+    bool skip_first;  // else the cut scene runs to its own cover
+    double then;      // seconds after the cover showed
+    const char* press;
+    const char* scene;       // where the intro goes
+    const char* last_named;  // the last named event the intro sends
+  } cases[] = {
+      {&kPanda, true, 0.5, "Home_Button", "Selection", "Talking_Panda_Back"},
+      {&kPinguin, true, 0.8, "Home_Button", "Selection", "Talking_Pinguin_Back"},
+      {&kPanda, false, 0.8, "Home_Button", "Selection", "Talking_Panda_Back"},
+      {&kPiggy, false, 0.5, "Home_Button", "Selection", "Talking_Piggy_Back"},
+      {&kPinguin, false, 0.5, "Home_Button", "Selection", "Talking_Pinguin_Back"},
+      {&kPinguin, false, 0.3, "Skip_Button", "GamePlay Pinguin", "Talking_Pinguin_Complete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.intro->scene) + " " + c.press +
+                 (c.skip_first ? " after skip" : " at the end"));
+    IntroGame t(*c.intro);
+    if (c.skip_first) {
+      t.At(5);
+      t.g.Tap("Skip_Button");
+    } else {
+      t.At(c.intro->at.cover);
+    }
+    ASSERT_TRUE(t.g.Active("BlackImage_FadeIn"));
+    const double covered = t.g.FirstAt("active", "name", "BlackImage_FadeIn");
+    t.g.RunToGameTime(covered + c.then - 2 * Game::kDt);  // the tap takes a frame to press, one to release
+    t.g.Tap(c.press);
+    t.g.RunUntil([&] { return t.g.scene_name() != c.intro->scene; }, 2);
+    EXPECT_EQ(t.g.SceneLoads(), (std::vector<std::string>{c.intro->scene, c.scene}));
+    EXPECT_EQ(t.g.Analytics("named").back(), c.last_named);
+    if (!c.skip_first && std::string(c.press) == "Skip_Button") {
+      EXPECT_NEAR(t.g.engine.trace().OfKind("scene_load").back()->stamp.t, c.intro->at.end, Game::kDt + 1e-6)
+          << "at the cut scene's own end";
+    }
+  }
+}
+
 // ---- the exit panel ----
 
 TEST(IntroTest, WithTheExitPanelOpenTheCutSceneStandsStillAndResumesWhereItStopped) {

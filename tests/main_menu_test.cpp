@@ -169,6 +169,26 @@ TEST(MainMenuTest, TheBackKeyDuringTheWalkOutHoldsEverythingUntilCancelled) {
 }
 
 // A giraffe tap: the giraffe giggles, and play (and the giraffe) cannot be pressed for 1.5 s.
+// The giraffe's footsteps sound only while it walks: in from 3 s to 5 s, and out from the play press
+// until it stands behind the door 4 s later.
+TEST(MainMenuTest, TheGiraffesWalkSoundStopsWhenEachWalkEnds) {
+  Menu m;
+  m.ToIdle();
+  m.Tap("Play_Button");
+  const double pressed = m.FirstT("press", "name", "Play_Button");
+  m.RunUntil([&] { return m.scene_name() == "Selection"; }, 6);
+  std::vector<std::pair<std::string, double>> walk;
+  for (const engine::TraceEvent* e : m.engine.trace().OfKind("sound"))
+    if (e->Text("name") == "Jiraffe_Walking_Sound") walk.push_back({e->Text("action"), e->stamp.t});
+  ASSERT_EQ(walk.size(), 4u);
+  const std::pair<const char*, double> expected[] = {
+      {"play", 3}, {"stop", 5}, {"play", pressed}, {"stop", pressed + 4}};
+  for (size_t i = 0; i < walk.size(); ++i) {
+    EXPECT_EQ(walk[i].first, expected[i].first) << i;
+    EXPECT_NEAR(walk[i].second, expected[i].second, 1e-3) << i;
+  }
+}
+
 TEST(MainMenuTest, AGiraffeTapMakesPlayUnusableForOneAndAHalfSeconds) {
   Menu m;
   m.ToIdle();
@@ -335,6 +355,34 @@ TEST(MainMenuTest, ThePrivacyPopUpFollowsAcceptanceAcrossRuns) {
   later.Tap("Privacy_Close_Button");
   EXPECT_FALSE(later.Active("PrivacyPolicy_Panel_02"));
   EXPECT_TRUE(later.Pressable("PrivacyPolicy_Button"));
+}
+
+// Whichever privacy pop-up opens, its board grows in: from a fifth of its size past full size at
+// 0.18 s and settled at 0.3 s, again at every opening; once accepted it is the second pop-up's board.
+TEST(MainMenuTest, EachPrivacyPopUpOpensWithItsGrowingBoardEveryTime) {
+  Menu m;
+  m.Load("MainMenu");
+  m.OpenSettings();
+  auto open_and_watch = [&](const std::string& panel) {
+    SCOPED_TRACE(panel);
+    m.Tap("PrivacyPolicy_Button");
+    ASSERT_TRUE(m.Active(panel));
+    const double opened = m.Now() - Game::kDt;  // the release frame ran the opening
+    const engine::GameObject& board = m.Find("Canvas/" + panel + "/Board");
+    EXPECT_LT(board.local_scale.x, 0.5f) << "it starts small";
+    m.RunToGameTime(opened + 0.18);
+    EXPECT_NEAR(board.local_scale.x, 1.08f, 0.02f);
+    m.RunToGameTime(opened + 0.45);
+    EXPECT_FLOAT_EQ(board.local_scale.x, 1);
+  };
+  open_and_watch("PrivacyPolicy_Panel_01");
+  m.Tap("Accept_Button");
+  ASSERT_FALSE(m.Active("PrivacyPolicy_Panel_01"));
+  for (int opening = 0; opening < 2; ++opening) {
+    open_and_watch("PrivacyPolicy_Panel_02");
+    m.Tap("Privacy_Close_Button");
+    ASSERT_FALSE(m.Active("PrivacyPolicy_Panel_02"));
+  }
 }
 
 // The loading overlay shows at the start only when its counter is above 2.

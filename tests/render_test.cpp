@@ -221,6 +221,53 @@ TEST(RenderTest, MirroredTurnedMaskedAndSortedSpritesOfTheFixtureScene) {
   EXPECT_GT(dark, 300);
 }
 
+// On any screen shape the whole room is drawn, scaled into the largest 16:9 area that fits, with black
+// bars beside it or above and below it: the penguin's room, the lamp waiting, at each shape against the
+// reference screen on a grid of points of the room.
+TEST(RenderTest, EveryScreenShapeShowsTheWholeRoomBetweenBlackBars) {
+  auto room = [](int w, int h) {
+    engine::EngineConfig config;
+    config.screen_width = w;
+    config.screen_height = h;
+    auto d = std::make_unique<Drawn>(kRoot + "/assets", w, h, config);
+    game::RegisterGame(d->engine, kRoot);
+    d->engine.LoadScene("GamePlay Pinguin");
+    for (int i = 0; i < 7 * 60; ++i) d->engine.Step(1.0 / 60);
+    d->Draw();
+    return d;
+  };
+  auto reference = room(1920, 1080);
+  struct Case {
+    int w, h;
+    float x, y, vw, vh;  // where the room is drawn
+  } cases[] = {
+      {1080, 2160, 0, 776.25f, 1080, 607.5f}, {2560, 1080, 320, 0, 1920, 1080}, {800, 600, 0, 75, 800, 450}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    auto d = room(c.w, c.h);
+    // The bars: every pixel outside the room is black (sampled every 8 pixels).
+    int bar_pixels = 0;
+    for (int y = 0; y < c.h; y += 8)
+      for (int x = 0; x < c.w; x += 8) {
+        if (x >= c.x - 1 && x <= c.x + c.vw && y >= c.y - 1 && y <= c.y + c.vh) continue;
+        ++bar_pixels;
+        ASSERT_EQ(Rgb(d->target.Pixel(x, y)), 0u) << x << "," << y;
+      }
+    EXPECT_GT(bar_pixels, 0);
+    // The room: a 32x18 grid over the reference, each point at its place in the smaller or larger room.
+    int alike = 0, points = 0;
+    for (int gy = 0; gy < 18; ++gy)
+      for (int gx = 0; gx < 32; ++gx) {
+        const float fx = (float(gx) + 0.5f) / 32, fy = (float(gy) + 0.5f) / 18;
+        const uint32_t want = Rgb(reference->target.Pixel(int(fx * 1920), int(fy * 1080)));
+        const uint32_t got = Rgb(d->target.Pixel(int(c.x + fx * c.vw), int(c.y + fy * c.vh)));
+        ++points;
+        if (Near(got, want, 24)) ++alike;
+      }
+    EXPECT_GE(alike, points * 9 / 10) << alike << " of " << points << " points drawn alike";
+  }
+}
+
 TEST(RenderTest, AVoiceWithACaptionShowsItsWordsAtTheBottomWhileItPlays) {
   auto d = DemoAt(0.1);
   const int x = 960, y = 1080 - 70;  // inside the caption box, left of the middle of its words

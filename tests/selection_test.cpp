@@ -340,6 +340,36 @@ TEST(SelectionStripTest, AFingerSlidesTheStripBetweenItsEnds) {
   EXPECT_TRUE(g.Find("Piggy_Button").button()->interactable());  // released off the button: no choice
 }
 
+// The back key in the middle of a drag: the strip stops where it is at once and stays there while the
+// finger goes on moving, before the pause takes hold and after; it does not jump to the finger once the
+// panel is cancelled.
+TEST(SelectionStripTest, TheStripHoldsStillWhenTheExitPanelOpensMidDrag) {
+  Game g;
+  LoadSettled(g);
+  const engine::Vec2 floor{960, 1060};
+  const float start = StripX(g);
+  g.engine.input().PointerDown(floor);
+  g.engine.Step(Game::kDt);
+  g.engine.input().PointerMove({floor.x - 100, floor.y});
+  g.engine.Step(Game::kDt);
+  ASSERT_NEAR(StripX(g), start - 100, 1e-3) << "the drag is on";
+  g.engine.input().BackKey();
+  g.engine.Step(Game::kDt);
+  ASSERT_TRUE(g.Active("Exit_Panel"));
+  const float held = StripX(g);
+  for (int i = 1; i <= 60; ++i) {  // a second: through the pause's start at 0.5 s
+    g.engine.input().PointerMove({floor.x - 100 - 10.0f * float(i), floor.y});
+    g.engine.Step(Game::kDt);
+    ASSERT_FLOAT_EQ(StripX(g), held) << "frame " << i << " after the back key";
+  }
+  ASSERT_EQ(g.engine.time_scale(), 0);
+  g.engine.input().PointerUp({floor.x - 700, floor.y});
+  g.engine.Step(Game::kDt);
+  g.Tap("Exit_No_Button");
+  g.Run(0.5);
+  EXPECT_FLOAT_EQ(StripX(g), held);
+}
+
 // A choice made with the strip slid to its far end still pans no further than the strip goes, and the
 // arrival keeps its times.
 TEST(SelectionStripTest, ThePansOfAnArrivalStopAtTheStripsEnd) {

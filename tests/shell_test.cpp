@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
+#include "autoplay/autoplay.h"
+#include "engine/components.h"
+#include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/scene_file.h"
 #include "game_support.h"
@@ -128,6 +132,125 @@ TEST(HomePanelTest, ConfirmLeavesForTheClinicWithoutMarkingThePatientPlayed) {
   EXPECT_EQ(g.Analytics("named"), (std::vector<std::string>{"GamePlay_Pinguin_Back"}));
   EXPECT_EQ(g.Analytics("design"), (std::vector<std::string>{"PinguinGamePlayBackButton"}));
   for (shell::Patient p : shell::kPatients) EXPECT_EQ(g.engine.prefs().GetInt(shell::Info(p).played_key), 0);
+}
+
+// In every scene, the exit and home panels are drawn and take touches over every other full-screen
+// image (covers, pop-ups, overlays) even with all of them showing at once.
+TEST(PanelOverCoverTest, InEveryScenePanelsAreOverEveryFullScreenImage) {
+  Game g;
+  int panels = 0;
+  for (const std::string& name : g.engine.scene_names()) {
+    g.Load(name);
+    g.engine.Step(Game::kDt);
+    for (const char* panel_name : {"Exit_Panel", "Home_Panel"}) {
+      engine::GameObject* panel = nullptr;
+      std::vector<engine::GameObject*> full_screen;
+      g.scene().VisitInOrder([&](engine::GameObject& o) {
+        if (o.name() == panel_name) panel = &o;
+        float r[4];
+        const engine::Engine::ScreenArea v = g.engine.game_view();
+        if (o.image() && o.image()->raycast_target && g.engine.ScreenRectOf(o, r) && r[2] >= v.w &&
+            r[3] >= v.h)
+          full_screen.push_back(&o);
+      });
+      if (!panel) continue;
+      SCOPED_TRACE(name + ": " + panel_name);
+      ++panels;
+      for (engine::GameObject* o : full_screen) {
+        if (o->name() == "Exit_Panel" || o->name() == "Home_Panel") continue;  // the other panel
+        for (engine::GameObject* up = o; up; up = up->parent()) up->SetActive(true);
+        if (o->image()) o->image()->enabled = true;
+      }
+      for (engine::GameObject* up = panel; up; up = up->parent()) up->SetActive(true);
+      for (engine::GameObject* button : panel->children()) {
+        if (!button->button()) continue;
+        const engine::Engine::PressHit hit = g.engine.HitAt(engine::ScreenPointOf(g.engine, *button));
+        EXPECT_EQ(hit.button, button->button())
+            << button->name() << " under " << (hit.ui ? hit.ui->path() : std::string("nothing"));
+      }
+      panel->SetActive(false);
+    }
+  }
+  EXPECT_GE(panels, 13)
+      << "an exit panel in each scene but the splash and the demo, a home panel in each treatment";
+}
+
+// A panel opened in the last moments before a scene's black cover shows stays over the cover: its
+// buttons take the touch, cancel lifts the pause, and the scene then ends as it would have. Every scene
+// with a cover, played by the autoplay player; the panel opens 0.3 s before the cover (or as the scene
+// starts, for a cover that shows from the start), so the cover shows while the pause is still pending.
+TEST(PanelOverCoverTest, APanelOpenedJustBeforeTheCoverIsCancelledAndTheSceneEndsAsItWouldHave) {
+  struct Case {
+    const char* scene;
+    const char* cover;
+    bool home;  // the home panel (else the back key's exit panel)
+  } cases[] = {
+      {"GamePlay Pinguin", "BlackImage_FadeIn", false}, {"GamePlay Pinguin", "BlackImage_FadeIn", true},
+      {"GamePlay Panda", "BlackImage_FadeIn", true},    {"GamePlay Panda", "BlackImage_FadeIn", false},
+      {"GamePlay Piggy", "BlackImage_FadeIn", false},   {"GamePlay Squirrel", "BlackImage_FadeIn", true},
+      {"Talking Panda", "BlackImage_FadeIn", false},    {"Talking Piggy", "BlackImage_FadeIn", false},
+      {"Talking Pinguin", "BlackImage_FadeIn", false},  {"MainMenu", "BlackScreen_FadeIn", false},
+      {"MainMenu", "BlackScreen_FadeOut", false},       {"Selection", "BlackImage_FadeOut", false},
+  };
+  struct Ending {
+    double cover = -1;  // game time the cover first shows
+    std::string next;
+    std::vector<std::string> named, progression;
+  };
+  // Plays the scene with the autoplay player; at game time `open_at` (if given) opens the panel, checks
+  // it over the cover, and cancels it.
+  auto play = [](const Case& c, std::optional<double> open_at) {
+    Game g;
+    g.Load(c.scene);
+    autoplay::Autoplay player(g.engine, {});
+    Ending end;
+    const char* panel = c.home ? "Home_Panel" : "Exit_Panel";
+    const std::string no = c.home ? "Home_No_Button" : "Exit_No_Button";
+    const std::string yes = c.home ? "Home_Yes_Button" : "Exit_Yes_Button";
+    for (int frame = 0; frame < 60 * 600 && g.scene_name() == c.scene; ++frame) {
+      if (end.cover < 0 && g.Active(c.cover)) end.cover = g.scene().now();
+      // The player's finger is let go first: one pointer at a time.
+      if (open_at && g.scene().now() >= *open_at - 1e-9 && !g.engine.input().pointer_down()) {
+        open_at.reset();
+        if (c.home)
+          g.Tap("Home_Button");
+        else
+          g.Back();
+        g.Run(1);  // the cover shows, then the pause holds
+        if (g.scene_name() != c.scene) {
+          ADD_FAILURE() << "the pause did not hold";
+          break;
+        }
+        EXPECT_TRUE(g.Active(c.cover)) << "the cover shows under the panel";
+        EXPECT_TRUE(g.Active(panel));
+        EXPECT_EQ(g.engine.time_scale(), 0);
+        for (const std::string& button : {yes, no}) {
+          engine::Engine::PressHit hit = g.engine.HitAt(engine::ScreenPointOf(g.engine, g.Find(button)));
+          EXPECT_EQ(hit.button, g.Find(button).button()) << button << " takes the touch over the cover";
+        }
+        g.Tap(no);
+        EXPECT_EQ(g.engine.time_scale(), 1) << "cancel lifts the pause";
+        EXPECT_FALSE(g.Active(panel));
+        continue;
+      }
+      player.Tick();
+      g.engine.Step(Game::kDt);
+    }
+    end.next = g.scene_name();
+    end.named = g.Analytics("named", c.scene);
+    end.progression = g.Analytics("progression", c.scene);
+    return end;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + ", " + c.cover + (c.home ? ", home panel" : ", exit panel"));
+    const Ending alone = play(c, std::nullopt);
+    ASSERT_GE(alone.cover, 0) << "the cover shows";
+    ASSERT_NE(alone.next, c.scene) << "the scene ends";
+    const Ending cancelled = play(c, std::max(0.2, alone.cover - 0.3));
+    EXPECT_EQ(cancelled.next, alone.next);
+    EXPECT_EQ(cancelled.named, alone.named);
+    EXPECT_EQ(cancelled.progression, alone.progression);
+  }
 }
 
 TEST(HomeButtonTest, TheSelectionSceneAndTheIntrosLeaveAtOnce) {

@@ -177,42 +177,60 @@ View ViewAt(const Camera& c, float aspect, float depth) {
 }
 }  // namespace
 
-Vec3 Engine::ScreenToWorld(Vec2 screen, float depth) const {
+Engine::ScreenArea Engine::game_view() const {
   auto size = platform_->screen_size();
+  const double w = size.width, h = size.height;
+  if (size.width <= 0 || size.height <= 0) return {0, 0, float(size.width), float(size.height)};
+  // One side fills the screen exactly, so a 16:9 screen of any size is the game view to the pixel.
+  if (w * kReferenceHeight > h * kReferenceWidth) {
+    const double vw = h * kReferenceWidth / kReferenceHeight;
+    return {float((w - vw) / 2), 0, float(vw), float(h)};
+  }
+  if (w * kReferenceHeight < h * kReferenceWidth) {
+    const double vh = w * kReferenceHeight / kReferenceWidth;
+    return {0, float((h - vh) / 2), float(w), float(vh)};
+  }
+  return {0, 0, float(w), float(h)};
+}
+
+Vec3 Engine::ScreenToWorld(Vec2 screen, float depth) const {
+  const ScreenArea g = game_view();
   GameObject* cam = main_camera();
-  if (!cam || size.width <= 0 || size.height <= 0) return {screen.x, screen.y, depth};
+  if (!cam || !(g.w > 0) || !(g.h > 0)) return {screen.x, screen.y, depth};
   Vec3 eye = cam->position();
-  View v = ViewAt(*cam->camera(), float(size.width) / float(size.height), depth);
-  float nx = screen.x / float(size.width) * 2 - 1;
-  float ny = 1 - screen.y / float(size.height) * 2;
+  View v = ViewAt(*cam->camera(), g.w / g.h, depth);
+  float nx = (screen.x - g.x) / g.w * 2 - 1;
+  float ny = 1 - (screen.y - g.y) / g.h * 2;
   return {eye.x + nx * v.half_w, eye.y + ny * v.half_h, eye.z + depth};
 }
 
 Vec2 Engine::WorldToScreen(Vec3 world) const {
-  auto size = platform_->screen_size();
+  const ScreenArea g = game_view();
   GameObject* cam = main_camera();
   if (!cam) return {world.x, world.y};
   Vec3 eye = cam->position();
   float depth = world.z - eye.z;
-  View v = ViewAt(*cam->camera(), float(size.width) / float(size.height), depth);
-  if (v.half_h == 0) return {float(size.width) / 2, float(size.height) / 2};
+  View v = ViewAt(*cam->camera(), g.w / g.h, depth);
+  if (v.half_h == 0) return {g.x + g.w / 2, g.y + g.h / 2};
   float nx = (world.x - eye.x) / v.half_w, ny = (world.y - eye.y) / v.half_h;
-  return {(nx + 1) / 2 * float(size.width), (1 - ny) / 2 * float(size.height)};
+  return {g.x + (nx + 1) / 2 * g.w, g.y + (1 - ny) / 2 * g.h};
 }
 
 float Engine::CanvasScale(const Canvas& canvas) const {
-  auto size = platform_->screen_size();
+  const ScreenArea g = game_view();
   // Blend the width and height factors in log space, so halving one and doubling the other cancels.
-  float w = std::log2(float(size.width) / canvas.reference.x);
-  float h = std::log2(float(size.height) / canvas.reference.y);
+  float w = std::log2(g.w / canvas.reference.x);
+  float h = std::log2(g.h / canvas.reference.y);
   return std::exp2(Lerp(w, h, canvas.match_width_or_height));
 }
 
 bool Engine::ScreenRectOf(const GameObject& ui, float out[4]) const {
-  const GameObject* root = &ui;
-  while (root && !root->canvas()) root = root->parent();
+  // Laid out by the outermost canvas: a canvas nested in it is a drawing layer, not a layout of its own.
+  const GameObject* root = nullptr;
+  for (const GameObject* o = &ui; o; o = o->parent())
+    if (o->canvas()) root = o;
   if (!root) return false;
-  auto size = platform_->screen_size();
+  const ScreenArea g = game_view();
   float scale = CanvasScale(*root->canvas());
   // Canvas units: origin at the canvas centre, y up. The canvas object itself stays at the origin.
   Vec3 p = ui.position() - root->position();
@@ -221,12 +239,27 @@ bool Engine::ScreenRectOf(const GameObject& ui, float out[4]) const {
   Vec2 sz = ui.image() ? ui.image()->size : Vec2{0, 0};
   float w = std::fabs(sz.x * s.x / (rs.x != 0 ? rs.x : 1)) * scale;
   float h = std::fabs(sz.y * s.y / (rs.y != 0 ? rs.y : 1)) * scale;
-  float cx = float(size.width) / 2 + p.x * scale, cy = float(size.height) / 2 - p.y * scale;
+  float cx = g.x + g.w / 2 + p.x * scale, cy = g.y + g.h / 2 - p.y * scale;
   out[0] = cx - w / 2;
   out[1] = cy - h / 2;
   out[2] = w;
   out[3] = h;
   return true;
+}
+
+std::vector<GameObject*> Engine::CanvasLayers() const {
+  std::vector<GameObject*> layers;
+  if (!scene_) return layers;
+  scene_->VisitInOrder([&](GameObject& o) {
+    if (!o.canvas() || !o.active_in_hierarchy()) return;
+    const GameObject* up = o.parent();
+    while (up && !up->canvas()) up = up->parent();
+    if (!o.parent() || up) layers.push_back(&o);  // a root canvas, or one nested in a canvas
+  });
+  std::stable_sort(layers.begin(), layers.end(), [](const GameObject* a, const GameObject* b) {
+    return a->canvas()->sorting_order < b->canvas()->sorting_order;
+  });
+  return layers;
 }
 
 // ---------------------------------------------------------------- input
@@ -241,30 +274,22 @@ Vec2 ScreenPointOf(const Engine& engine, const GameObject& o) {
 
 namespace {
 
-// The topmost raycast-catching UI image under `screen`: canvases by sorting order, then drawing order.
-GameObject* HitUI(const Engine& engine, const Scene& scene, Vec2 screen) {
+// The topmost raycast-catching UI image under `screen`: canvas layers by sorting order, then drawing order.
+GameObject* HitUI(const Engine& engine, Vec2 screen) {
   GameObject* hit = nullptr;
-  int hit_order = 0;
-  for (GameObject* root : scene.roots()) {
-    if (!root->canvas() || !root->active_in_hierarchy()) continue;
-    int order = root->canvas()->sorting_order;
-    GameObject* top = nullptr;
-    std::vector<GameObject*> stack{root};
+  for (GameObject* layer : engine.CanvasLayers()) {
+    std::vector<GameObject*> stack{layer};
     while (!stack.empty()) {
       GameObject* o = stack.back();
       stack.pop_back();
-      if (!o->active_self()) continue;
+      if (!o->active_self() || (o != layer && o->canvas())) continue;  // a nested canvas: its own layer
       if (o->image() && o->image()->enabled && o->image()->raycast_target) {
         float r[4];
         if (engine.ScreenRectOf(*o, r) && screen.x >= r[0] && screen.x <= r[0] + r[2] && screen.y >= r[1] &&
             screen.y <= r[1] + r[3])
-          top = o;  // later in drawing order is on top
+          hit = o;  // later in drawing order, and in a later layer, is on top
       }
       stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
-    }
-    if (top && (!hit || order >= hit_order)) {
-      hit = top;
-      hit_order = order;
     }
   }
   return hit;
@@ -282,7 +307,7 @@ Button* ButtonOf(GameObject* o) {
 Engine::PressHit Engine::HitAt(Vec2 screen) const {
   PressHit hit;
   if (!scene_) return hit;
-  hit.ui = HitUI(*this, *scene_, screen);
+  hit.ui = HitUI(*this, screen);
   if (hit.ui) {
     hit.button = ButtonOf(hit.ui);
     return hit;

@@ -19,7 +19,7 @@ namespace autoplay {
 namespace {
 constexpr double kAfterTap = 0.35;     // a child's pause between two taps
 constexpr double kAfterScene = 0.5;    // a look at a new scene before the first tap
-constexpr float kCueReach = 450;       // px: how far a hand or hint may be from what it points at
+constexpr float kCueReach = 450;       // reference px: how far a hand or hint may be from what it points at
 constexpr int kRubFrames = 3;          // frames on the tooth, then as many off it
 constexpr float kRubAway = 0.8f;       // world units off the tooth, away from the middle of the mouth
 constexpr double kNoHintGiveUp = 1.0;  // s held with no tooth to work on: let go
@@ -144,7 +144,8 @@ void Autoplay::Look() {
       if (b->name() == "Skip_Button") return TapAt(ScreenPointOf(engine_, *b), b->name());
   }
   engine::GameObject* best = nullptr;
-  float best_distance = kCueReach;
+  // Measured on the reference screen: the same reach on every screen.
+  float best_distance = kCueReach * engine_.game_view().w / engine::Engine::kReferenceWidth;
   for (engine::GameObject* cue : cues) {
     const engine::Vec2 at = engine_.WorldToScreen(cue->position());
     float r[4];

@@ -5,7 +5,8 @@
 //      holding it rubs the tool's tip over the nearest tooth that still shows a hint marker, in and out
 //      again, until no tooth shows one; then it lets go;
 //   2. when asked to skip the intros, a pressable "Skip_Button";
-//   3. the pressable button nearest to a pointing hand or hint on the screen (within 450 px);
+//   3. the pressable button nearest to a pointing hand or hint on the screen (within 450 px of the
+//      1920x1080 reference, scaled to the screen);
 //   4. a pressable button that pulses (a configured tween looping for ever);
 // and otherwise waits. It never calls into a controller and never presses the back key.
 

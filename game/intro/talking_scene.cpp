@@ -99,6 +99,8 @@ void TalkingScene::DeclareFields(engine::Fields& f) {
 // ---- the walk-in and the jump ----
 
 void TalkingScene::Start() {
+  // The cover only fades the cut scene out: home, skip and the back key act under it to the last moment.
+  if (engine::UIImage* cover = BlackImage_FadeIn->image()) cover->raycast_target = false;
   GuardedProgressionEvent(engine(), Progression::kStart, values_.progression_stage);
   scene().tweens().Start(Bg_Sound->object(), engine::VolumeTo(0.5f, 2));
   StartSequence(Post_Start());
@@ -264,6 +266,7 @@ void TalkingScene::ZoomedOut() {
 }
 
 void TalkingScene::Skip_Button_Func() {
+  if (IsInvoking("Switch_Scene")) return;  // already on its way to the treatment
   CoverScreen(values_.skip_event);
   Invoke("Switch_Scene", kCoverSeconds);
 }

@@ -123,6 +123,15 @@ class Engine {
   TraceStamp Stamp() const;
 
   // ---- the camera and the canvas ----
+  /// The shape the scenes are laid out on: the camera shows it and the canvases fill it.
+  static constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
+  /// A rectangle of the screen in pixels: x, y of its top-left corner, w, h.
+  struct ScreenArea {
+    float x = 0, y = 0, w = 0, h = 0;
+  };
+  /// Where the game is drawn on the screen: the reference shape as large as it fits, centred, with bars
+  /// beside it (a wider screen) or above and below it (a taller one). A 16:9 screen is all game view.
+  ScreenArea game_view() const;
   /// The scene's main camera object (tag "MainCamera", else the first camera), or nullptr.
   GameObject* main_camera() const;
   /// Screen pixel (origin top-left) to world point at `depth` in front of the main camera.
@@ -133,6 +142,11 @@ class Engine {
   float CanvasScale(const Canvas& canvas) const;
   /// The canvas rectangle of a UI element in screen pixels: x, y (top-left), w, h. False if not on a canvas.
   bool ScreenRectOf(const GameObject& ui, float out[4]) const;
+  /// The canvases the running scene draws and hit-tests, bottom first: each root object with a canvas,
+  /// and each object with a canvas inside one (a layer of its own: its sorting order places it among the
+  /// others), by sorting order, then hierarchy order. Inactive ones are left out. A layer holds its
+  /// object's subtree but the canvases nested in it; every layer is laid out by its root canvas.
+  std::vector<GameObject*> CanvasLayers() const;
 
   /// What a press at a screen point reaches.
   struct PressHit {

@@ -452,10 +452,12 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
 void Renderer::SetCamera(engine::Engine& engine) {
   // The main camera's projection, worked out once a frame (finding the camera walks the scene). The
   // same mapping as Engine::WorldToScreen, which the tests hold it to.
-  auto size = engine.platform().screen_size();
+  const engine::Engine::ScreenArea g = engine.game_view();
   proj_ = {};
-  proj_.sw = float(size.width);
-  proj_.sh = float(size.height);
+  proj_.gx = g.x;
+  proj_.gy = g.y;
+  proj_.sw = g.w;
+  proj_.sh = g.h;
   if (engine::GameObject* cam = engine.main_camera()) {
     proj_.camera = true;
     proj_.ortho = cam->camera()->orthographic;
@@ -473,8 +475,8 @@ bool Renderer::Project(engine::Vec3 world, float* x, float* y, float* ppu) const
     const float half_h = proj_.ortho ? proj_.ortho_size : depth * proj_.tan_half;
     const float half_w = half_h * (proj_.sw / proj_.sh);
     if (half_h == 0) return false;
-    sx = ((world.x - proj_.eye.x) / half_w + 1) / 2 * proj_.sw;
-    sy = (1 - (world.y - proj_.eye.y) / half_h) / 2 * proj_.sh;
+    sx = proj_.gx + ((world.x - proj_.eye.x) / half_w + 1) / 2 * proj_.sw;
+    sy = proj_.gy + (1 - (world.y - proj_.eye.y) / half_h) / 2 * proj_.sh;
     k = proj_.sh / (2 * std::fabs(half_h));
   }
   *x = view_.x + sx * view_.scale;
@@ -591,10 +593,10 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     SDL_FPoint q = p.Point(float(lx) * p.w / 2, float(ly) * p.h / 2);
     x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
   }
-  int bx0 = std::max(int(std::floor(x0)), int(std::floor(view_.x)));
-  int by0 = std::max(int(std::floor(y0)), int(std::floor(view_.y)));
-  int bx1 = std::min(int(std::ceil(x1)), int(std::ceil(view_.x + view_.w)));
-  int by1 = std::min(int(std::ceil(y1)), int(std::ceil(view_.y + view_.h)));
+  int bx0 = std::max(int(std::floor(x0)), int(std::floor(game_.x)));
+  int by0 = std::max(int(std::floor(y0)), int(std::floor(game_.y)));
+  int bx1 = std::min(int(std::ceil(x1)), int(std::ceil(game_.x + game_.w)));
+  int by1 = std::min(int(std::ceil(y1)), int(std::ceil(game_.y + game_.h)));
   if (bx1 <= bx0 || by1 <= by0) return;
 
   const engine::ObjectId id = s.object().id();
@@ -687,10 +689,11 @@ void Renderer::DrawParticles(const engine::GameObject& o) {
 
 namespace {
 
-// The canvas root above a UI element, or nullptr.
+// The root canvas a UI element is laid out by (the outermost, as Engine::ScreenRectOf), or nullptr.
 const engine::GameObject* CanvasOf(const engine::GameObject& o) {
-  const engine::GameObject* root = &o;
-  while (root && !root->canvas()) root = root->parent();
+  const engine::GameObject* root = nullptr;
+  for (const engine::GameObject* up = &o; up; up = up->parent())
+    if (up->canvas()) root = up;
   return root;
 }
 
@@ -815,16 +818,16 @@ void Renderer::DrawCaptions(engine::Engine& engine) {
     if (o->sound() && !o->sound()->caption.empty() && o->sound()->IsPlaying())
       lines.push_back(o->sound()->caption);
   if (lines.empty()) return;
-  const float k = view_.h / 1080;
+  const float k = game_.h / 1080;
   const int px = std::max(8, int(std::lround(kCaptionFont * k)));
-  float bottom = view_.y + view_.h - kCaptionMargin * k;
+  float bottom = game_.y + game_.h - kCaptionMargin * k;
   // The newest voice is the last in scene order only by chance; stack them all, first at the bottom.
   for (const std::string& line : lines) {
     TextureEntry* e = TextTexture(line, px);
     if (!e) continue;
     int tw = 0, th = 0;
     SDL_QueryTexture(e->texture, nullptr, nullptr, &tw, &th);
-    const float scale = std::min(1.0f, view_.w * 0.9f / float(tw));  // a long line shrinks to fit
+    const float scale = std::min(1.0f, game_.w * 0.9f / float(tw));  // a long line shrinks to fit
     const float w = float(tw) * scale, h = float(th) * scale;
     const int bw = int(std::ceil(w + 2 * kCaptionPadX * k)), bh = int(std::ceil(h + 2 * kCaptionPadY * k));
     auto& box = boxes_[{bw, bh}];
@@ -840,7 +843,7 @@ void Renderer::DrawCaptions(engine::Engine& engine) {
       if (!box.texture) continue;
     }
     box.used = frame_;
-    const float cx = view_.x + view_.w / 2, cy = bottom - float(bh) / 2;
+    const float cx = game_.x + game_.w / 2, cy = bottom - float(bh) / 2;
     DrawQuad(box.texture, {cx, cy, float(bw), float(bh), 0, false, false}, nullptr, 0x2A1E16DDu);
     DrawQuad(e->texture, {cx, cy, w, h, 0, false, false}, nullptr, 0xFFFFFFFFu);
     bottom -= float(bh) + 12 * k;
@@ -852,16 +855,18 @@ void Renderer::Draw(engine::Engine& engine) {
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(r_, &ow, &oh);
   auto screen = engine.platform().screen_size();
-  screen_h_ = float(screen.height);
   view_ = Letterbox(ow, oh, screen.width, screen.height);
+  const engine::Engine::ScreenArea g = engine.game_view();
+  game_ = {view_.scale, view_.x + g.x * view_.scale, view_.y + g.y * view_.scale, g.w * view_.scale,
+           g.h * view_.scale};
   SetCamera(engine);
 
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
   engine::Scene* scene = engine.scene();
   engine::GameObject* cam = scene ? engine.main_camera() : nullptr;
-  SDL_Rect clip{int(std::lround(view_.x)), int(std::lround(view_.y)), int(std::lround(view_.w)),
-                int(std::lround(view_.h))};
+  SDL_Rect clip{int(std::lround(game_.x)), int(std::lround(game_.y)), int(std::lround(game_.w)),
+                int(std::lround(game_.h))};
   // Black bars around the view; the camera's background inside it (one pass when there are no bars).
   uint32_t bg = cam ? Pack(cam->camera()->background) : 0x000000FFu;
   const bool bars = clip.x > 0 || clip.y > 0 || clip.w < ow || clip.h < oh;
@@ -884,12 +889,10 @@ void Renderer::Draw(engine::Engine& engine) {
     bool sprite;
   };
   std::vector<WorldItem> world;
-  std::vector<engine::GameObject*> canvases;
   scene->VisitInOrder([&](engine::GameObject& o) {
     if (!o.active_in_hierarchy()) return;
     if (o.sprite() && o.sprite()->enabled) world.push_back({o.sprite()->sorting_order, &o, true});
     if (o.emitter()) world.push_back({o.emitter()->def.sorting_order, &o, false});
-    if (o.canvas() && !o.parent()) canvases.push_back(&o);
   });
   std::stable_sort(world.begin(), world.end(),
                    [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
@@ -900,16 +903,13 @@ void Renderer::Draw(engine::Engine& engine) {
       DrawParticles(*it.object);
   }
 
-  // Screen canvases over every sprite, by sorting order, each in hierarchy order.
-  std::stable_sort(canvases.begin(), canvases.end(), [](engine::GameObject* a, engine::GameObject* b) {
-    return a->canvas()->sorting_order < b->canvas()->sorting_order;
-  });
-  for (engine::GameObject* root : canvases) {
-    std::vector<engine::GameObject*> stack{root};
+  // Screen canvases over every sprite, layer by layer as they are hit-tested, each in hierarchy order.
+  for (engine::GameObject* layer : engine.CanvasLayers()) {
+    std::vector<engine::GameObject*> stack{layer};
     while (!stack.empty()) {
       engine::GameObject* o = stack.back();
       stack.pop_back();
-      if (!o->active_self()) continue;
+      if (!o->active_self() || (o != layer && o->canvas())) continue;  // a nested canvas: its own layer
       if (o->image() && o->image()->enabled) DrawImage(engine, *o->image());
       if (o->text() && o->text()->enabled) DrawText(engine, *o->text());
       stack.insert(stack.end(), o->children().rbegin(), o->children().rend());

@@ -99,7 +99,8 @@ class Renderer {
   struct Projection {
     bool camera = false, ortho = true;
     engine::Vec3 eye;
-    float ortho_size = 5.4f, tan_half = 0.5f, sw = 1920, sh = 1080;
+    float ortho_size = 5.4f, tan_half = 0.5f;
+    float gx = 0, gy = 0, sw = 1920, sh = 1080;  ///< the engine's game view, in screen pixels
   };
 
   /// Art of `image` for `w_px` x `h_px` output pixels. `memo` (0: none) names the drawing across frames,
@@ -148,8 +149,8 @@ class Renderer {
   std::map<uint64_t, Turn> turns_;  ///< how turned sprites were drawn the frame before
   std::string sprites_dir_;
   std::string font_path_;
-  View view_;
-  float screen_h_ = 1080;
+  View view_;  ///< the engine's screen in output pixels
+  View game_;  ///< the engine's game view in output pixels: drawn into, bars around it
   uint64_t frame_ = 0;
   uint64_t rasterisations_ = 0;
   size_t bytes_ = 0;
