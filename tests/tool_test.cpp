@@ -65,8 +65,8 @@ TEST_P(ToothContact, FinishesTheToothOnItsOwnContact) {
     }
   }
   EXPECT_EQ(contacts, c.finishing);
-  const int counters = tip.Inside_Teeth_Counter + tip.Lining_Teeth_Counter + tip.Yellow_Teeth_Counter +
-                       tip.White_Teeth_Counter;
+  const int counters = tip.count("Inside_Teeth_Counter") + tip.count("Lining_Teeth_Counter") +
+                       tip.count("Yellow_Teeth_Counter") + tip.count("White_Teeth_Counter");
   EXPECT_EQ(counters, 1);
 }
 
@@ -118,7 +118,7 @@ TEST_F(PinguinTools, ATipIgnoresTeethOfAnotherKindAndFinishedTeeth) {
   EXPECT_EQ(stain.tag(), "StainInsideTeeth");
   EXPECT_FLOAT_EQ(stain.sprite()->color.a, 1);
   EXPECT_FLOAT_EQ(yellow.sprite()->color.a, 1);
-  EXPECT_EQ(brush.Yellow_Teeth_Counter, 0);
+  EXPECT_EQ(brush.count("Yellow_Teeth_Counter"), 0);
   EXPECT_FALSE(yellow.children().front()->active_self()) << "no foam on a finished tooth";
 }
 
@@ -150,7 +150,7 @@ TEST_F(PinguinTools, TheLaserBarFillsByTeethAndTheLastToothEndsTheTreatmentsTask
   Finish(laser, *teeth[13]);
   g.Run(0.3);
   EXPECT_FLOAT_EQ(fill.fill_amount, 1.001f);
-  EXPECT_EQ(laser.White_Teeth_Counter, 14);
+  EXPECT_EQ(laser.count("White_Teeth_Counter"), 14);
   EXPECT_EQ(g.Find("Laser_Drag").Get<ToolDrag>(), nullptr) << "the laser is locked";
   EXPECT_FALSE(g.Find("Laser_Drag").FindChild("Tip")->collider()->enabled);
   g.Run(1.0);
@@ -253,7 +253,7 @@ TEST_F(ToolTipInHand, ATaskFinishedWhileHeldNeverReArmsTheTool) {
   ToolTip& tip = TipOf(g, "PS_Tool_Tip_Drag");
   for (engine::GameObject* tooth : Layers(g, "StainInsideTeeth"))
     for (int i = 0; i < 11; ++i) tip.OnTriggerEnter(*tooth);
-  EXPECT_EQ(tip.Inside_Teeth_Counter, 5);
+  EXPECT_EQ(tip.count("Inside_Teeth_Counter"), 5);
   g.Run(0.5);
   Release(p);
   EXPECT_EQ(Tool().Get<ToolDrag>(), nullptr);
