@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/components.h"
 #include "engine/object.h"
 #include "engine/particles.h"
+#include "engine/scene_file.h"
 #include "game_support.h"
 #include "script.h"
 #include "support.h"
@@ -158,6 +160,60 @@ TEST_F(PinguinTools, TheLaserBarFillsByTeethAndTheLastToothEndsTheTreatmentsTask
   EXPECT_FALSE(g.Active("Canvas/Bar_Laser"));
   g.Run(1.5);
   EXPECT_TRUE(g.Active("Pinguin_Front_Pose")) << "the closing has started";
+}
+
+// ---------------------------------------------------------------- the room's teeth
+
+// A room of one tool tip (its tip has only the tool tip's flag) and `stains` stained teeth, plus
+// `linings` lining layers that no tool of the room works on.
+std::string TipRoom(int stains, int linings) {
+  std::string objects =
+      R"({"name": "Tool", "children": [{"name": "Tip", "behaviours": [{"type": "PS_Tip_Tool_Collider",
+          "fields": {"Parent_Obj_Drag": "Tool", "PS_Tool_Tip_Bool": true, "is_Play_Particles": false,
+          "Instant_Trigger_Voice": ["V", "V", "V", "V", "V", "V", "V"]}}]}]},
+         {"name": "V", "sound": {"clip": "tap.wav"}})";
+  for (int i = 0; i < stains; ++i)
+    objects += R"(, {"name": "Stain_)" + std::to_string(i) + R"(", "tag": "StainInsideTeeth", "sprite": {}})";
+  for (int i = 0; i < linings; ++i)
+    objects += R"(, {"name": "Lining_)" + std::to_string(i) + R"(", "tag": "LiningTeeth", "sprite": {}})";
+  return R"({"objects": [)" + objects + "]}";
+}
+
+// A tool whose task ends after a count of finished teeth never ends with one tooth too few in its room,
+// and ends early with one too many: such a room is refused when it loads, naming its file.
+TEST(TeethCountTest, ARoomWithOneToothTooFewOrTooManyForItsToolIsRefused) {
+  struct Case {
+    int stains, linings;
+    bool loads;
+  };
+  const Case cases[] = {
+      {5, 0, true},    // the tool tip's five; no stain remover here, so no lining teeth are needed
+      {5, 3, true},    // nor counted
+      {4, 10, false},  // one too few
+      {6, 10, false},  // one too many
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stains) + " stained teeth");
+    Game g;
+    testing_support::TempDir dir;
+    const std::string file = (dir.path / "room.json").string();
+    std::ofstream(file) << TipRoom(c.stains, c.linings);
+    g.engine.AddSceneFile("Room", file);
+    if (c.loads) {
+      EXPECT_NO_THROW(g.Load("Room"));
+      continue;
+    }
+    g.Load("Splash");
+    try {
+      g.Load("Room");
+      ADD_FAILURE() << "the room loaded";
+    } catch (const engine::SceneFileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                file + ": object \"Tool/Tip\": PS_Tip_Tool_Collider: " + std::to_string(c.stains) +
+                    " objects with tag \"StainInsideTeeth\", but its task ends after 5");
+    }
+    EXPECT_EQ(g.scene_name(), "Splash") << "the scene before runs on";
+  }
 }
 
 // ---------------------------------------------------------------- dragging with the pointer
