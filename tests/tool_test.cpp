@@ -162,6 +162,61 @@ TEST_F(PinguinTools, TheLaserBarFillsByTeethAndTheLastToothEndsTheTreatmentsTask
   EXPECT_TRUE(g.Active("Pinguin_Front_Pose")) << "the closing has started";
 }
 
+// ---------------------------------------------------------------- working sounds
+
+/// The sound records of one source: "play@t" and "stop@t", game time rounded to the frame.
+std::vector<std::string> SoundRecords(Game& g, const std::string& sound) {
+  std::vector<std::string> out;
+  for (const engine::TraceEvent* e : g.engine.trace().OfKind("sound"))
+    if (e->Text("name") == sound)
+      out.push_back(e->Text("action") + "@" + std::to_string(int(e->stamp.st * 60 + 0.5)));
+  return out;
+}
+
+struct WorkingSoundCase {
+  const char* tool;
+  const char* sound;  ///< its clip lasts 1 to 1.5 s
+};
+
+void PrintTo(const WorkingSoundCase& c, std::ostream* os) {
+  *os << c.tool;
+}
+
+class WorkingSound : public ::testing::TestWithParam<WorkingSoundCase> {};
+
+// Held for 3 s, twice its clip, the tool still sounds; the sound stops at the return step, 0.5 s after
+// the tool is let go, and not before.
+TEST_P(WorkingSound, LoopsWhileTheToolWorksAndStopsAtItsReturn) {
+  const WorkingSoundCase& c = GetParam();
+  Game g;
+  g.Load("GamePlay Pinguin");
+  g.Run(0.5);
+  engine::GameObject& tool = g.Find(c.tool);
+  treatment::TreatmentController::MakeToolUsable(tool);
+  g.Run(0.1);
+  const int pressed = int(g.scene().now() * 60 + 0.5);
+  tool.Get<ToolDrag>()->OnPointerDown();
+  g.Run(3);
+  EXPECT_TRUE(g.Find(c.sound).sound()->IsPlaying());
+  const int released = int(g.scene().now() * 60 + 0.5);
+  tool.Get<ToolDrag>()->OnPointerUp();
+  g.Run(0.45);
+  EXPECT_EQ(SoundRecords(g, c.sound), std::vector<std::string>{"play@" + std::to_string(pressed)});
+  g.Run(0.1);
+  EXPECT_EQ(SoundRecords(g, c.sound), (std::vector<std::string>{"play@" + std::to_string(pressed),
+                                                                "stop@" + std::to_string(released + 30)}));
+  EXPECT_FALSE(g.Find(c.sound).sound()->IsPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(PinguinTools, WorkingSound,
+                         ::testing::Values(WorkingSoundCase{"PS_Tool_Tip_Drag", "Cavity_Tool_Sound"},
+                                           WorkingSoundCase{"RS_StainRemover_Drag", "Cavity_Tool_Sound"},
+                                           WorkingSoundCase{"ToothBrush_Drag_Obj", "ToothBrush_Sound"},
+                                           WorkingSoundCase{"Laser_Drag", "Laser_Apply_Sound"}),
+                         [](const ::testing::TestParamInfo<WorkingSoundCase>& info) {
+                           return std::string(info.param.tool);
+                         });
+
 // ---------------------------------------------------------------- the room's teeth
 
 // A room of one tool tip (its tip has only the tool tip's flag) and `stains` stained teeth, plus

@@ -155,8 +155,7 @@ const std::vector<shell::Hint_Script*>& ToolDrag::teeth() const {
 }
 
 void ToolDrag::PlayWorkingSound() {
-  engine::SoundSource* s = ControllerSound(kind_->working_sound);
-  if (s && !s->IsPlaying()) s->Play();
+  treatment::PlayWorkingSound(ControllerSound(kind_->working_sound));
 }
 
 void ToolDrag::SetOrder(int order) {

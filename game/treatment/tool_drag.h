@@ -102,7 +102,8 @@ class ToolDrag : public engine::Behaviour {
   const std::vector<shell::Hint_Script*>& teeth() const;
   /// The running treatment's controller, reached through the patient's controller class.
   virtual TreatmentController* controller() const = 0;
-  /// Starts the kind's working sound unless it plays.
+  /// Starts the kind's working sound unless it plays; it loops until the return step (or the task's end)
+  /// stops it.
   void PlayWorkingSound();
 
   engine::Vec3 screenPoint;

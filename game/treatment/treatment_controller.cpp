@@ -480,6 +480,12 @@ void TreatmentController::StopVoiceOver(const char* op, engine::SoundSource* sou
   CancelInvoke(op);
 }
 
+void PlayWorkingSound(engine::SoundSource* sound) {
+  if (!sound || sound->IsPlaying()) return;
+  sound->loop = true;
+  sound->Play();
+}
+
 void TreatmentController::MakeToolUsable(engine::GameObject& tool) {
   if (tool.collider()) tool.collider()->enabled = true;
   for (auto& b : tool.behaviours()) b->set_enabled(true);
