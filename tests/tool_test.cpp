@@ -330,6 +330,29 @@ TEST_F(ToolTipInHand, PressedAndReleasedWithoutMovingItGrowsShrinksAndSlidesBack
   EXPECT_FALSE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
 }
 
+// Ten strokes empty a stain without finishing it (its alpha ends a hair below 0) and the tip leaves it
+// there: it still shows its marker the next time the tool is picked up, and the next stroke finishes it.
+TEST_F(ToolTipInHand, AStainEmptiedButNotFinishedKeepsItsMarkerUntilTheStrokeThatFinishesIt) {
+  ToolTip& tip = TipOf(g, "PS_Tool_Tip_Drag");
+  engine::GameObject& stain = g.Find("Mouth_Open/Tooth_L4/Stain");
+  engine::Vec2 p = Press();
+  for (int i = 0; i < 10; ++i) tip.OnTriggerEnter(stain);
+  tip.OnTriggerExit(stain);
+  ASSERT_LE(stain.sprite()->color.a, 0);
+  EXPECT_EQ(stain.tag(), "StainInsideTeeth");
+  EXPECT_TRUE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
+  Release(p);
+  g.Run(0.6);
+  EXPECT_FALSE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint")) << "home again, the tool shows no marker";
+  p = Press();
+  EXPECT_TRUE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
+  tip.OnTriggerEnter(stain);
+  EXPECT_EQ(stain.tag(), "Untagged");
+  EXPECT_EQ(tip.count("Inside_Teeth_Counter"), 1);
+  EXPECT_FALSE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
+  Release(p);
+}
+
 // The hand glides from the tool with its voice-over 1 s after the tool is usable and every 5 s; a press
 // stops both at once, and they come back 1 s after the tool is home again.
 TEST_F(ToolTipInHand, TheMovingIndicationStopsOnPressAndComesBackOneSecondAfterTheReturn) {

@@ -90,17 +90,17 @@ void PinguinBrushDone(ToolTip& tip, engine::GameObject&, Contact how) {
 // clang-format off
 const ToolDragMember& PinguinDrag() {
   static const ToolDragMember member{{
-      // flag, sprites (re-sorted while held), teeth, held order, teeth above this alpha show a marker,
-      // needed parts, working sound, voice-over, press, return step
-      {"PS_Tool_Tip_Bool", "PS_Tool_Tip_SortOrder_Array", "PS_ToolTip_HintObject", 600, 0,
+      // flag, sprites (re-sorted while held), teeth, held order, needed parts, working sound, voice-over,
+      // press, return step
+      {"PS_Tool_Tip_Bool", "PS_Tool_Tip_SortOrder_Array", "PS_ToolTip_HintObject", 600,
        {}, &C::Cavity_Tool_Sound, &C::Tweezer_VoiceOver, PressToolTip, NothingToUndo},
-      {"RS_Stain_Remover_Bool", "RS_Stain_Remover_SortOrder_Array", "RS_StainRemover_HintObject", 600, 0,
+      {"RS_Stain_Remover_Bool", "RS_Stain_Remover_SortOrder_Array", "RS_StainRemover_HintObject", 600,
        {"RS_Stain_Remover_Parent", "RS_StainRemover_Animator"}, &C::Cavity_Tool_Sound, &C::StainRemover_VoiceOver,
        PressStainRemover, StainRemoverBack},
-      {"ToothPaste_Bool", "ToothPaste_SortOrder_Array", "ToothPaste_HintObject", 600, 0,
+      {"ToothPaste_Bool", "ToothPaste_SortOrder_Array", "ToothPaste_HintObject", 600,
        {"ToothPaste_Parent", "ToothPaste_Child"}, &C::ToothBrush_Sound, &C::ToothBrush_VoiceOver,
        PressToothPaste, ToothPasteBack},
-      {"Laser_Bool", "Laser_SortOrder_Array", "Laser_HintObject", 600, 0.98f,
+      {"Laser_Bool", "Laser_SortOrder_Array", "Laser_HintObject", 600,
        {"Laser_Light", "Laser_Beam_On"}, &C::Laser_Apply_Sound, &C::Laser_VoiceOver, PressLaser, LaserBack},
   }, VoiceOvers()};
   return member;

@@ -162,10 +162,11 @@ void ToolDrag::SetOrder(int order) {
   for (engine::Sprite* s : lists_[kind_index_].sprites) s->sorting_order = order;
 }
 
-// Only teeth still to be worked on show a marker: those above the kind's alpha.
+// Every tooth not yet finished shows its marker, also one whose layer has gone on the last touch and
+// that waits for the touch that finishes it: the child sees where one more is needed.
 void ToolDrag::ShowHints() {
   for (shell::Hint_Script* tooth : teeth()) {
-    if (tooth->object().sprite()->color.a > kind_->hints_above)
+    if (tooth->object().tag() != "Untagged")
       tooth->DoStart_Tweening();
     else
       tooth->DoStop_Tweening();

@@ -67,7 +67,6 @@ struct DragKind {
   const char* sprites;            ///< the tool's sprites, re-sorted while held: "PS_Tool_Tip_SortOrder_Array"
   const char* teeth;              ///< the teeth it works on: "PS_ToolTip_HintObject"
   std::optional<int> held_order;  ///< the sprites' sorting order while held; none: kept
-  float hints_above;              ///< teeth above this alpha show their marker
   std::vector<const char*> needs;  ///< the parts (fields) this kind cannot work without
   engine::SoundSource* TreatmentController::*working_sound;  ///< loops while the tool works
   engine::SoundSource* TreatmentController::*voice_over;     ///< with the moving indication
