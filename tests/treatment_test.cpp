@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "game_support.h"
+#include "script.h"
 #include "shell/service_hooks.h"
 #include "treatment/gameplay_pinguin.h"
 
@@ -82,6 +83,47 @@ TEST_F(PinguinTest, TheToolTipIsUsableFourSecondsAfterTheLampPress) {
   EXPECT_TRUE(g.Active("Bar_PS_Tool_Tip"));
   EXPECT_EQ(g.Analytics("design"), std::vector<std::string>{"PinguinFirstToolStart"});
   EXPECT_EQ(Plays("Whoosh_Sound").size(), 3u);
+}
+
+// The plus sign fades holder 01's pictures out over 0.8 s, but never the tool in use (usable or held):
+// the voice still asks for it, and the child must see it.
+TEST(PlusSignTest, FadesHolder01ButNeverTheToolInUse) {
+  struct Case {
+    const char* when;
+    bool tool_tip_usable, tool_tip_held;
+    float tool_tip_alpha;
+  };
+  const Case cases[] = {
+      {"holder 01 has come in", false, false, 0},
+      {"the tool tip is usable", true, false, 1},
+      {"the tool tip is held", true, true, 1},
+  };
+  const char* others[] = {"Tray_01",
+                          "Tool_Holders/Tool_Holder_01/Tool_02/RS_StainRemover_Drag/Spray_Holder/Spray",
+                          "MouthWash_Bottle"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Game g;
+    g.Load("GamePlay Pinguin");
+    ASSERT_TRUE(g.RunUntil([&] { return g.Find("Lamp_Rotating").button()->interactable(); }, 10));
+    g.Tap("Lamp_Rotating");
+    engine::GameObject& tool_tip = g.Find("PS_Tool_Tip_Drag");
+    if (c.tool_tip_usable)
+      ASSERT_TRUE(g.RunUntil([&] { return tool_tip.collider()->enabled; }, 6));
+    else
+      g.Run(3.2);
+    if (c.tool_tip_held) {
+      g.engine.input().PointerDown(app::ScreenPointOf(g.engine, tool_tip));
+      g.engine.Step(Game::kDt);
+      GamePlay_Pinguin::instance()->CallOp("Plus_Sign_Button_Func");  // the finger is on the tool
+    } else {
+      g.Tap("Plus_Sign_Button");
+    }
+    g.Run(0.85);
+    EXPECT_TRUE(g.Active("Tool_Holder_02"));
+    EXPECT_FLOAT_EQ(tool_tip.sprite()->color.a, c.tool_tip_alpha);
+    for (const char* other : others) EXPECT_FLOAT_EQ(g.Find(other).sprite()->color.a, 0) << other;
+  }
 }
 
 TEST_F(PinguinTest, TheCrowPressedTwiceSwapsBackOneAndAHalfSecondsAfterTheFirstPress) {
