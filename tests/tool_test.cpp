@@ -14,6 +14,7 @@
 #include "engine/scene_file.h"
 #include "game_support.h"
 #include "script.h"
+#include "shell/service_hooks.h"
 #include "support.h"
 #include "treatment/tool_drag.h"
 #include "treatment/tool_tip.h"
@@ -271,6 +272,65 @@ TEST(TeethCountTest, ARoomWithOneToothTooFewOrTooManyForItsToolIsRefused) {
   }
 }
 
+// ---------------------------------------------------------------- a task's end
+
+struct TaskEndCase {
+  const char* tool;
+  const char* tag;
+  const char* complete;  ///< the design event sent when the tool is home
+  bool ad_check;         ///< the in-game ad hook runs when it is home
+};
+
+void PrintTo(const TaskEndCase& c, std::ostream* os) {
+  *os << c.tool;
+}
+
+class TaskEnd : public ::testing::TestWithParam<TaskEndCase> {};
+
+// The last tooth finished while the child holds the tool away from its slot, grown: the tool goes home
+// and back to its own scale in 1.2 s, and only then does the treatment go on (the events, the ad hook).
+TEST_P(TaskEnd, TheToolTakes1Point2SecondsHomeAndToItsScaleAndTheTreatmentGoesOnWhenItIsThere) {
+  const TaskEndCase& c = GetParam();
+  Game g;
+  auto& ads = shell::StandIns(g.engine);
+  ads.ad_unit_manager_present = ads.show_ad = ads.interstitial_available = true;
+  g.Load("GamePlay Pinguin");
+  g.Run(0.5);
+  engine::GameObject& tool = g.Find(c.tool);
+  treatment::TreatmentController::MakeToolUsable(tool);
+  g.Run(0.1);
+  tool.Get<ToolDrag>()->OnPointerDown();
+  g.Run(0.4);
+  tool.local_position = {1, -2, 0};  // held over the mouth
+  ASSERT_FLOAT_EQ(tool.local_scale.x, 1.15f);
+  ToolTip& tip = TipOf(g, c.tool);
+  for (engine::GameObject* tooth : Layers(g, c.tag))
+    for (int i = 0; i < 200 && tooth->tag() == c.tag; ++i) tip.OnTriggerEnter(*tooth);
+  const double finished = g.scene().now();
+  g.RunToGameTime(finished + 0.6);
+  EXPECT_GT(tool.local_position.x, 0);
+  EXPECT_LT(tool.local_position.x, 1);
+  EXPECT_GT(tool.local_scale.x, 1);
+  EXPECT_LT(tool.local_scale.x, 1.15f);
+  g.RunToGameTime(finished + 1.19);
+  EXPECT_LT(g.FirstAt("analytics", "name", c.complete), 0) << "not yet home";
+  EXPECT_FALSE(g.Active("InGame_Ads_Loading"));
+  g.RunToGameTime(finished + 1.2 + Game::kDt);
+  EXPECT_FLOAT_EQ(tool.local_position.x, 0);
+  EXPECT_FLOAT_EQ(tool.local_position.y, 0);
+  EXPECT_FLOAT_EQ(tool.local_scale.x, 1);
+  EXPECT_NEAR(g.FirstAt("analytics", "name", c.complete) - finished, 1.2, 1e-4);
+  EXPECT_EQ(g.Active("InGame_Ads_Loading"), c.ad_check);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PinguinTools, TaskEnd,
+    ::testing::Values(TaskEndCase{"PS_Tool_Tip_Drag", "StainInsideTeeth", "PinguinFirstToolComplete", true},
+                      TaskEndCase{"RS_StainRemover_Drag", "LiningTeeth", "PinguinSecondToolComplete", true},
+                      TaskEndCase{"ToothBrush_Drag_Obj", "YellowTeeth", "PinguinSixthToolComplete", true},
+                      TaskEndCase{"Laser_Drag", "WhiteTeeth", "PinguinSevenToolComplete", false}),
+    [](const ::testing::TestParamInfo<TaskEndCase>& info) { return std::string(info.param.tool); });
+
 // ---------------------------------------------------------------- dragging with the pointer
 
 struct ToolTipInHand : ::testing::Test {
@@ -377,6 +437,31 @@ TEST_F(ToolTipInHand, TheMovingIndicationStopsOnPressAndComesBackOneSecondAfterT
   EXPECT_NEAR(Plays("Tweezer_VoiceOver")[2], released + 1.5, 0.02);
   g.Run(0.5);
   EXPECT_TRUE(g.Active("PS_Tool_Hand"));
+}
+
+// Each cycle of the hand: it shows at once in the tool's place and fades in, waits 0.75 s, glides to
+// the mouth in 1.2 s, waits 0.25 s and fades out in 0.3 s, back in the tool's place.
+TEST_F(ToolTipInHand, TheHandWaitsThreeQuartersOfASecondBeforeItGlidesToTheMouth) {
+  engine::GameObject& hand = g.Find("PS_Tool_Hand");
+  engine::Sprite& picture = *g.Find("PS_Tool_Hand_Image").sprite();
+  g.RunToGameTime(usable + 1.1);
+  const double cycle = Plays("Tweezer_VoiceOver").at(0);  // the cycle's own moment
+  g.RunToGameTime(cycle + 0.73);
+  EXPECT_TRUE(hand.active_self());
+  EXPECT_FLOAT_EQ(picture.color.a, 1);
+  EXPECT_FLOAT_EQ(hand.local_position.x, 0);
+  g.RunToGameTime(cycle + 0.77);
+  EXPECT_LT(hand.local_position.x, 0) << "gliding";
+  g.RunToGameTime(cycle + 1.93);
+  EXPECT_GT(hand.local_position.x, -2.96f);
+  g.RunToGameTime(cycle + 1.95 + Game::kDt);
+  EXPECT_FLOAT_EQ(hand.local_position.x, -2.96f);
+  EXPECT_FLOAT_EQ(hand.local_position.y, 3.49f);
+  g.RunToGameTime(cycle + 2.18);
+  EXPECT_FLOAT_EQ(picture.color.a, 1);
+  g.RunToGameTime(cycle + 2.5 + Game::kDt);
+  EXPECT_FLOAT_EQ(picture.color.a, 0);
+  EXPECT_FLOAT_EQ(hand.local_position.x, 0);
 }
 
 // The task finished while the child still holds the tool: it is locked at once, goes home in 1.2 s and
