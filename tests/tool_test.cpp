@@ -16,6 +16,7 @@
 #include "script.h"
 #include "shell/service_hooks.h"
 #include "support.h"
+#include "treatment/gameplay_pinguin.h"
 #include "treatment/tool_drag.h"
 #include "treatment/tool_tip.h"
 
@@ -217,6 +218,118 @@ INSTANTIATE_TEST_SUITE_P(PinguinTools, WorkingSound,
                          [](const ::testing::TestParamInfo<WorkingSoundCase>& info) {
                            return std::string(info.param.tool);
                          });
+
+// ---------------------------------------------------------------- rules of other shapes
+
+// A member with the rule shapes the ten-tool patients bring: fading in with a tint of its own, a tag
+// qualified by the object's name with the sprite's colour kept, counted contact starts, a rule that acts
+// at once. Its task ends only note themselves.
+std::vector<std::string> ended;
+void NoteEnd(ToolTip&, engine::GameObject& touched, treatment::Contact) {
+  ended.push_back(touched.name());
+}
+
+const treatment::ToolTipMember& ShapesMember() {
+  using treatment::Work;
+  static const treatment::ToolTipMember member{
+      {"Gel_Bool", "Remover_Bool", "Freshener_Bool"},
+      {"Gel_Counter", "Stain_Counter", "Smell_Counter"},
+      {
+          {"GelYellowTeeth", nullptr, "Gel_Bool", Work::kFadeTooth, 0.12f, 0.02f, true, 1,
+           engine::Color{1, 0.85f, 0.25f, 1}, "Gel_Counter", 2, nullptr, 0, treatment::kEmitterIdle, nullptr,
+           nullptr, nullptr, NoteEnd},
+          {"YellowTeeth", "Yellow Teeth Disappearing", "Remover_Bool", Work::kFadeTooth, -0.1f, -0.05f, false,
+           0, std::nullopt, "Stain_Counter", 1, nullptr, 0, treatment::kEmitterIdle, nullptr, nullptr,
+           nullptr, NoteEnd},
+          {"WaxLayerCorrect", nullptr, "Remover_Bool", Work::kAtOnce, std::nullopt, std::nullopt, false, 0,
+           std::nullopt, nullptr, 1, nullptr, 0, treatment::kEmitterIdle, nullptr, nullptr, nullptr, NoteEnd},
+          {"CrowDirtySmell", nullptr, "Freshener_Bool", Work::kCountStarts, std::nullopt, std::nullopt, false,
+           0, std::nullopt, "Smell_Counter", 4, nullptr, 0, treatment::kEmitterIdle, nullptr, nullptr,
+           nullptr, NoteEnd},
+      },
+      {0, 1},
+      {}};
+  return member;
+}
+
+class ShapesTip : public ToolTip {
+ public:
+  static constexpr const char* kTypeName = "ShapesTip";
+  ShapesTip() : ToolTip(ShapesMember()) {}
+  treatment::TreatmentController* controller() const override {
+    return treatment::GamePlay_Pinguin::instance();
+  }
+};
+
+struct RuleShapes : ::testing::Test {
+  Game g;
+  ShapesTip* tip = nullptr;
+  void SetUp() override {
+    ended.clear();
+    g.Load("GamePlay Pinguin");
+    g.Run(0.1);
+    tip = &g.scene().Create("Shapes_Tip").Add<ShapesTip>();
+    engine::Fields f;
+    tip->DeclareFields(f);
+    for (const char* flag : {"Gel_Bool", "Remover_Bool", "Freshener_Bool"})
+      *static_cast<bool*>(f.Find(flag)->value) = true;
+  }
+  engine::GameObject& Thing(const std::string& name, const std::string& tag, engine::Color colour) {
+    engine::GameObject& o = g.scene().Create(name);
+    o.set_tag(tag);
+    o.AddSprite().color = colour;
+    return o;
+  }
+};
+
+// A gel layer at alpha 0 takes a tint and 0.12 a stroke: the ninth stroke brings it to 1.08, the tenth
+// finishes it; the second gel layer ends the task.
+TEST_F(RuleShapes, AFadingInRuleTintsTheLayerAndFinishesItOnceItIsFull) {
+  engine::GameObject& gel = Thing("Gel_1", "GelYellowTeeth", {1, 1, 1, 0});
+  for (int i = 0; i < 9; ++i) tip->OnTriggerEnter(gel);
+  EXPECT_NEAR(gel.sprite()->color.a, 1.08f, 1e-5f);
+  EXPECT_FLOAT_EQ(gel.sprite()->color.g, 0.85f);
+  EXPECT_EQ(gel.tag(), "GelYellowTeeth");
+  tip->OnTriggerEnter(gel);
+  EXPECT_EQ(gel.tag(), "Untagged");
+  EXPECT_EQ(tip->count("Gel_Counter"), 1);
+  EXPECT_TRUE(ended.empty());
+  engine::GameObject& second = Thing("Gel_2", "GelYellowTeeth", {1, 1, 1, 0.99f});
+  tip->OnTriggerStay(second);  // 1.01: full
+  tip->OnTriggerStay(second);
+  EXPECT_EQ(ended, std::vector<std::string>{"Gel_2"});
+}
+
+// Only the layer of the rule's name is worked on, and it keeps its own colour.
+TEST_F(RuleShapes, ANamedRuleWorksOnlyOnItsObjectAndKeepsItsColour) {
+  engine::GameObject& other = Thing("Yellow Teeth", "YellowTeeth", {0.5f, 0.4f, 0.3f, 1});
+  engine::GameObject& named = Thing("Yellow Teeth Disappearing", "YellowTeeth", {0.5f, 0.4f, 0.3f, 1});
+  tip->OnTriggerEnter(other);
+  tip->OnTriggerEnter(named);
+  EXPECT_FLOAT_EQ(other.sprite()->color.a, 1);
+  EXPECT_FLOAT_EQ(named.sprite()->color.a, 0.9f);
+  EXPECT_FLOAT_EQ(named.sprite()->color.r, 0.5f);
+}
+
+// The smell needs four separate entries (of the same object, which keeps its tag); staying inside
+// counts nothing. The wax layer ends its task on the first contact.
+TEST_F(RuleShapes, CountedEntriesEndOnTheFourthAndAnAtOnceRuleOnTheFirst) {
+  engine::GameObject& smell = Thing("Smell", "CrowDirtySmell", {1, 1, 1, 1});
+  for (int i = 0; i < 3; ++i) {
+    tip->OnTriggerEnter(smell);
+    for (int step = 0; step < 5; ++step) tip->OnTriggerStay(smell);
+  }
+  EXPECT_EQ(tip->count("Smell_Counter"), 3);
+  EXPECT_TRUE(ended.empty());
+  tip->OnTriggerEnter(smell);
+  EXPECT_EQ(ended, std::vector<std::string>{"Smell"});
+  EXPECT_EQ(smell.tag(), "CrowDirtySmell");
+  engine::GameObject& wax = Thing("Wax", "WaxLayerCorrect", {1, 1, 1, 1});
+  tip->OnTriggerStay(wax);
+  EXPECT_EQ(ended.size(), 1u) << "it acts on a contact start";
+  tip->OnTriggerEnter(wax);
+  EXPECT_EQ(ended, (std::vector<std::string>{"Smell", "Wax"}));
+}
 
 // ---------------------------------------------------------------- the room's teeth
 
