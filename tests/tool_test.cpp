@@ -222,33 +222,58 @@ INSTANTIATE_TEST_SUITE_P(PinguinTools, WorkingSound,
 // ---------------------------------------------------------------- rules of other shapes
 
 // A member with the rule shapes the ten-tool patients bring: fading in with a tint of its own, a tag
-// qualified by the object's name with the sprite's colour kept, counted contact starts, a rule that acts
-// at once. Its task ends only note themselves.
+// qualified by the object's name with the sprite's colour kept and a paired sprite, counted contact starts, a
+// rule that acts at once. Its task ends only note themselves.
 std::vector<std::string> ended;
 void NoteEnd(ToolTip&, engine::GameObject& touched, treatment::Contact) {
   ended.push_back(touched.name());
 }
 
+// A sprite paired with the named layer moves the other way by the same step.
+void PairFades(ToolTip& tip, engine::GameObject&, float step) {
+  tip.scene().FindByPath("Pair")->sprite()->color.a -= step;
+}
+
 const treatment::ToolTipMember& ShapesMember() {
   using treatment::Work;
-  static const treatment::ToolTipMember member{
-      {"Gel_Bool", "Remover_Bool", "Freshener_Bool"},
-      {"Gel_Counter", "Stain_Counter", "Smell_Counter"},
-      {
-          {"GelYellowTeeth", nullptr, "Gel_Bool", Work::kFadeTooth, 0.12f, 0.02f, true, 1,
-           engine::Color{1, 0.85f, 0.25f, 1}, "Gel_Counter", 2, nullptr, 0, treatment::kEmitterIdle, nullptr,
-           nullptr, nullptr, NoteEnd},
-          {"YellowTeeth", "Yellow Teeth Disappearing", "Remover_Bool", Work::kFadeTooth, -0.1f, -0.05f, false,
-           0, std::nullopt, "Stain_Counter", 1, nullptr, 0, treatment::kEmitterIdle, nullptr, nullptr,
-           nullptr, NoteEnd},
-          {"WaxLayerCorrect", nullptr, "Remover_Bool", Work::kAtOnce, std::nullopt, std::nullopt, false, 0,
-           std::nullopt, nullptr, 1, nullptr, 0, treatment::kEmitterIdle, nullptr, nullptr, nullptr, NoteEnd},
-          {"CrowDirtySmell", nullptr, "Freshener_Bool", Work::kCountStarts, std::nullopt, std::nullopt, false,
-           0, std::nullopt, "Smell_Counter", 4, nullptr, 0, treatment::kEmitterIdle, nullptr, nullptr,
-           nullptr, NoteEnd},
-      },
-      {0, 1},
-      {}};
+  static const treatment::ToolTipMember member{{"Gel_Bool", "Remover_Bool", "Freshener_Bool"},
+                                               {"Gel_Counter", "Stain_Counter", "Smell_Counter"},
+                                               {
+                                                   {.tag = "GelYellowTeeth",
+                                                    .flag = "Gel_Bool",
+                                                    .work = Work::kFadeTooth,
+                                                    .start_step = 0.12f,
+                                                    .stay_step = 0.02f,
+                                                    .fades_in = true,
+                                                    .end = 1,
+                                                    .colour = engine::Color{1, 0.85f, 0.25f, 1},
+                                                    .counter = "Gel_Counter",
+                                                    .count = 2,
+                                                    .task_end = NoteEnd},
+                                                   {.tag = "YellowTeeth",
+                                                    .name = "Yellow Teeth Disappearing",
+                                                    .flag = "Remover_Bool",
+                                                    .work = Work::kFadeTooth,
+                                                    .start_step = -0.1f,
+                                                    .stay_step = -0.05f,
+                                                    .counter = "Stain_Counter",
+                                                    .count = 1,
+                                                    .each_fade = PairFades,
+                                                    .task_end = NoteEnd},
+                                                   {.tag = "WaxLayerCorrect",
+                                                    .flag = "Remover_Bool",
+                                                    .work = Work::kAtOnce,
+                                                    .count = 1,
+                                                    .task_end = NoteEnd},
+                                                   {.tag = "CrowDirtySmell",
+                                                    .flag = "Freshener_Bool",
+                                                    .work = Work::kCountStarts,
+                                                    .counter = "Smell_Counter",
+                                                    .count = 4,
+                                                    .task_end = NoteEnd},
+                                               },
+                                               {0, 1},
+                                               {}};
   return member;
 }
 
@@ -300,15 +325,18 @@ TEST_F(RuleShapes, AFadingInRuleTintsTheLayerAndFinishesItOnceItIsFull) {
   EXPECT_EQ(ended, std::vector<std::string>{"Gel_2"});
 }
 
-// Only the layer of the rule's name is worked on, and it keeps its own colour.
+// Only the layer of the rule's name is worked on; it keeps its own colour, and its paired sprite fades
+// with it.
 TEST_F(RuleShapes, ANamedRuleWorksOnlyOnItsObjectAndKeepsItsColour) {
   engine::GameObject& other = Thing("Yellow Teeth", "YellowTeeth", {0.5f, 0.4f, 0.3f, 1});
   engine::GameObject& named = Thing("Yellow Teeth Disappearing", "YellowTeeth", {0.5f, 0.4f, 0.3f, 1});
+  engine::GameObject& pair = Thing("Pair", "Untagged", {1, 1, 1, 0.5f});
   tip->OnTriggerEnter(other);
   tip->OnTriggerEnter(named);
   EXPECT_FLOAT_EQ(other.sprite()->color.a, 1);
   EXPECT_FLOAT_EQ(named.sprite()->color.a, 0.9f);
   EXPECT_FLOAT_EQ(named.sprite()->color.r, 0.5f);
+  EXPECT_FLOAT_EQ(pair.sprite()->color.a, 0.6f);
 }
 
 // The smell needs four separate entries (of the same object, which keeps its tag); staying inside

@@ -105,20 +105,20 @@ const ToolTipMember& PandaTip() {
   const unsigned spray = kEmitterOnStay | kEmitterOffOnFinish;
   static const ToolTipMember member{TipFlags(), TipCounters(), {
       // tag, name, flag, work, step per contact start, per physics step, fades in, end value, colour,
-      // counter, count that ends the task, fill, fill step, tip emitter, at each start, effects,
-      // after finishing, task end
+      // counter, count that ends the task, fill, fill step, tip emitter, at each start, at each fade,
+      // effects, after finishing, task end
       {"StainInsideTeeth", nullptr, "PS_Tool_Tip_Bool", fade, -0.12f, -0.01f, false, 0, white,
        "Inside_Teeth_Counter", 5, ControllerField(&SevenToolTreatment::FillBar_PS_Tool_Tip), 0.2f,
-       spray, nullptr, SparkleTooth, nullptr, ToolTipDone},
+       spray, nullptr, nullptr, SparkleTooth, nullptr, ToolTipDone},
       {"LiningTeeth", nullptr, "RS_Stain_Remover_Bool", fade, -0.12f, -0.035f, false, 0, white,
        "Lining_Teeth_Counter", 10, &C::FillBar_RS_Stain_Remover, 0.1f,
-       spray, nullptr, SparkleTooth, nullptr, StainRemoverDone},
+       spray, nullptr, nullptr, SparkleTooth, nullptr, StainRemoverDone},
       {"YellowTeeth", nullptr, "ToothBrush_Bool", fade, -0.1f, -0.01f, false, 0, white,
        "Yellow_Teeth_Counter", 14, &C::FillBar_Tooth_Brush, 0.0715f,
-       kEmitterIdle, Foam, SparkleTooth, FoamOff, PandaBrushDone},
+       kEmitterIdle, Foam, nullptr, SparkleTooth, FoamOff, PandaBrushDone},
       {"WhiteTeeth", nullptr, "Laser_Bool", fade, -0.05f, -0.008f, false, 0.98f, white,
        "White_Teeth_Counter", 14, ControllerField(&SevenToolTreatment::FillBar_Laser), 0.0715f,
-       kEmitterOnStay, nullptr, ShineTooth, nullptr, LaserDone},
+       kEmitterOnStay, nullptr, nullptr, ShineTooth, nullptr, LaserDone},
   }, {0, 1, 2, 3}, TipExits()};
   return member;
 }

@@ -150,6 +150,7 @@ void ToolTip::Touch(engine::GameObject& tooth, Contact how) {
     if (r.fades_in ? s.color.a < r.end : s.color.a > r.end) {
       const engine::Color rgb = r.colour.value_or(s.color);
       s.color = {rgb.r, rgb.g, rgb.b, s.color.a + step};
+      if (r.each_fade) r.each_fade(*this, tooth, step);
       return;
     }
   }

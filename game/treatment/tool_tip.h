@@ -48,6 +48,8 @@ enum TipEmitter : unsigned {
 
 /// A named step on the touched object (the brush's foam, the sparkle of a finished tooth).
 using ToothStep = void (*)(ToolTip& tip, engine::GameObject& tooth);
+/// A named step after each fade of a layer by `step` (sprites paired with the layer fading with it).
+using FadeStep = void (*)(ToolTip& tip, engine::GameObject& tooth, float step);
 /// A task end: what the tip does once its rule's count is reached, and what follows when it is home.
 using TaskEnd = void (*)(ToolTip& tip, engine::GameObject& touched, Contact how);
 
@@ -55,26 +57,27 @@ using TaskEnd = void (*)(ToolTip& tip, engine::GameObject& touched, Contact how)
 /// rule's and the tip's kind flag of the rule is set; the first rule of the table that applies acts.
 struct ContactRule {
   const char* tag;
-  const char* name;  ///< the touched object's name, or nullptr for any
-  const char* flag;  ///< the tip's kind flag (a field of the scene file): "PS_Tool_Tip_Bool"
-  Work work;
+  const char* name = nullptr;  ///< the touched object's name, or nullptr for any
+  const char* flag;            ///< the tip's kind flag (a field of the scene file): "PS_Tool_Tip_Bool"
+  Work work = Work::kFadeTooth;
   /// The alpha change per contact start and per physics step of a contact; none: the rule does not act
   /// on that kind of contact.
-  std::optional<float> start_step, stay_step;
+  std::optional<float> start_step = std::nullopt, stay_step = std::nullopt;
   /// A fading-out rule works while the alpha is above `end`, a fading-in rule while it is below.
-  bool fades_in;
-  float end;
+  bool fades_in = false;
+  float end = 0;
   /// The colour set with the new alpha; none: the sprite keeps its own.
-  std::optional<engine::Color> colour;
-  const char* counter;  ///< "Inside_Teeth_Counter"; nullptr for a rule that ends at once
-  int count;            ///< the counter's value that ends the task
-  engine::UIImage* TreatmentController::*fill;  ///< the task bar's fill image, or nullptr
-  float fill_step;                              ///< fill = counter x this, over 0.2 s
-  unsigned emitter;                             ///< TipEmitter flags
-  ToothStep each_start;                         ///< on every contact start, before the fade (or nullptr)
-  ToothStep effects;                            ///< the finished tooth's effects (or nullptr)
-  ToothStep after_finish;                       ///< after the effects and the emitter (or nullptr)
-  TaskEnd task_end;
+  std::optional<engine::Color> colour = std::nullopt;
+  const char* counter = nullptr;  ///< "Inside_Teeth_Counter"; nullptr for a rule that ends at once
+  int count = 1;                  ///< the counter's value that ends the task
+  engine::UIImage* TreatmentController::*fill = nullptr;  ///< the task bar's fill image, or nullptr
+  float fill_step = 0;                                    ///< fill = counter x this, over 0.2 s
+  unsigned emitter = kEmitterIdle;                        ///< TipEmitter flags
+  ToothStep each_start = nullptr;    ///< on every contact start, before the fade (or nullptr)
+  FadeStep each_fade = nullptr;      ///< after every fade of the layer (or nullptr)
+  ToothStep effects = nullptr;       ///< the finished tooth's effects (or nullptr)
+  ToothStep after_finish = nullptr;  ///< after the effects and the emitter (or nullptr)
+  TaskEnd task_end = nullptr;
 };
 
 /// A tag (and name) and flag whose leaving stops the tip's emitter.
