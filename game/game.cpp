@@ -60,6 +60,11 @@ void RegisterGame(engine::Engine& engine, const std::string& root) {
                 treatment::PS_Tip_Tool_Collider_Panda>(registry);
   registry.AddBehaviour<menu::Clip_Mask>(menu::Clip_Mask::kTypeName);
   for (const SceneFile& s : kScenes) engine.AddSceneFile(s.name, root + "/" + s.file);
+  // A room whose teeth do not add up to its tools' counts is a broken scene file.
+  engine.OnSceneBuilt([](engine::Scene& scene) {
+    const std::string file = scene.engine().scene_file(scene.name());
+    treatment::CheckTeethCounts(scene, file.empty() ? "scene \"" + scene.name() + "\"" : file);
+  });
 
   // The flow variant is on only when the player asks for it: then the run's first scene holds the
   // behaviour that switches it on.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,12 @@
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/particles.h"
+#include "engine/scene_file.h"
 #include "game_support.h"
+#include "script.h"
+#include "shell/service_hooks.h"
 #include "support.h"
+#include "treatment/gameplay_pinguin.h"
 #include "treatment/tool_drag.h"
 #include "treatment/tool_tip.h"
 
@@ -69,8 +74,8 @@ TEST_P(ToothContact, FinishesTheToothOnItsOwnContact) {
     }
   }
   EXPECT_EQ(contacts, c.finishing);
-  const int counters = tip.Inside_Teeth_Counter + tip.Lining_Teeth_Counter + tip.Yellow_Teeth_Counter +
-                       tip.White_Teeth_Counter;
+  const int counters = tip.count("Inside_Teeth_Counter") + tip.count("Lining_Teeth_Counter") +
+                       tip.count("Yellow_Teeth_Counter") + tip.count("White_Teeth_Counter");
   EXPECT_EQ(counters, 1);
 }
 
@@ -122,7 +127,7 @@ TEST_F(PinguinTools, ATipIgnoresTeethOfAnotherKindAndFinishedTeeth) {
   EXPECT_EQ(stain.tag(), "StainInsideTeeth");
   EXPECT_FLOAT_EQ(stain.sprite()->color.a, 1);
   EXPECT_FLOAT_EQ(yellow.sprite()->color.a, 1);
-  EXPECT_EQ(brush.Yellow_Teeth_Counter, 0);
+  EXPECT_EQ(brush.count("Yellow_Teeth_Counter"), 0);
   EXPECT_FALSE(yellow.children().front()->active_self()) << "no foam on a finished tooth";
 }
 
@@ -154,7 +159,7 @@ TEST_F(PinguinTools, TheLaserBarFillsByTeethAndTheLastToothEndsTheTreatmentsTask
   Finish(laser, *teeth[13]);
   g.Run(0.3);
   EXPECT_FLOAT_EQ(fill.fill_amount, 1.001f);
-  EXPECT_EQ(laser.White_Teeth_Counter, 14);
+  EXPECT_EQ(laser.count("White_Teeth_Counter"), 14);
   EXPECT_EQ(g.Find("Laser_Drag").Get<ToolDrag>(), nullptr) << "the laser is locked";
   EXPECT_FALSE(g.Find("Laser_Drag").FindChild("Tip")->collider()->enabled);
   g.Run(1.0);
@@ -163,6 +168,314 @@ TEST_F(PinguinTools, TheLaserBarFillsByTeethAndTheLastToothEndsTheTreatmentsTask
   g.Run(1.5);
   EXPECT_TRUE(g.Active("Pinguin_Front_Pose")) << "the closing has started";
 }
+
+// ---------------------------------------------------------------- working sounds
+
+/// The sound records of one source: "play@t" and "stop@t", game time rounded to the frame.
+std::vector<std::string> SoundRecords(Game& g, const std::string& sound) {
+  std::vector<std::string> out;
+  for (const engine::TraceEvent* e : g.engine.trace().OfKind("sound"))
+    if (e->Text("name") == sound)
+      out.push_back(e->Text("action") + "@" + std::to_string(int(e->stamp.st * 60 + 0.5)));
+  return out;
+}
+
+struct WorkingSoundCase {
+  const char* tool;
+  const char* sound;  ///< its clip lasts 1 to 1.5 s
+};
+
+void PrintTo(const WorkingSoundCase& c, std::ostream* os) {
+  *os << c.tool;
+}
+
+class WorkingSound : public ::testing::TestWithParam<WorkingSoundCase> {};
+
+// Held for 3 s, twice its clip, the tool still sounds; the sound stops at the return step, 0.5 s after
+// the tool is let go, and not before.
+TEST_P(WorkingSound, LoopsWhileTheToolWorksAndStopsAtItsReturn) {
+  const WorkingSoundCase& c = GetParam();
+  Game g;
+  g.Load("GamePlay Pinguin");
+  g.Run(0.5);
+  engine::GameObject& tool = g.Find(c.tool);
+  treatment::TreatmentController::MakeToolUsable(tool);
+  g.Run(0.1);
+  const int pressed = int(g.scene().now() * 60 + 0.5);
+  tool.Get<ToolDrag>()->OnPointerDown();
+  g.Run(3);
+  EXPECT_TRUE(g.Find(c.sound).sound()->IsPlaying());
+  const int released = int(g.scene().now() * 60 + 0.5);
+  tool.Get<ToolDrag>()->OnPointerUp();
+  g.Run(0.45);
+  EXPECT_EQ(SoundRecords(g, c.sound), std::vector<std::string>{"play@" + std::to_string(pressed)});
+  g.Run(0.1);
+  EXPECT_EQ(SoundRecords(g, c.sound), (std::vector<std::string>{"play@" + std::to_string(pressed),
+                                                                "stop@" + std::to_string(released + 30)}));
+  EXPECT_FALSE(g.Find(c.sound).sound()->IsPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(PinguinTools, WorkingSound,
+                         ::testing::Values(WorkingSoundCase{"PS_Tool_Tip_Drag", "Cavity_Tool_Sound"},
+                                           WorkingSoundCase{"RS_StainRemover_Drag", "Cavity_Tool_Sound"},
+                                           WorkingSoundCase{"ToothBrush_Drag_Obj", "ToothBrush_Sound"},
+                                           WorkingSoundCase{"Laser_Drag", "Laser_Apply_Sound"}),
+                         [](const ::testing::TestParamInfo<WorkingSoundCase>& info) {
+                           return std::string(info.param.tool);
+                         });
+
+// ---------------------------------------------------------------- rules of other shapes
+
+// A member with the rule shapes the ten-tool patients bring: fading in with a tint of its own, a tag
+// qualified by the object's name with the sprite's colour kept and a paired sprite, counted contact starts, a
+// rule that acts at once. Its task ends only note themselves.
+std::vector<std::string> ended;
+void NoteEnd(ToolTip&, engine::GameObject& touched, treatment::Contact) {
+  ended.push_back(touched.name());
+}
+
+// A sprite paired with the named layer moves the other way by the same step.
+void PairFades(ToolTip& tip, engine::GameObject&, float step) {
+  tip.scene().FindByPath("Pair")->sprite()->color.a -= step;
+}
+
+const treatment::ToolTipMember& ShapesMember() {
+  using treatment::Work;
+  static const treatment::ToolTipMember member{{"Gel_Bool", "Remover_Bool", "Freshener_Bool"},
+                                               {"Gel_Counter", "Stain_Counter", "Smell_Counter"},
+                                               {
+                                                   {.tag = "GelYellowTeeth",
+                                                    .flag = "Gel_Bool",
+                                                    .work = Work::kFadeTooth,
+                                                    .start_step = 0.12f,
+                                                    .stay_step = 0.02f,
+                                                    .fades_in = true,
+                                                    .end = 1,
+                                                    .colour = engine::Color{1, 0.85f, 0.25f, 1},
+                                                    .counter = "Gel_Counter",
+                                                    .count = 2,
+                                                    .task_end = NoteEnd},
+                                                   {.tag = "YellowTeeth",
+                                                    .name = "Yellow Teeth Disappearing",
+                                                    .flag = "Remover_Bool",
+                                                    .work = Work::kFadeTooth,
+                                                    .start_step = -0.1f,
+                                                    .stay_step = -0.05f,
+                                                    .counter = "Stain_Counter",
+                                                    .count = 1,
+                                                    .each_fade = PairFades,
+                                                    .task_end = NoteEnd},
+                                                   {.tag = "WaxLayerCorrect",
+                                                    .flag = "Remover_Bool",
+                                                    .work = Work::kAtOnce,
+                                                    .count = 1,
+                                                    .task_end = NoteEnd},
+                                                   {.tag = "CrowDirtySmell",
+                                                    .flag = "Freshener_Bool",
+                                                    .work = Work::kCountStarts,
+                                                    .counter = "Smell_Counter",
+                                                    .count = 4,
+                                                    .task_end = NoteEnd},
+                                               },
+                                               {0, 1},
+                                               {}};
+  return member;
+}
+
+class ShapesTip : public ToolTip {
+ public:
+  static constexpr const char* kTypeName = "ShapesTip";
+  ShapesTip() : ToolTip(ShapesMember()) {}
+  treatment::TreatmentController* controller() const override {
+    return treatment::GamePlay_Pinguin::instance();
+  }
+};
+
+struct RuleShapes : ::testing::Test {
+  Game g;
+  ShapesTip* tip = nullptr;
+  void SetUp() override {
+    ended.clear();
+    g.Load("GamePlay Pinguin");
+    g.Run(0.1);
+    tip = &g.scene().Create("Shapes_Tip").Add<ShapesTip>();
+    engine::Fields f;
+    tip->DeclareFields(f);
+    for (const char* flag : {"Gel_Bool", "Remover_Bool", "Freshener_Bool"})
+      *static_cast<bool*>(f.Find(flag)->value) = true;
+  }
+  engine::GameObject& Thing(const std::string& name, const std::string& tag, engine::Color colour) {
+    engine::GameObject& o = g.scene().Create(name);
+    o.set_tag(tag);
+    o.AddSprite().color = colour;
+    return o;
+  }
+};
+
+// A gel layer at alpha 0 takes a tint and 0.12 a stroke: the ninth stroke brings it to 1.08, the tenth
+// finishes it; the second gel layer ends the task.
+TEST_F(RuleShapes, AFadingInRuleTintsTheLayerAndFinishesItOnceItIsFull) {
+  engine::GameObject& gel = Thing("Gel_1", "GelYellowTeeth", {1, 1, 1, 0});
+  for (int i = 0; i < 9; ++i) tip->OnTriggerEnter(gel);
+  EXPECT_NEAR(gel.sprite()->color.a, 1.08f, 1e-5f);
+  EXPECT_FLOAT_EQ(gel.sprite()->color.g, 0.85f);
+  EXPECT_EQ(gel.tag(), "GelYellowTeeth");
+  tip->OnTriggerEnter(gel);
+  EXPECT_EQ(gel.tag(), "Untagged");
+  EXPECT_EQ(tip->count("Gel_Counter"), 1);
+  EXPECT_TRUE(ended.empty());
+  engine::GameObject& second = Thing("Gel_2", "GelYellowTeeth", {1, 1, 1, 0.99f});
+  tip->OnTriggerStay(second);  // 1.01: full
+  tip->OnTriggerStay(second);
+  EXPECT_EQ(ended, std::vector<std::string>{"Gel_2"});
+}
+
+// Only the layer of the rule's name is worked on; it keeps its own colour, and its paired sprite fades
+// with it.
+TEST_F(RuleShapes, ANamedRuleWorksOnlyOnItsObjectAndKeepsItsColour) {
+  engine::GameObject& other = Thing("Yellow Teeth", "YellowTeeth", {0.5f, 0.4f, 0.3f, 1});
+  engine::GameObject& named = Thing("Yellow Teeth Disappearing", "YellowTeeth", {0.5f, 0.4f, 0.3f, 1});
+  engine::GameObject& pair = Thing("Pair", "Untagged", {1, 1, 1, 0.5f});
+  tip->OnTriggerEnter(other);
+  tip->OnTriggerEnter(named);
+  EXPECT_FLOAT_EQ(other.sprite()->color.a, 1);
+  EXPECT_FLOAT_EQ(named.sprite()->color.a, 0.9f);
+  EXPECT_FLOAT_EQ(named.sprite()->color.r, 0.5f);
+  EXPECT_FLOAT_EQ(pair.sprite()->color.a, 0.6f);
+}
+
+// The smell needs four separate entries (of the same object, which keeps its tag); staying inside
+// counts nothing. The wax layer ends its task on the first contact.
+TEST_F(RuleShapes, CountedEntriesEndOnTheFourthAndAnAtOnceRuleOnTheFirst) {
+  engine::GameObject& smell = Thing("Smell", "CrowDirtySmell", {1, 1, 1, 1});
+  for (int i = 0; i < 3; ++i) {
+    tip->OnTriggerEnter(smell);
+    for (int step = 0; step < 5; ++step) tip->OnTriggerStay(smell);
+  }
+  EXPECT_EQ(tip->count("Smell_Counter"), 3);
+  EXPECT_TRUE(ended.empty());
+  tip->OnTriggerEnter(smell);
+  EXPECT_EQ(ended, std::vector<std::string>{"Smell"});
+  EXPECT_EQ(smell.tag(), "CrowDirtySmell");
+  engine::GameObject& wax = Thing("Wax", "WaxLayerCorrect", {1, 1, 1, 1});
+  tip->OnTriggerStay(wax);
+  EXPECT_EQ(ended.size(), 1u) << "it acts on a contact start";
+  tip->OnTriggerEnter(wax);
+  EXPECT_EQ(ended, (std::vector<std::string>{"Smell", "Wax"}));
+}
+
+// ---------------------------------------------------------------- the room's teeth
+
+// A room of one tool tip (its tip has only the tool tip's flag) and `stains` stained teeth, plus
+// `linings` lining layers that no tool of the room works on.
+std::string TipRoom(int stains, int linings) {
+  std::string objects =
+      R"({"name": "Tool", "children": [{"name": "Tip", "behaviours": [{"type": "PS_Tip_Tool_Collider",
+          "fields": {"Parent_Obj_Drag": "Tool", "PS_Tool_Tip_Bool": true, "is_Play_Particles": false,
+          "Instant_Trigger_Voice": ["V", "V", "V", "V", "V", "V", "V"]}}]}]},
+         {"name": "V", "sound": {"clip": "tap.wav"}})";
+  for (int i = 0; i < stains; ++i)
+    objects += R"(, {"name": "Stain_)" + std::to_string(i) + R"(", "tag": "StainInsideTeeth", "sprite": {}})";
+  for (int i = 0; i < linings; ++i)
+    objects += R"(, {"name": "Lining_)" + std::to_string(i) + R"(", "tag": "LiningTeeth", "sprite": {}})";
+  return R"({"objects": [)" + objects + "]}";
+}
+
+// A tool whose task ends after a count of finished teeth never ends with one tooth too few in its room,
+// and ends early with one too many: such a room is refused when it loads, naming its file.
+TEST(TeethCountTest, ARoomWithOneToothTooFewOrTooManyForItsToolIsRefused) {
+  struct Case {
+    int stains, linings;
+    bool loads;
+  };
+  const Case cases[] = {
+      {5, 0, true},    // the tool tip's five; no stain remover here, so no lining teeth are needed
+      {5, 3, true},    // nor counted
+      {4, 10, false},  // one too few
+      {6, 10, false},  // one too many
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stains) + " stained teeth");
+    Game g;
+    testing_support::TempDir dir;
+    const std::string file = (dir.path / "room.json").string();
+    std::ofstream(file) << TipRoom(c.stains, c.linings);
+    g.engine.AddSceneFile("Room", file);
+    if (c.loads) {
+      EXPECT_NO_THROW(g.Load("Room"));
+      continue;
+    }
+    g.Load("Splash");
+    try {
+      g.Load("Room");
+      ADD_FAILURE() << "the room loaded";
+    } catch (const engine::SceneFileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                file + ": object \"Tool/Tip\": PS_Tip_Tool_Collider: " + std::to_string(c.stains) +
+                    " objects with tag \"StainInsideTeeth\", but its task ends after 5");
+    }
+    EXPECT_EQ(g.scene_name(), "Splash") << "the scene before runs on";
+  }
+}
+
+// ---------------------------------------------------------------- a task's end
+
+struct TaskEndCase {
+  const char* tool;
+  const char* tag;
+  const char* complete;  ///< the design event sent when the tool is home
+  bool ad_check;         ///< the in-game ad hook runs when it is home
+};
+
+void PrintTo(const TaskEndCase& c, std::ostream* os) {
+  *os << c.tool;
+}
+
+class TaskEnd : public ::testing::TestWithParam<TaskEndCase> {};
+
+// The last tooth finished while the child holds the tool away from its slot, grown: the tool goes home
+// and back to its own scale in 1.2 s, and only then does the treatment go on (the events, the ad hook).
+TEST_P(TaskEnd, TheToolTakes1Point2SecondsHomeAndToItsScaleAndTheTreatmentGoesOnWhenItIsThere) {
+  const TaskEndCase& c = GetParam();
+  Game g;
+  auto& ads = shell::StandIns(g.engine);
+  ads.ad_unit_manager_present = ads.show_ad = ads.interstitial_available = true;
+  g.Load("GamePlay Pinguin");
+  g.Run(0.5);
+  engine::GameObject& tool = g.Find(c.tool);
+  treatment::TreatmentController::MakeToolUsable(tool);
+  g.Run(0.1);
+  tool.Get<ToolDrag>()->OnPointerDown();
+  g.Run(0.4);
+  tool.local_position = {1, -2, 0};  // held over the mouth
+  ASSERT_FLOAT_EQ(tool.local_scale.x, 1.15f);
+  ToolTip& tip = TipOf(g, c.tool);
+  for (engine::GameObject* tooth : Layers(g, c.tag))
+    for (int i = 0; i < 200 && tooth->tag() == c.tag; ++i) tip.OnTriggerEnter(*tooth);
+  const double finished = g.scene().now();
+  g.RunToGameTime(finished + 0.6);
+  EXPECT_GT(tool.local_position.x, 0);
+  EXPECT_LT(tool.local_position.x, 1);
+  EXPECT_GT(tool.local_scale.x, 1);
+  EXPECT_LT(tool.local_scale.x, 1.15f);
+  g.RunToGameTime(finished + 1.19);
+  EXPECT_LT(g.FirstAt("analytics", "name", c.complete), 0) << "not yet home";
+  EXPECT_FALSE(g.Active("InGame_Ads_Loading"));
+  g.RunToGameTime(finished + 1.2 + Game::kDt);
+  EXPECT_FLOAT_EQ(tool.local_position.x, 0);
+  EXPECT_FLOAT_EQ(tool.local_position.y, 0);
+  EXPECT_FLOAT_EQ(tool.local_scale.x, 1);
+  EXPECT_NEAR(g.FirstAt("analytics", "name", c.complete) - finished, 1.2, 1e-4);
+  EXPECT_EQ(g.Active("InGame_Ads_Loading"), c.ad_check);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PinguinTools, TaskEnd,
+    ::testing::Values(TaskEndCase{"PS_Tool_Tip_Drag", "StainInsideTeeth", "PinguinFirstToolComplete", true},
+                      TaskEndCase{"RS_StainRemover_Drag", "LiningTeeth", "PinguinSecondToolComplete", true},
+                      TaskEndCase{"ToothBrush_Drag_Obj", "YellowTeeth", "PinguinSixthToolComplete", true},
+                      TaskEndCase{"Laser_Drag", "WhiteTeeth", "PinguinSevenToolComplete", false}),
+    [](const ::testing::TestParamInfo<TaskEndCase>& info) { return std::string(info.param.tool); });
 
 // ---------------------------------------------------------------- dragging with the pointer
 
@@ -223,6 +536,29 @@ TEST_F(ToolTipInHand, PressedAndReleasedWithoutMovingItGrowsShrinksAndSlidesBack
   EXPECT_FALSE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
 }
 
+// Ten strokes empty a stain without finishing it (its alpha ends a hair below 0) and the tip leaves it
+// there: it still shows its marker the next time the tool is picked up, and the next stroke finishes it.
+TEST_F(ToolTipInHand, AStainEmptiedButNotFinishedKeepsItsMarkerUntilTheStrokeThatFinishesIt) {
+  ToolTip& tip = TipOf(g, "PS_Tool_Tip_Drag");
+  engine::GameObject& stain = g.Find("Mouth_Open/Tooth_L4/Stain");
+  engine::Vec2 p = Press();
+  for (int i = 0; i < 10; ++i) tip.OnTriggerEnter(stain);
+  tip.OnTriggerExit(stain);
+  ASSERT_LE(stain.sprite()->color.a, 0);
+  EXPECT_EQ(stain.tag(), "StainInsideTeeth");
+  EXPECT_TRUE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
+  Release(p);
+  g.Run(0.6);
+  EXPECT_FALSE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint")) << "home again, the tool shows no marker";
+  p = Press();
+  EXPECT_TRUE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
+  tip.OnTriggerEnter(stain);
+  EXPECT_EQ(stain.tag(), "Untagged");
+  EXPECT_EQ(tip.count("Inside_Teeth_Counter"), 1);
+  EXPECT_FALSE(g.Active("Mouth_Open/Tooth_L4/Stain/Hint"));
+  Release(p);
+}
+
 // The hand glides from the tool with its voice-over 1 s after the tool is usable and every 5 s; a press
 // stops both at once, and they come back 1 s after the tool is home again.
 TEST_F(ToolTipInHand, TheMovingIndicationStopsOnPressAndComesBackOneSecondAfterTheReturn) {
@@ -249,6 +585,31 @@ TEST_F(ToolTipInHand, TheMovingIndicationStopsOnPressAndComesBackOneSecondAfterT
   EXPECT_TRUE(g.Active("PS_Tool_Hand"));
 }
 
+// Each cycle of the hand: it shows at once in the tool's place and fades in, waits 0.75 s, glides to
+// the mouth in 1.2 s, waits 0.25 s and fades out in 0.3 s, back in the tool's place.
+TEST_F(ToolTipInHand, TheHandWaitsThreeQuartersOfASecondBeforeItGlidesToTheMouth) {
+  engine::GameObject& hand = g.Find("PS_Tool_Hand");
+  engine::Sprite& picture = *g.Find("PS_Tool_Hand_Image").sprite();
+  g.RunToGameTime(usable + 1.1);
+  const double cycle = Plays("Tweezer_VoiceOver").at(0);  // the cycle's own moment
+  g.RunToGameTime(cycle + 0.73);
+  EXPECT_TRUE(hand.active_self());
+  EXPECT_FLOAT_EQ(picture.color.a, 1);
+  EXPECT_FLOAT_EQ(hand.local_position.x, 0);
+  g.RunToGameTime(cycle + 0.77);
+  EXPECT_LT(hand.local_position.x, 0) << "gliding";
+  g.RunToGameTime(cycle + 1.93);
+  EXPECT_GT(hand.local_position.x, -2.96f);
+  g.RunToGameTime(cycle + 1.95 + Game::kDt);
+  EXPECT_FLOAT_EQ(hand.local_position.x, -2.96f);
+  EXPECT_FLOAT_EQ(hand.local_position.y, 3.49f);
+  g.RunToGameTime(cycle + 2.18);
+  EXPECT_FLOAT_EQ(picture.color.a, 1);
+  g.RunToGameTime(cycle + 2.5 + Game::kDt);
+  EXPECT_FLOAT_EQ(picture.color.a, 0);
+  EXPECT_FLOAT_EQ(hand.local_position.x, 0);
+}
+
 // The task finished while the child still holds the tool: it is locked at once, goes home in 1.2 s and
 // is never pickable again; the stain remover takes over.
 TEST_F(ToolTipInHand, ATaskFinishedWhileHeldNeverReArmsTheTool) {
@@ -257,7 +618,7 @@ TEST_F(ToolTipInHand, ATaskFinishedWhileHeldNeverReArmsTheTool) {
   ToolTip& tip = TipOf(g, "PS_Tool_Tip_Drag");
   for (engine::GameObject* tooth : Layers(g, "StainInsideTeeth"))
     for (int i = 0; i < 11; ++i) tip.OnTriggerEnter(*tooth);
-  EXPECT_EQ(tip.Inside_Teeth_Counter, 5);
+  EXPECT_EQ(tip.count("Inside_Teeth_Counter"), 5);
   g.Run(0.5);
   Release(p);
   EXPECT_EQ(Tool().Get<ToolDrag>(), nullptr);

@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "game_support.h"
+#include "script.h"
 #include "shell/service_hooks.h"
 #include "treatment/gameplay_pinguin.h"
 
@@ -66,6 +67,22 @@ TEST_F(PinguinTest, TheLampVoiceOverRepeatsEveryFiveSecondsUntilPressedAndNeverA
   EXPECT_EQ(Plays("Light_On_Sound").size(), 1u);
 }
 
+// The lamp swings in over 0.75 s and lights with its sound; the switch clicks a quarter second later.
+TEST(LampTest, TheLightComesOnWhenTheLampHasSwungInAndTheSwitchSoundsAQuarterSecondLater) {
+  for (const char* scene : {"GamePlay Pinguin", "GamePlay Panda"}) {
+    SCOPED_TRACE(scene);
+    Game g;
+    g.Load(scene);
+    ASSERT_TRUE(g.RunUntil([&] { return g.Find("Lamp_Rotating").button()->interactable(); }, 10));
+    g.Tap("Lamp_Rotating");
+    const double pressed = g.scene().now() - Game::kDt;  // the press ran in the tap's second frame
+    g.Run(1.5);
+    const double light = g.FirstAt("sound", "name", "Light_On_Sound");
+    EXPECT_NEAR(light - pressed, 0.75, 1e-4);
+    EXPECT_NEAR(g.FirstAt("sound", "name", "Lamp_Light_Switch_On_Sound") - light, 0.25, 1e-4);
+  }
+}
+
 TEST_F(PinguinTest, TheToolTipIsUsableFourSecondsAfterTheLampPress) {
   PressLampAtOnce();
   const double pressed = g.scene().now() - Game::kDt;  // the press ran in the tap's second frame
@@ -84,6 +101,47 @@ TEST_F(PinguinTest, TheToolTipIsUsableFourSecondsAfterTheLampPress) {
   EXPECT_EQ(Plays("Whoosh_Sound").size(), 3u);
 }
 
+// The plus sign fades holder 01's pictures out over 0.8 s, but never the tool in use (usable or held):
+// the voice still asks for it, and the child must see it.
+TEST(PlusSignTest, FadesHolder01ButNeverTheToolInUse) {
+  struct Case {
+    const char* when;
+    bool tool_tip_usable, tool_tip_held;
+    float tool_tip_alpha;
+  };
+  const Case cases[] = {
+      {"holder 01 has come in", false, false, 0},
+      {"the tool tip is usable", true, false, 1},
+      {"the tool tip is held", true, true, 1},
+  };
+  const char* others[] = {"Tray_01",
+                          "Tool_Holders/Tool_Holder_01/Tool_02/RS_StainRemover_Drag/Spray_Holder/Spray",
+                          "MouthWash_Bottle"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Game g;
+    g.Load("GamePlay Pinguin");
+    ASSERT_TRUE(g.RunUntil([&] { return g.Find("Lamp_Rotating").button()->interactable(); }, 10));
+    g.Tap("Lamp_Rotating");
+    engine::GameObject& tool_tip = g.Find("PS_Tool_Tip_Drag");
+    if (c.tool_tip_usable)
+      ASSERT_TRUE(g.RunUntil([&] { return tool_tip.collider()->enabled; }, 6));
+    else
+      g.Run(3.2);
+    if (c.tool_tip_held) {
+      g.engine.input().PointerDown(app::ScreenPointOf(g.engine, tool_tip));
+      g.engine.Step(Game::kDt);
+      GamePlay_Pinguin::instance()->CallOp("Plus_Sign_Button_Func");  // the finger is on the tool
+    } else {
+      g.Tap("Plus_Sign_Button");
+    }
+    g.Run(0.85);
+    EXPECT_TRUE(g.Active("Tool_Holder_02"));
+    EXPECT_FLOAT_EQ(tool_tip.sprite()->color.a, c.tool_tip_alpha);
+    for (const char* other : others) EXPECT_FLOAT_EQ(g.Find(other).sprite()->color.a, 0) << other;
+  }
+}
+
 TEST_F(PinguinTest, TheCrowPressedTwiceSwapsBackOneAndAHalfSecondsAfterTheFirstPress) {
   g.Run(1);
   g.Tap("Crow_Parent_Image");
@@ -96,6 +154,26 @@ TEST_F(PinguinTest, TheCrowPressedTwiceSwapsBackOneAndAHalfSecondsAfterTheFirstP
   g.RunToGameTime(first + 1.55);
   EXPECT_FLOAT_EQ(g.Find("Crow_Parent_Image").sprite()->color.a, 1);
   EXPECT_FLOAT_EQ(g.Find("Crow_Child_Image").sprite()->color.a, 0);
+}
+
+// The shower is drawn mirrored: it grows to (-100, 100) over 1.5 s with its x scale negative all the
+// way, and whooshes when it is full size; the sucker grows the right way round in 1.3 s.
+TEST_F(PinguinTest, TheShowerGrowsMirroredAndTheSuckerTheRightWayRound) {
+  PressLampAtOnce();
+  controller().CallOp("Move_Water_Tools");
+  const double moved = g.scene().now();
+  engine::GameObject& shower = g.Find("WaterShower");
+  engine::GameObject& sucker = g.Find("WaterSucker");
+  g.RunToGameTime(moved + 0.75);
+  EXPECT_LT(shower.local_scale.x, -1);
+  EXPECT_FLOAT_EQ(shower.local_scale.x, -shower.local_scale.y);
+  EXPECT_FLOAT_EQ(sucker.local_scale.x, sucker.local_scale.y);
+  EXPECT_GT(sucker.local_scale.x, 1);
+  g.RunToGameTime(moved + 1.5 + Game::kDt);
+  EXPECT_FLOAT_EQ(shower.local_scale.x, -100);
+  EXPECT_FLOAT_EQ(shower.local_scale.y, 100);
+  EXPECT_FLOAT_EQ(sucker.local_scale.x, 100);
+  EXPECT_NEAR(Plays("Whoosh_Sound").back() - moved, 1.5, 1e-4);
 }
 
 // The back key during the shower's 4 s: the shower stands still while paused and finishes its

@@ -20,4 +20,18 @@ class GamePlay_Panda : public Treatment<GamePlay_Panda, SevenToolTreatment> {
   engine::Sequence CloseMouthSteps() override;
 };
 
+class Drag_Assembling_Panda : public SevenToolDrag {
+ public:
+  static constexpr const char* kTypeName = "Drag_Assembling_Panda";
+  Drag_Assembling_Panda();
+  TreatmentController* controller() const override;
+};
+
+class PS_Tip_Tool_Collider_Panda : public ToolTip {
+ public:
+  static constexpr const char* kTypeName = "PS_Tip_Tool_Collider_Panda";
+  PS_Tip_Tool_Collider_Panda();
+  TreatmentController* controller() const override;
+};
+
 }  // namespace treatment

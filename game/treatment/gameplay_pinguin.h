@@ -21,4 +21,18 @@ class GamePlay_Pinguin : public Treatment<GamePlay_Pinguin, SevenToolTreatment> 
   engine::Sequence CloseMouthSteps() override;
 };
 
+class Drag_Assembling : public SevenToolDrag {
+ public:
+  static constexpr const char* kTypeName = "Drag_Assembling";
+  Drag_Assembling();
+  TreatmentController* controller() const override;
+};
+
+class PS_Tip_Tool_Collider : public ToolTip {
+ public:
+  static constexpr const char* kTypeName = "PS_Tip_Tool_Collider";
+  PS_Tip_Tool_Collider();
+  TreatmentController* controller() const override;
+};
+
 }  // namespace treatment

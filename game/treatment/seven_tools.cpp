@@ -3,6 +3,7 @@
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/components.h"
+#include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
@@ -117,5 +118,198 @@ void SevenToolTreatment::WalkOut() {
   Switch_Scene();
   scene().tweens().Start(*Side_Pose, engine::LocalX(9, 3));
 }
+
+// ---------------------------------------------------------------- the dragged tools
+
+void SevenToolDrag::DeclareFields(engine::Fields& f) {
+  ToolDrag::DeclareFields(f);
+  Part(f, "RS_Stain_Remover_Parent", &RS_Stain_Remover_Parent);
+  Part(f, "RS_StainRemover_Animator", &RS_StainRemover_Animator);
+  Part(f, "ToothPaste_Parent", &ToothPaste_Parent);
+  Part(f, "ToothPaste_Child", &ToothPaste_Child);
+  Part(f, "Laser_Light", &Laser_Light);
+  Part(f, "Laser_Beam_On", &Laser_Beam_On);
+}
+
+namespace seven_tools {
+
+namespace {
+// The seven-tool kinds are only ever given to seven-tool drags, and their tips to seven-tool rooms.
+SevenToolDrag& Seven(ToolDrag& drag) {
+  return static_cast<SevenToolDrag&>(drag);
+}
+SevenToolTreatment& Controller(ToolTip& tip) {
+  return static_cast<SevenToolTreatment&>(*tip.controller());
+}
+const engine::Color kGrey{0.7f, 0.7f, 0.7f, 1};
+}  // namespace
+
+void PressToolTip(ToolDrag& drag) {
+  drag.PlayWorkingSound();
+}
+
+void NothingToUndo(ToolDrag&) {}
+
+void PressStainRemover(ToolDrag& drag) {
+  SevenToolDrag& d = Seven(drag);
+  d.RS_Stain_Remover_Parent->SetEnabled(false);
+  d.RS_StainRemover_Animator->SetEnabled(true);
+  d.RS_StainRemover_Animator->ResetToDefaultPose();
+  d.RS_StainRemover_Animator->Play("RS_StainRemover_Working");
+  drag.PlayWorkingSound();
+}
+
+void StainRemoverBack(ToolDrag& drag) {
+  SevenToolDrag& d = Seven(drag);
+  d.RS_StainRemover_Animator->SetEnabled(false);
+  if (engine::GameObject* holder = d.RS_Stain_Remover_Parent->object().parent())
+    holder->local_scale = {0.35f, 0.35f, 1};
+}
+
+void PressToothPaste(ToolDrag& drag) {
+  SevenToolDrag& d = Seven(drag);
+  d.controller()->ToothBrush_Animator->SetEnabled(false);
+  drag.PlayWorkingSound();
+  d.ToothPaste_Child->SetActive(true);
+  d.ToothPaste_Parent->SetActive(false);
+}
+
+void ToothPasteBack(ToolDrag& drag) {
+  SevenToolDrag& d = Seven(drag);
+  d.ToothPaste_Child->SetActive(false);
+  d.ToothPaste_Parent->SetActive(true);
+}
+
+void PressLaser(ToolDrag& drag) {
+  SevenToolDrag& d = Seven(drag);
+  d.Laser_Light->SetActive(true);
+  d.Laser_Beam_On->SetActive(true);
+  drag.PlayWorkingSound();
+}
+
+void LaserBack(ToolDrag& drag) {
+  SevenToolDrag& d = Seven(drag);
+  d.Laser_Light->SetActive(false);
+  d.Laser_Beam_On->SetActive(false);
+}
+
+std::vector<engine::SoundSource * TreatmentController::*> VoiceOvers() {
+  return {&TreatmentController::Tweezer_VoiceOver, &TreatmentController::StainRemover_VoiceOver,
+          &TreatmentController::ToothBrush_VoiceOver, &TreatmentController::Laser_VoiceOver};
+}
+
+// ---------------------------------------------------------------- the tips
+
+std::vector<const char*> TipFlags() {
+  return {"PS_Tool_Tip_Bool", "RS_Stain_Remover_Bool", "ToothBrush_Bool", "Laser_Bool"};
+}
+
+std::vector<const char*> TipCounters() {
+  return {"Inside_Teeth_Counter", "Lining_Teeth_Counter", "Yellow_Teeth_Counter", "White_Teeth_Counter"};
+}
+
+std::vector<ExitRule> TipExits() {
+  return {{"StainInsideTeeth", nullptr, "PS_Tool_Tip_Bool"},
+          {"LiningTeeth", nullptr, "RS_Stain_Remover_Bool"}};
+}
+
+void ToolTipDone(ToolTip& tip, engine::GameObject&, Contact) {
+  SevenToolTreatment& c = Controller(tip);
+  engine::Engine& e = tip.engine();
+  const SevenToolEvents& ev = c.events();
+  tip.Lock();
+  c.Bar_PS_Tool_Tip->Do_Fade_Out();
+  tip.Play_Task_Completion_Particles();
+  tip.ReturnHome([&tip, &c, &e, ev] {
+    if (engine::GameObject* slot = tip.Parent_Obj_Drag->parent(); slot && slot->animator())
+      slot->animator()->EnableResetPlay("PS_Tool_Tip_Jelly");
+    if (tip.Next_Obj_Drag) TreatmentController::MakeToolUsable(*tip.Next_Obj_Drag);
+    c.FadeTool("PS_Tool_Tip", false);
+    c.FadeTool("RS_StainRemover", true);
+    c.Bar_PS_Tool_Tip->object().SetActive(false);
+    c.Bar_RS_Stain_Remover->object().SetActive(true);
+    c.Cavity_Tool_Sound->Stop();
+    c.Bar_RS_Stain_Remover->Do_Fade_In();
+    shell::DesignEvent(e, ev.first_complete);
+    shell::DesignEvent(e, ev.second_start);
+    c.Show_In_Game_Ads();
+  });
+}
+
+void StainRemoverDone(ToolTip& tip, engine::GameObject&, Contact) {
+  SevenToolTreatment& c = Controller(tip);
+  engine::Engine& e = tip.engine();
+  const SevenToolEvents& ev = c.events();
+  tip.Lock();
+  c.FadeTool("RS_StainRemover", false);
+  c.Cavity_Tool_Sound->Stop();
+  c.Bar_RS_Stain_Remover->Do_Fade_Out();
+  if (engine::GameObject* spray =
+          tip.Parent_Obj_Drag->children().empty() ? nullptr : tip.Parent_Obj_Drag->children().front();
+      spray && spray->animator()) {
+    spray->animator()->SetEnabled(false);
+    spray->animator()->ResetToDefaultPose();
+  }
+  tip.Play_Task_Completion_Particles();
+  tip.ReturnHome([&c, &e, ev] {
+    shell::DesignEvent(e, ev.second_complete);
+    shell::DesignEvent(e, ev.third_start);
+    c.Move_Water_Tools();
+  });
+}
+
+void ToothBrushDone(ToolTip& tip, bool greys_now) {
+  SevenToolTreatment& c = Controller(tip);
+  engine::Engine& e = tip.engine();
+  const SevenToolEvents& ev = c.events();
+  auto switch_colours = [&c] {
+    c.FadeTool("ToothBrush", false);
+    c.FadeTool("Laser", true);
+  };
+  auto* drag = tip.Parent_Obj_Drag->Get<SevenToolDrag>();
+  engine::GameObject* picture = drag ? drag->ToothPaste_Parent : nullptr;
+  engine::GameObject* brushing = drag ? drag->ToothPaste_Child : nullptr;
+  tip.scene().tweens().Start(c.FillBar_Tooth_Brush->object(), engine::FillTo(1.001f, 0.2f));
+  tip.Lock();
+  c.ToothBrush_Sound->Stop();
+  if (greys_now) switch_colours();
+  c.Bar_Tooth_Brush->Do_Fade_Out();
+  tip.Play_Task_Completion_Particles();
+  if (picture && picture->sprite()) picture->sprite()->color = kGrey;
+  tip.ReturnHome([&tip, &c, &e, ev, greys_now, switch_colours, picture, brushing] {
+    // Home in its slot, the brush looks as it rests there again (now grey), not as it brushes.
+    if (brushing) brushing->SetActive(false);
+    if (picture) picture->SetActive(true);
+    if (!greys_now) switch_colours();
+    if (tip.Next_Obj_Drag) TreatmentController::MakeToolUsable(*tip.Next_Obj_Drag);
+    c.Bar_Tooth_Brush->object().SetActive(false);
+    c.Bar_Laser->object().SetActive(true);
+    c.Bar_Laser->Do_Fade_In();
+    shell::DesignEvent(e, ev.sixth_complete);
+    shell::DesignEvent(e, ev.seventh_start);
+    c.Show_In_Game_Ads();
+  });
+}
+
+void LaserDone(ToolTip& tip, engine::GameObject&, Contact) {
+  SevenToolTreatment& c = Controller(tip);
+  engine::Engine& e = tip.engine();
+  const SevenToolEvents& ev = c.events();
+  tip.scene().tweens().Start(c.FillBar_Laser->object(), engine::FillTo(1.001f, 0.2f));
+  if (auto* drag = tip.Parent_Obj_Drag->Get<SevenToolDrag>(); drag && drag->Laser_Light)
+    drag->Laser_Light->SetActive(false);
+  tip.Lock();
+  c.FadeTool("Laser", false);
+  c.Laser_Apply_Sound->Stop();
+  c.Bar_Laser->Do_Fade_Out();
+  tip.Play_Task_Completion_Particles();
+  tip.ReturnHome([&c, &e, ev] {
+    c.Bar_Laser->object().SetActive(false);
+    shell::DesignEvent(e, ev.seventh_complete);
+    c.Close_Mouth();
+  });
+}
+
+}  // namespace seven_tools
 
 }  // namespace treatment

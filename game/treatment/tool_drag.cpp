@@ -12,8 +12,6 @@
 #include "engine/scene_file.h"
 #include "engine/tween.h"
 #include "shell/shared_behaviours.h"
-#include "treatment/gameplay_panda.h"
-#include "treatment/gameplay_pinguin.h"
 
 namespace treatment {
 
@@ -32,9 +30,6 @@ void FollowFinger(engine::Behaviour& b, Vec3 offset, float depth) {
 }
 
 namespace {
-void PlayUnlessPlaying(engine::SoundSource* s) {
-  if (s && !s->IsPlaying()) s->Play();
-}
 void StopIfSet(engine::SoundSource* s) {
   if (s) s->Stop();
 }
@@ -80,7 +75,8 @@ void DragScript::OnPointerUp() {
 
 // ---------------------------------------------------------------- ToolDrag
 
-ToolDrag::ToolDrag(ToolDragMember member) : member_(member) {
+ToolDrag::ToolDrag(const ToolDragMember& member)
+    : member_(member), lists_(member.kinds.size()), kind_(&member.kinds.front()) {
   receives_pointer = true;
   RegisterOp("Show_Indication", [this] { Show_Indication(); });
 }
@@ -89,58 +85,48 @@ void ToolDrag::DeclareFields(engine::Fields& f) {
   f.Bind("screenPoint", &screenPoint);
   f.Bind("DragScale", &DragScale);
   f.Bind("DropScale", &DropScale);
-  f.Bind("PS_Tool_Tip_Bool", &PS_Tool_Tip_Bool);
-  f.Optional("PS_Tool_Tip_SortOrder_Array", &PS_Tool_Tip_SortOrder_Array);
-  f.Optional("PS_ToolTip_HintObject", &PS_ToolTip_HintObject);
-  f.Bind("RS_Stain_Remover_Bool", &RS_Stain_Remover_Bool);
-  f.Optional("RS_Stain_Remover_Parent", &RS_Stain_Remover_Parent);
-  f.Optional("RS_Stain_Remover_SortOrder_Array", &RS_Stain_Remover_SortOrder_Array);
-  f.Optional("RS_StainRemover_HintObject", &RS_StainRemover_HintObject);
-  f.Optional("RS_StainRemover_Animator", &RS_StainRemover_Animator);
-  f.Bind("ToothPaste_Bool", &ToothPaste_Bool);
-  f.Optional("ToothPaste_Parent", &ToothPaste_Parent);
-  f.Optional("ToothPaste_Child", &ToothPaste_Child);
-  f.Optional("ToothPaste_SortOrder_Array", &ToothPaste_SortOrder_Array);
-  f.Optional("ToothPaste_HintObject", &ToothPaste_HintObject);
-  f.Bind("Laser_Bool", &Laser_Bool);
-  f.Optional("Laser_Light", &Laser_Light);
-  f.Optional("Laser_Beam_On", &Laser_Beam_On);
-  f.Optional("Laser_SortOrder_Array", &Laser_SortOrder_Array);
-  f.Optional("Laser_HintObject", &Laser_HintObject);
+  for (size_t i = 0; i < member_.kinds.size(); ++i) {
+    const DragKind& k = member_.kinds[i];
+    f.Bind(k.flag, &lists_[i].flag);
+    f.Optional(k.sprites, &lists_[i].sprites);
+    f.Optional(k.teeth, &lists_[i].teeth);
+  }
   f.Bind("Use_Moving_Indication", &Use_Moving_Indication);
   f.Bind("Indication_Ending_Position", &Indication_Ending_Position);
   f.Optional("Indication_Object", &Indication_Object);
   f.Optional("Indication_Object_Array", &Indication_Object_Array);
 }
 
-// A tool has one kind: the first flag set, in the order tool tip, stain remover, toothpaste, laser. Each
-// kind needs its own parts; a tool without them is a broken scene file, named here.
+// A tool has one kind: the first flag set, in the member's order. Each kind needs its own parts; a tool
+// without them is a broken scene file, named here.
 void ToolDrag::Awake() {
   auto fail = [this](const std::string& what) {
     throw engine::SceneFileError("scene \"" + scene().name() + "\": object \"" + object().path() +
                                  "\": " + type_name() + ": " + what);
   };
-  auto need = [&](const void* part, const char* field) {
-    if (!part) fail(std::string("field \"") + field + "\" is needed by this kind of tool");
+  auto need = [&](bool present, const char* field) {
+    if (!present) fail(std::string("field \"") + field + "\" is needed by this kind of tool");
   };
-  if (PS_Tool_Tip_Bool) {
-    kind_ = Kind::kToolTip;
-  } else if (RS_Stain_Remover_Bool) {
-    kind_ = Kind::kStainRemover;
-    need(RS_Stain_Remover_Parent, "RS_Stain_Remover_Parent");
-    need(RS_StainRemover_Animator, "RS_StainRemover_Animator");
-  } else if (ToothPaste_Bool) {
-    kind_ = Kind::kToothPaste;
-    need(ToothPaste_Parent, "ToothPaste_Parent");
-    need(ToothPaste_Child, "ToothPaste_Child");
-  } else if (Laser_Bool) {
-    kind_ = Kind::kLaser;
-    need(Laser_Light, "Laser_Light");
-    need(Laser_Beam_On, "Laser_Beam_On");
-  } else {
-    fail("no kind flag is set (PS_Tool_Tip_Bool, RS_Stain_Remover_Bool, ToothPaste_Bool or Laser_Bool)");
+  kind_ = nullptr;
+  for (size_t i = 0; i < member_.kinds.size() && !kind_; ++i) {
+    if (lists_[i].flag) kind_ = &member_.kinds[i], kind_index_ = i;
   }
-  if (Use_Moving_Indication) need(Indication_Object, "Indication_Object");
+  if (!kind_) {
+    std::string flags;
+    for (size_t i = 0; i < member_.kinds.size(); ++i)
+      flags += std::string(i == 0                          ? ""
+                           : i + 1 == member_.kinds.size() ? " or "
+                                                           : ", ") +
+               member_.kinds[i].flag;
+    fail("no kind flag is set (" + flags + ")");
+  }
+  for (const char* name : kind_->needs) {
+    bool present = false;
+    for (const NamedPart& p : parts_)
+      if (std::string(p.name) == name) present = p.present();
+    need(present, name);
+  }
+  if (Use_Moving_Indication) need(Indication_Object != nullptr, "Indication_Object");
   if (!object().collider()) fail("the tool needs a collider to be picked up by");
 }
 
@@ -149,44 +135,29 @@ void ToolDrag::Start() {
   if (Use_Moving_Indication) InvokeRepeating("Show_Indication", 1, 5);
 }
 
-// What belongs to the tool's kind: its sprites, its teeth, and the controller's working sound and
-// voice-over for it.
 // Without a controller (a tool in a scene without its patient's) the sounds are missing.
-ToolDrag::KindParts ToolDrag::Parts() const {
+engine::SoundSource* ToolDrag::ControllerSound(engine::SoundSource* TreatmentController::*field) const {
   const TreatmentController* c = controller();
-  auto sound = [c](engine::SoundSource* TreatmentController::*field) { return c ? c->*field : nullptr; };
-  switch (kind_) {
-    case Kind::kToolTip:
-      return {PS_Tool_Tip_SortOrder_Array, PS_ToolTip_HintObject,
-              sound(&TreatmentController::Cavity_Tool_Sound), sound(&TreatmentController::Tweezer_VoiceOver)};
-    case Kind::kStainRemover:
-      return {RS_Stain_Remover_SortOrder_Array, RS_StainRemover_HintObject,
-              sound(&TreatmentController::Cavity_Tool_Sound),
-              sound(&TreatmentController::StainRemover_VoiceOver)};
-    case Kind::kToothPaste:
-      return {ToothPaste_SortOrder_Array, ToothPaste_HintObject,
-              sound(&TreatmentController::ToothBrush_Sound),
-              sound(&TreatmentController::ToothBrush_VoiceOver)};
-    case Kind::kLaser:
-      break;
-  }
-  return {Laser_SortOrder_Array, Laser_HintObject, sound(&TreatmentController::Laser_Apply_Sound),
-          sound(&TreatmentController::Laser_VoiceOver)};
+  return c ? c->*field : nullptr;
 }
 
 const std::vector<shell::Hint_Script*>& ToolDrag::teeth() const {
-  return Parts().teeth;
+  return lists_[kind_index_].teeth;
+}
+
+void ToolDrag::PlayWorkingSound() {
+  treatment::PlayWorkingSound(ControllerSound(kind_->working_sound));
 }
 
 void ToolDrag::SetOrder(int order) {
-  for (engine::Sprite* s : Parts().sprites) s->sorting_order = order;
+  for (engine::Sprite* s : lists_[kind_index_].sprites) s->sorting_order = order;
 }
 
-// Only teeth still to be worked on show a marker: the laser's above alpha 0.98, the others' above 0.
+// Every tooth not yet finished shows its marker, also one whose layer has gone on the last touch and
+// that waits for the touch that finishes it: the child sees where one more is needed.
 void ToolDrag::ShowHints() {
-  const float threshold = kind_ == Kind::kLaser ? 0.98f : 0.0f;
   for (shell::Hint_Script* tooth : teeth()) {
-    if (tooth->object().sprite()->color.a > threshold)
+    if (tooth->object().tag() != "Untagged")
       tooth->DoStart_Tweening();
     else
       tooth->DoStop_Tweening();
@@ -207,9 +178,7 @@ void ToolDrag::OnPointerDown() {
   c->Tap_Sound->Play();
   if (Use_Moving_Indication) {
     CancelInvoke("Show_Indication");
-    for (engine::SoundSource* vo :
-         {c->Tweezer_VoiceOver, c->StainRemover_VoiceOver, c->ToothBrush_VoiceOver, c->Laser_VoiceOver})
-      StopIfSet(vo);
+    for (auto field : member_.voice_overs) StopIfSet(c->*field);
     // The hand stops where it is: its glide and fades of this cycle are dropped with it.
     tweens.KillAll(Indication_Object->id());
     for (engine::Sprite* s : Indication_Object_Array) tweens.KillAll(s->object().id());
@@ -218,36 +187,8 @@ void ToolDrag::OnPointerDown() {
   }
   Vec2 p = engine().input().pointer();
   offset = GripOffset(*this, {p.x - 20, p.y + 40}, screenPoint.z);  // 20 px left, 40 px down
-  switch (kind_) {
-    case Kind::kToolTip:
-      PlayUnlessPlaying(c->Cavity_Tool_Sound);
-      SetOrder(member_.held_order);
-      break;
-    case Kind::kStainRemover:
-      RS_Stain_Remover_Parent->SetEnabled(false);
-      RS_StainRemover_Animator->SetEnabled(true);
-      RS_StainRemover_Animator->ResetToDefaultPose();
-      RS_StainRemover_Animator->Play("RS_StainRemover_Working");
-      PlayUnlessPlaying(c->Cavity_Tool_Sound);
-      if (member_.sorts_held_stain_remover) SetOrder(member_.held_order);
-      break;
-    case Kind::kToothPaste:
-      c->ToothBrush_Animator->SetEnabled(false);
-      PlayUnlessPlaying(c->ToothBrush_Sound);
-      ToothPaste_Child->SetActive(true);
-      ToothPaste_Parent->SetActive(false);
-      if (!ToothPaste_SortOrder_Array.empty()) {
-        PlayUnlessPlaying(c->ToothBrush_Sound);
-        SetOrder(member_.held_order);
-      }
-      break;
-    case Kind::kLaser:
-      Laser_Light->SetActive(true);
-      Laser_Beam_On->SetActive(true);
-      PlayUnlessPlaying(c->Laser_Apply_Sound);
-      SetOrder(member_.held_order);
-      break;
-  }
+  kind_->press(*this);
+  if (kind_->held_order) SetOrder(*kind_->held_order);
   ShowHints();
   tweens.Start(object(), engine::ScaleTo(DragScale, 0.3f));
   ActionDownEvent.Raise();
@@ -271,24 +212,8 @@ void ToolDrag::OnPointerUp() {
 }
 
 void ToolDrag::ReturnStep() {
-  StopIfSet(Parts().working_sound);
-  switch (kind_) {
-    case Kind::kToolTip:
-      break;
-    case Kind::kStainRemover:
-      RS_StainRemover_Animator->SetEnabled(false);
-      if (engine::GameObject* holder = RS_Stain_Remover_Parent->object().parent())
-        holder->local_scale = {0.35f, 0.35f, 1};
-      break;
-    case Kind::kToothPaste:
-      ToothPaste_Child->SetActive(false);
-      ToothPaste_Parent->SetActive(true);
-      break;
-    case Kind::kLaser:
-      Laser_Light->SetActive(false);
-      Laser_Beam_On->SetActive(false);
-      break;
-  }
+  StopIfSet(ControllerSound(kind_->working_sound));
+  kind_->back(*this);
   SetOrder(kRestingOrder);
   HideHints();
   is_Draging = true;
@@ -311,15 +236,7 @@ void ToolDrag::Show_Indication() {
                                           }));
                  }
                }));
-  if (engine::SoundSource* vo = Parts().voice_over) vo->Play();
-}
-
-TreatmentController* Drag_Assembling::controller() const {
-  return GamePlay_Pinguin::instance();
-}
-
-TreatmentController* Drag_Assembling_Panda::controller() const {
-  return GamePlay_Panda::instance();
+  if (engine::SoundSource* vo = ControllerSound(kind_->voice_over)) vo->Play();
 }
 
 }  // namespace treatment

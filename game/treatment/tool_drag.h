@@ -9,14 +9,16 @@
 // 40 px above the grip, switches on its working look and sound and shows which teeth still need it; let
 // go, it shrinks and slides back into its slot in 0.5 s, then it can be picked up again. Its tip
 // (ToolTip) does the cleaning, and removes this behaviour for good when the tool's task is done.
-// One class per patient (Drag_Assembling, Drag_Assembling_Panda), differing in the sorting order of a
-// held tool and in the treatment controller they reach.
+// What each kind of tool does is a table of kinds per patient (its member), in the patient's module.
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/event.h"
 #include "engine/math.h"
+#include "treatment/treatment_controller.h"
 
 namespace engine {
 class Animator;
@@ -31,7 +33,7 @@ class Hint_Script;
 
 namespace treatment {
 
-class TreatmentController;
+class ToolDrag;
 
 /// The world point under a screen point at `depth`, as a grip offset: `object`'s position minus it.
 engine::Vec3 GripOffset(engine::Behaviour& b, engine::Vec2 screen, float depth);
@@ -57,18 +59,33 @@ class DragScript : public engine::Behaviour {
   engine::Vec3 DropScale{1, 1, 1};
 };
 
-/// What differs between the patients' tool drags.
+/// One kind of dragged tool (tool tip, stain remover, toothbrush...): its kind flag and lists (fields of
+/// the scene file, by name), what the press switches on and the return step switches off, its working
+/// sound and its voice-over. The steps are small named functions of the patient's treatment module.
+struct DragKind {
+  const char* flag;               ///< "PS_Tool_Tip_Bool"
+  const char* sprites;            ///< the tool's sprites, re-sorted while held: "PS_Tool_Tip_SortOrder_Array"
+  const char* teeth;              ///< the teeth it works on: "PS_ToolTip_HintObject"
+  std::optional<int> held_order;  ///< the sprites' sorting order while held; none: kept
+  std::vector<const char*> needs;  ///< the parts (fields) this kind cannot work without
+  engine::SoundSource* TreatmentController::*working_sound;  ///< loops while the tool works
+  engine::SoundSource* TreatmentController::*voice_over;     ///< with the moving indication
+  void (*press)(ToolDrag& drag);                             ///< the working look and sound, at the press
+  void (*back)(ToolDrag& drag);  ///< the resting look, at the return step (the sound has stopped)
+};
+
+/// What differs between the patients' tool drags: their kinds, in the order the flags are tested, and
+/// the voice-overs a press silences.
 struct ToolDragMember {
-  int held_order;                 ///< sorting order of a held tool's sprites
-  bool sorts_held_stain_remover;  ///< false: the stain remover keeps its order while held
+  std::vector<DragKind> kinds;
+  std::vector<engine::SoundSource * TreatmentController::*> voice_overs;
 };
 
 class ToolDrag : public engine::Behaviour {
  public:
-  enum class Kind { kToolTip, kStainRemover, kToothPaste, kLaser };
   static constexpr int kRestingOrder = 300;
 
-  explicit ToolDrag(ToolDragMember member);
+  explicit ToolDrag(const ToolDragMember& member);
   void DeclareFields(engine::Fields& f) override;
   void Awake() override;
   void Start() override;
@@ -78,33 +95,21 @@ class ToolDrag : public engine::Behaviour {
   /// One cycle of the moving indication (scheduled by name every 5 s).
   void Show_Indication();
 
-  Kind kind() const { return kind_; }
+  /// The tool's kind: the first of the member's kinds whose flag the scene set (known from Awake).
+  const DragKind& kind() const { return *kind_; }
   /// The teeth this tool works on.
   const std::vector<shell::Hint_Script*>& teeth() const;
+  /// The running treatment's controller, reached through the patient's controller class.
+  virtual TreatmentController* controller() const = 0;
+  /// Starts the kind's working sound unless it plays; it loops until the return step (or the task's end)
+  /// stops it.
+  void PlayWorkingSound();
 
   engine::Vec3 screenPoint;
   engine::Vec3 offset;
   engine::Event ActionDownEvent, ActionMoveEvent, ActionUpEvent;
   engine::Vec3 DragScale{1, 1, 1};
   engine::Vec3 DropScale{1, 1, 1};
-  bool PS_Tool_Tip_Bool = false;
-  std::vector<engine::Sprite*> PS_Tool_Tip_SortOrder_Array;
-  std::vector<shell::Hint_Script*> PS_ToolTip_HintObject;
-  bool RS_Stain_Remover_Bool = false;
-  engine::Animator* RS_Stain_Remover_Parent = nullptr;
-  std::vector<engine::Sprite*> RS_Stain_Remover_SortOrder_Array;
-  std::vector<shell::Hint_Script*> RS_StainRemover_HintObject;
-  engine::Animator* RS_StainRemover_Animator = nullptr;
-  bool ToothPaste_Bool = false;
-  engine::GameObject* ToothPaste_Parent = nullptr;
-  engine::GameObject* ToothPaste_Child = nullptr;
-  std::vector<engine::Sprite*> ToothPaste_SortOrder_Array;
-  std::vector<shell::Hint_Script*> ToothPaste_HintObject;
-  bool Laser_Bool = false;
-  engine::GameObject* Laser_Light = nullptr;
-  engine::GameObject* Laser_Beam_On = nullptr;  ///< the beam, shown with the light while held
-  std::vector<engine::Sprite*> Laser_SortOrder_Array;
-  std::vector<shell::Hint_Script*> Laser_HintObject;
   bool Use_Moving_Indication = false;
   engine::Vec3 Indication_Ending_Position;
   engine::GameObject* Indication_Object = nullptr;
@@ -113,42 +118,34 @@ class ToolDrag : public engine::Behaviour {
   bool is_Draging = true;
 
  protected:
-  /// The running treatment's controller, reached through the patient's controller class.
-  virtual TreatmentController* controller() const = 0;
+  /// A part of the member's kinds (a field the scene may leave out; a kind that needs it checks it).
+  template <class T>
+  void Part(engine::Fields& f, const char* name, T** slot) {
+    f.Optional(name, slot);
+    parts_.push_back({name, [slot] { return *slot != nullptr; }});
+  }
 
  private:
-  void ReturnStep();
-  struct KindParts {
-    const std::vector<engine::Sprite*>& sprites;
-    const std::vector<shell::Hint_Script*>& teeth;
-    engine::SoundSource* working_sound;
-    engine::SoundSource* voice_over;
+  struct KindLists {
+    bool flag = false;
+    std::vector<engine::Sprite*> sprites;
+    std::vector<shell::Hint_Script*> teeth;
   };
-  KindParts Parts() const;
+  struct NamedPart {
+    const char* name;
+    std::function<bool()> present;
+  };
+  void ReturnStep();
+  engine::SoundSource* ControllerSound(engine::SoundSource* TreatmentController::*field) const;
   void SetOrder(int order);
   void ShowHints();
   void HideHints();
 
-  ToolDragMember member_;
-  Kind kind_ = Kind::kToolTip;
-};
-
-class Drag_Assembling : public ToolDrag {
- public:
-  static constexpr const char* kTypeName = "Drag_Assembling";
-  Drag_Assembling() : ToolDrag({600, true}) {}
-
- protected:
-  TreatmentController* controller() const override;
-};
-
-class Drag_Assembling_Panda : public ToolDrag {
- public:
-  static constexpr const char* kTypeName = "Drag_Assembling_Panda";
-  Drag_Assembling_Panda() : ToolDrag({300, false}) {}
-
- protected:
-  TreatmentController* controller() const override;
+  const ToolDragMember& member_;
+  std::vector<KindLists> lists_;  // one per kind, never resized: the fields point into it
+  std::vector<NamedPart> parts_;
+  const DragKind* kind_ = nullptr;
+  size_t kind_index_ = 0;
 };
 
 }  // namespace treatment

@@ -10,6 +10,7 @@
 #include "engine/tween.h"
 #include "shell/service_hooks.h"
 #include "shell/shared_behaviours.h"
+#include "treatment/tool_drag.h"
 
 namespace treatment {
 
@@ -21,6 +22,16 @@ using engine::Wait;
 namespace {
 const engine::Color kInUse{1, 1, 1, 1};
 const engine::Color kNotInUse{0.7f, 0.7f, 0.7f, 1};
+
+/// True when `o` is (a part of) a tool in use: a dragged tool that is usable, held or sliding back (its
+/// drag is on), or a tool button that may be pressed.
+bool ToolInUse(const engine::GameObject& o) {
+  for (const engine::GameObject* at = &o; at; at = at->parent()) {
+    if (const auto* drag = at->Get<ToolDrag>(); drag && drag->enabled()) return true;
+    if (at->button() && at->button()->interactable()) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -249,9 +260,13 @@ void TreatmentController::CrowButton_Func_02() {
   Crow_Child_Image->color = {1, 1, 1, 0};
 }
 
+// Holder 01 fades away, but never the tool in use: the child is still asked to use it.
 void TreatmentController::Plus_Sign_Button_Func() {
   Tool_Holder_02->SetActive(true);
-  FadeSprites(Tool_Holder_01_Fading_Items, 0, 0.8f);
+  std::vector<engine::Sprite*> fading;
+  for (engine::Sprite* s : Tool_Holder_01_Fading_Items)
+    if (!ToolInUse(s->object())) fading.push_back(s);
+  FadeSprites(fading, 0, 0.8f);
   FadeSprites(Tool_Holder_02_Fading_Items, 1, 0.8f, 0.8f);
 }
 
@@ -481,6 +496,12 @@ void TreatmentController::StartVoiceOver(const char* op) {
 void TreatmentController::StopVoiceOver(const char* op, engine::SoundSource* sound) {
   sound->Stop();
   CancelInvoke(op);
+}
+
+void PlayWorkingSound(engine::SoundSource* sound) {
+  if (!sound || sound->IsPlaying()) return;
+  sound->loop = true;
+  sound->Play();
 }
 
 void TreatmentController::MakeToolUsable(engine::GameObject& tool) {

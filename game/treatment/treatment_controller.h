@@ -211,6 +211,17 @@ class TreatmentController : public shell::SceneController {
 engine::Sequence SwitchSceneSequence(engine::Behaviour& controller, shell::Patient patient,
                                      engine::GameObject& black_cover, engine::SoundSource& music);
 
+/// Starts a tool's working sound (a drill, a brush, a laser) unless it plays. Its clip is short, so it
+/// loops from here until a step stops it, whether the child holds the tool or it works by itself.
+void PlayWorkingSound(engine::SoundSource* sound);
+
+/// A field of a patient's controller class `C`, as a field of the running controller: a patient's tool
+/// tables are only ever played with that patient's own controller.
+template <class C, class T>
+T TreatmentController::*ControllerField(T C::*field) {
+  return static_cast<T TreatmentController::*>(field);
+}
+
 /// A patient's controller class on top of `Base`: the class's own `instance`, never left pointing at a
 /// controller whose scene has ended.
 template <class Derived, class Base = TreatmentController>
