@@ -284,7 +284,6 @@ const treatment::ToolTipMember& ShapesMember() {
 
 class ShapesTip : public ToolTip {
  public:
-  static constexpr const char* kTypeName = "ShapesTip";
   ShapesTip() : ToolTip(ShapesMember()) {}
   treatment::TreatmentController* controller() const override {
     return treatment::GamePlay_Pinguin::instance();

@@ -129,7 +129,7 @@ TEST(PlusSignTest, FadesHolder01ButNeverTheToolInUse) {
     else
       g.Run(3.2);
     if (c.tool_tip_held) {
-      g.engine.input().PointerDown(app::ScreenPointOf(g.engine, tool_tip));
+      g.engine.input().PointerDown(engine::ScreenPointOf(g.engine, tool_tip));
       g.engine.Step(Game::kDt);
       GamePlay_Pinguin::instance()->CallOp("Plus_Sign_Button_Func");  // the finger is on the tool
     } else {
