@@ -20,6 +20,14 @@ namespace {
 
 using testing_support::Game;
 
+// A game on a screen of `w` x `h` pixels.
+engine::EngineConfig OnScreen(int w, int h) {
+  engine::EngineConfig config;
+  config.screen_width = w;
+  config.screen_height = h;
+  return config;
+}
+
 struct Played : ::testing::Test {
   Game g;
   autoplay::Autoplay player{g.engine, {}};
@@ -99,10 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 // as on the reference screen: the same events, the same end.
 TEST(AutoplayScreenTest, FinishesEachTreatmentOnAnUprightAWideAndAFourByThreeScreen) {
   auto play = [](const char* scene, int w, int h) {
-    engine::EngineConfig config;
-    config.screen_width = w;
-    config.screen_height = h;
-    Game g(config);
+    Game g(OnScreen(w, h));
     autoplay::Autoplay player(g.engine, {});
     g.Load(scene);
     for (int frame = 0; frame < 60 * 300 && player.treatments_done() < 1; ++frame) {
@@ -140,10 +145,7 @@ TEST(PointingHandTest, TheFingertipRestsOnTheButtonItPointsAt) {
   for (const char* scene : {"GamePlay Pinguin", "GamePlay Panda"})
     for (auto [w, h] : {std::pair{1920, 1080}, {1080, 2160}}) {
       SCOPED_TRACE(std::string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
-      engine::EngineConfig config;
-      config.screen_width = w;
-      config.screen_height = h;
-      Game g(config);
+      Game g(OnScreen(w, h));
       autoplay::Autoplay player(g.engine, {});
       g.Load(scene);
       std::map<std::string, int> checked;
