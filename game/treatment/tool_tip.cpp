@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/assert.h"
 #include "engine/audio.h"
 #include "engine/components.h"
 #include "engine/engine.h"
@@ -68,6 +69,13 @@ void FoamOff(ToolTip&, engine::GameObject& tooth) {
 ToolTip::ToolTip(const ToolTipMember& member) : member_(member) {
   for (const char* name : member_.flags) flags_[name] = false;
   for (const char* name : member_.counters) counters_[name] = 0;
+  for (const ContactRule& r : member_.rules) {
+    ENGINE_CHECK(r.task_end != nullptr, "a contact rule without a task end");
+    ENGINE_CHECK(r.work == Work::kAtOnce || counters_.count(r.counter ? r.counter : "") == 1,
+                 "a counting contact rule without a counter of its tip");
+  }
+  for (int i : member_.stay_order)
+    ENGINE_CHECK(i >= 0 && size_t(i) < member_.rules.size(), "a contact step order names no rule");
   RegisterOp("Play_Task_Completion_Particles", [this] { Play_Task_Completion_Particles(); });
 }
 
