@@ -326,4 +326,20 @@ TEST_F(TweenTest, ConfiguredTweensPlayPauseAndRestartByIdOrObject) {
   EXPECT_NEAR(o->local_rotation.z, 45, 0.1);
 }
 
+// A tween configured without an id is reached by its object alone: the empty id names none of them.
+TEST_F(TweenTest, ATweenWithoutAnIdIsReachedByItsObjectOnly) {
+  tweens().Configure(*o, "", LocalX(1, 1).Ease(Ease::kLinear), /*autoplay=*/false);
+  EXPECT_FALSE(tweens().HasConfigured(""));
+  tweens().PlayConfigured("");
+  tweens().RestartConfigured("");
+  w.Run(0.5);
+  EXPECT_EQ(o->local_position.x, 0);
+  tweens().PlayConfigured(o->id());
+  w.Run(0.5);
+  EXPECT_NEAR(o->local_position.x, 0.5, 1e-3);
+  tweens().PauseConfigured("");
+  w.Run(0.25);
+  EXPECT_NEAR(o->local_position.x, 0.75, 1e-3);
+}
+
 }  // namespace

@@ -449,7 +449,8 @@ void TweenSystem::Configure(GameObject& target, std::string id, TweenDef def, bo
 }
 
 bool TweenSystem::HasConfigured(const std::string& id) const {
-  return std::any_of(configured_.begin(), configured_.end(), [&](const Configured& c) { return c.id == id; });
+  return std::any_of(configured_.begin(), configured_.end(),
+                     [&](const Configured& c) { return !id.empty() && c.id == id; });
 }
 
 bool TweenSystem::LoopingConfigured(ObjectId target) const {
@@ -495,7 +496,7 @@ void TweenSystem::PlayConfigured(ObjectId target) {
 }
 void TweenSystem::PlayConfigured(const std::string& id) {
   for (auto& c : configured_)
-    if (c.id == id) PlayConfigured(c);
+    if (!id.empty() && c.id == id) PlayConfigured(c);
 }
 void TweenSystem::PauseConfigured(ObjectId target) {
   for (auto& c : configured_)
@@ -503,7 +504,7 @@ void TweenSystem::PauseConfigured(ObjectId target) {
 }
 void TweenSystem::PauseConfigured(const std::string& id) {
   for (auto& c : configured_)
-    if (c.id == id) Pause(c.running);
+    if (!id.empty() && c.id == id) Pause(c.running);
 }
 void TweenSystem::RestartConfigured(ObjectId target) {
   for (auto& c : configured_)
@@ -511,7 +512,7 @@ void TweenSystem::RestartConfigured(ObjectId target) {
 }
 void TweenSystem::RestartConfigured(const std::string& id) {
   for (auto& c : configured_)
-    if (c.id == id) RestartConfigured(c);
+    if (!id.empty() && c.id == id) RestartConfigured(c);
 }
 
 }  // namespace engine

@@ -120,10 +120,11 @@ class TweenSystem {
   /// How many entries the start order holds; after a frame, exactly the running tweens (for tests).
   size_t listed() const { return order_.size(); }
 
-  // ---- scene-configured tweens (set in scene files, with an id) ----
-  /// Registers a configured tween on `target`; `autoplay` starts it when the scene starts.
+  // ---- scene-configured tweens (set in scene files; an id is optional) ----
+  /// Registers a configured tween on `target`, under `id` (empty: reached only by its object);
+  /// `autoplay` starts it when the scene starts.
   void Configure(GameObject& target, std::string id, TweenDef def, bool autoplay);
-  /// Play: starts (or resumes) the configured tweens of an object / with an id.
+  /// Play: starts (or resumes) the configured tweens of an object / under an id.
   void PlayConfigured(ObjectId target);
   void PlayConfigured(const std::string& id);
   void PauseConfigured(ObjectId target);
