@@ -468,7 +468,7 @@ class Reader {
                                                                                  : 3;
     if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
       Fail(path, f + ".keys", "expected a non-empty array of keys");
-    float last = -1;
+    float last = 0;
     for (size_t k = 0; k < t["keys"].size(); ++k) {
       const json& key = t["keys"][k];
       std::string kf = f + ".keys[" + std::to_string(k) + "]";
@@ -476,6 +476,7 @@ class Reader {
       Keyframe frame;
       if (!key.contains("t")) Fail(path, kf + ".t", "every key needs a time");
       frame.time = Number(key["t"], path, kf + ".t");
+      if (frame.time < 0) Fail(path, kf + ".t", "a key's time cannot be negative");
       if (frame.time < last) Fail(path, kf + ".t", "keys must be in time order");
       last = frame.time;
       if (*p == AnimProperty::kSprite) {
