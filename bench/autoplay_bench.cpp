@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
   std::vector<Run> all;
   for (int i = 0; i < runs; ++i) {
     Run r = PlayOnce(scene);
-    std::printf("run %d: %.1f s of play in %.1f ms: %.0fx real time; heaviest frame %.0f us (at %s s)\n", i + 1,
-                r.game_s, r.wall_ms, r.game_s * 1000 / r.wall_ms, r.heaviest_us, r.heaviest_at.c_str());
+    std::printf("run %d: %.1f s of play in %.1f ms: %.0fx real time; heaviest frame %.0f us (at %s s)\n",
+                i + 1, r.game_s, r.wall_ms, r.game_s * 1000 / r.wall_ms, r.heaviest_us,
+                r.heaviest_at.c_str());
     all.push_back(r);
   }
   auto median = [&](auto field) {

@@ -29,10 +29,9 @@ void BM_TweensOneFrame(benchmark::State& state) {
   }
   for (int i = 0; i < count; ++i) {
     auto& o = *objects[size_t(i) % objects.size()];
-    engine::TweenDef def = i % 3 == 0 ? engine::SpriteFade(0, 2.0f).Loops(-1, engine::LoopType::kYoyo)
-                            : i % 3 == 1
-                                ? engine::LocalX(5, 2.3f).Loops(-1)
-                                : engine::ScaleTo({2, 2, 1}, 2.6f).Loops(-1, engine::LoopType::kYoyo);
+    engine::TweenDef def = i % 3 == 0   ? engine::SpriteFade(0, 2.0f).Loops(-1, engine::LoopType::kYoyo)
+                           : i % 3 == 1 ? engine::LocalX(5, 2.3f).Loops(-1)
+                                        : engine::ScaleTo({2, 2, 1}, 2.6f).Loops(-1, engine::LoopType::kYoyo);
     scene.tweens().Start(o, def);
   }
   for (auto _ : state) scene.Advance(1.0 / 60);
