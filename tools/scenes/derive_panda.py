@@ -28,7 +28,6 @@ import json
 import os
 import re
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import format as scene_format  # noqa: E402  (tools/scenes/format.py: the scene files' layout)
@@ -382,17 +381,7 @@ def main(argv):
     for path in notes:
         print(f"derive_panda: note: the comment of \"{path}\" named the penguin; it now says panda",
               file=sys.stderr)
-    # Written beside the target and renamed over it, so a failure leaves the old file whole.
-    fd, tmp = tempfile.mkstemp(prefix=".gameplay_panda.", suffix=".json", dir=os.path.dirname(target))
-    try:
-        with os.fdopen(fd, "w", encoding="utf-8") as f:
-            f.write(text)
-        os.chmod(tmp, 0o644)
-        os.replace(tmp, target)
-    except BaseException:
-        if os.path.exists(tmp):
-            os.unlink(tmp)
-        raise
+    scene_format.write(target, text)  # beside the target, renamed over it: a failure leaves the old file
     print(f"derive_panda: wrote {TARGET}")
     return 0
 
