@@ -225,10 +225,7 @@ float Engine::CanvasScale(const Canvas& canvas) const {
 }
 
 bool Engine::ScreenRectOf(const GameObject& ui, float out[4]) const {
-  // Laid out by the outermost canvas: a canvas nested in it is a drawing layer, not a layout of its own.
-  const GameObject* root = nullptr;
-  for (const GameObject* o = &ui; o; o = o->parent())
-    if (o->canvas()) root = o;
+  const GameObject* root = LayoutCanvasOf(ui);
   if (!root) return false;
   const ScreenArea g = game_view();
   float scale = CanvasScale(*root->canvas());
@@ -262,6 +259,24 @@ std::vector<GameObject*> Engine::CanvasLayers() const {
   return layers;
 }
 
+void Engine::VisitLayer(GameObject& layer, const std::function<void(GameObject&)>& fn) {
+  std::vector<GameObject*> stack{&layer};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->active_self() || (o != &layer && o->canvas())) continue;  // a nested canvas: its own layer
+    fn(*o);
+    stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+  }
+}
+
+const GameObject* Engine::LayoutCanvasOf(const GameObject& ui) {
+  const GameObject* root = nullptr;
+  for (const GameObject* o = &ui; o; o = o->parent())
+    if (o->canvas()) root = o;
+  return root;
+}
+
 // ---------------------------------------------------------------- input
 
 Vec2 ScreenPointOf(const Engine& engine, const GameObject& o) {
@@ -278,19 +293,13 @@ namespace {
 GameObject* HitUI(const Engine& engine, Vec2 screen) {
   GameObject* hit = nullptr;
   for (GameObject* layer : engine.CanvasLayers()) {
-    std::vector<GameObject*> stack{layer};
-    while (!stack.empty()) {
-      GameObject* o = stack.back();
-      stack.pop_back();
-      if (!o->active_self() || (o != layer && o->canvas())) continue;  // a nested canvas: its own layer
-      if (o->image() && o->image()->enabled && o->image()->raycast_target) {
-        float r[4];
-        if (engine.ScreenRectOf(*o, r) && screen.x >= r[0] && screen.x <= r[0] + r[2] && screen.y >= r[1] &&
-            screen.y <= r[1] + r[3])
-          hit = o;  // later in drawing order, and in a later layer, is on top
-      }
-      stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
-    }
+    Engine::VisitLayer(*layer, [&](GameObject& o) {
+      if (!o.image() || !o.image()->enabled || !o.image()->raycast_target) return;
+      float r[4];
+      if (engine.ScreenRectOf(o, r) && screen.x >= r[0] && screen.x <= r[0] + r[2] && screen.y >= r[1] &&
+          screen.y <= r[1] + r[3])
+        hit = &o;  // later in drawing order, and in a later layer, is on top
+    });
   }
   return hit;
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/input.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -116,7 +117,6 @@ bool Contains(const GameObject& o, const Collider2D& c, Vec2 world) {
   return qx * qx + qy * qy <= k.hx * k.hx;
 }
 
-// The sorting order a collider is seen at: its object's sprite, else the nearest ancestor's.
 // The order a pressable object is drawn at: its own sprite's; for one without a sprite (a tool whose
 // pictures are its children), the highest order among the sprites it shows beneath it; for one that shows
 // none, its nearest ancestor's.
@@ -130,7 +130,7 @@ int SortingOrderOf(const GameObject& o) {
     stack.pop_back();
     if (!g->active_self()) continue;
     if (const Sprite* s = g->sprite(); s && s->enabled && s->color.a > 0) {
-      highest = shows ? std::max(highest, s->sorting_order) : s->sorting_order;
+      highest = std::max(highest, s->sorting_order);
       shows = true;
     }
     stack.insert(stack.end(), g->children().begin(), g->children().end());
@@ -139,15 +139,6 @@ int SortingOrderOf(const GameObject& o) {
   for (const GameObject* g = o.parent(); g; g = g->parent())
     if (g->sprite()) return g->sprite()->sorting_order;
   return INT_MIN;
-}
-
-bool ReceivesPointer(const GameObject& o) {
-  // A button in the world is pressed through its collider, but only while it is pressable: a used
-  // toothpaste tube lying over the brush does not swallow the press meant for the brush.
-  if (o.button() && o.button()->interactable()) return true;
-  for (const auto& b : o.behaviours())
-    if (b->enabled() && b->receives_pointer) return true;
-  return false;
 }
 
 // A pair of objects touching, keyed by their ids (a < b).
@@ -220,6 +211,15 @@ struct Entry {
 using Pair = std::pair<uint64_t, uint64_t>;
 
 }  // namespace
+
+bool ReceivesPointer(const GameObject& o) {
+  // A button in the world is pressed through its collider, but only while it is pressable: a used
+  // toothpaste tube lying over the brush does not swallow the press meant for the brush.
+  if (o.button() && o.button()->interactable()) return true;
+  for (const auto& b : o.behaviours())
+    if (b->enabled() && b->receives_pointer) return true;
+  return false;
+}
 
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& s) : scene(s) { world.SetContactListener(&listener); }

@@ -10,7 +10,6 @@
 #include "engine/tween.h"
 #include "shell/service_hooks.h"
 #include "shell/shared_behaviours.h"
-#include "treatment/tool_drag.h"
 
 namespace treatment {
 
@@ -23,13 +22,11 @@ namespace {
 const engine::Color kInUse{1, 1, 1, 1};
 const engine::Color kNotInUse{0.7f, 0.7f, 0.7f, 1};
 
-/// True when `o` is (a part of) a tool in use: a dragged tool that is usable, held or sliding back (its
-/// drag is on), or a tool button that may be pressed.
+/// True when `o` is (a part of) a tool in use: one that takes presses, a dragged tool that is usable,
+/// held or sliding back (its drag is on), or a tool button that may be pressed.
 bool ToolInUse(const engine::GameObject& o) {
-  for (const engine::GameObject* at = &o; at; at = at->parent()) {
-    if (const auto* drag = at->Get<ToolDrag>(); drag && drag->enabled()) return true;
-    if (at->button() && at->button()->interactable()) return true;
-  }
+  for (const engine::GameObject* at = &o; at; at = at->parent())
+    if (engine::ReceivesPointer(*at)) return true;
   return false;
 }
 

@@ -147,6 +147,12 @@ class Engine {
   /// others), by sorting order, then hierarchy order. Inactive ones are left out. A layer holds its
   /// object's subtree but the canvases nested in it; every layer is laid out by its root canvas.
   std::vector<GameObject*> CanvasLayers() const;
+  /// The objects of one canvas layer in drawing order: the layer's active subtree, without the canvases
+  /// nested in it (each is a layer of its own).
+  static void VisitLayer(GameObject& layer, const std::function<void(GameObject&)>& fn);
+  /// The canvas a UI element is laid out by: its outermost canvas (a nested one is only a drawing layer),
+  /// or nullptr when it is on none.
+  static const GameObject* LayoutCanvasOf(const GameObject& ui);
 
   /// What a press at a screen point reaches.
   struct PressHit {

@@ -44,6 +44,10 @@ class Input {
   ObjectId pressed_;
 };
 
+/// Whether a press on `o`'s collider is taken by it: a world button while it is pressable, or an enabled
+/// behaviour that receives the pointer (a dragged tool).
+bool ReceivesPointer(const GameObject& o);
+
 /// Where a tap on `o` lands: a UI element's centre, or a world object's collider centre, in screen pixels.
 Vec2 ScreenPointOf(const Engine& engine, const GameObject& o);
 

@@ -687,23 +687,11 @@ void Renderer::DrawParticles(const engine::GameObject& o) {
   }
 }
 
-namespace {
-
-// The root canvas a UI element is laid out by (the outermost, as Engine::ScreenRectOf), or nullptr.
-const engine::GameObject* CanvasOf(const engine::GameObject& o) {
-  const engine::GameObject* root = nullptr;
-  for (const engine::GameObject* up = &o; up; up = up->parent())
-    if (up->canvas()) root = up;
-  return root;
-}
-
-}  // namespace
-
 void Renderer::DrawImage(engine::Engine& engine, const engine::UIImage& im) {
   const engine::GameObject& o = im.object();
   float r[4];
   if (!engine.ScreenRectOf(o, r) || !(im.color.a > 0)) return;
-  const engine::GameObject* root = CanvasOf(o);
+  const engine::GameObject* root = engine::Engine::LayoutCanvasOf(o);
   engine::Vec3 s = o.lossy_scale(), rs = root->lossy_scale();
   Placement p;
   p.cx = view_.x + (r[0] + r[2] / 2) * view_.scale;
@@ -792,7 +780,7 @@ void Renderer::DrawRadial(SDL_Texture* tex, const Placement& p, float amount, in
 
 void Renderer::DrawText(engine::Engine& engine, const engine::Text& t) {
   const engine::GameObject& o = t.object();
-  const engine::GameObject* root = CanvasOf(o);
+  const engine::GameObject* root = engine::Engine::LayoutCanvasOf(o);
   float r[4];
   if (t.text.empty() || !root || !engine.ScreenRectOf(o, r) || !(t.color.a > 0)) return;
   float rel = std::fabs(o.lossy_scale().y / (root->lossy_scale().y != 0 ? root->lossy_scale().y : 1));
@@ -905,15 +893,10 @@ void Renderer::Draw(engine::Engine& engine) {
 
   // Screen canvases over every sprite, layer by layer as they are hit-tested, each in hierarchy order.
   for (engine::GameObject* layer : engine.CanvasLayers()) {
-    std::vector<engine::GameObject*> stack{layer};
-    while (!stack.empty()) {
-      engine::GameObject* o = stack.back();
-      stack.pop_back();
-      if (!o->active_self() || (o != layer && o->canvas())) continue;  // a nested canvas: its own layer
-      if (o->image() && o->image()->enabled) DrawImage(engine, *o->image());
-      if (o->text() && o->text()->enabled) DrawText(engine, *o->text());
-      stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
-    }
+    engine::Engine::VisitLayer(*layer, [&](engine::GameObject& o) {
+      if (o.image() && o.image()->enabled) DrawImage(engine, *o.image());
+      if (o.text() && o.text()->enabled) DrawText(engine, *o.text());
+    });
   }
   DrawCaptions(engine);
   SDL_RenderSetClipRect(r_, nullptr);
