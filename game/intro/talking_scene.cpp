@@ -99,8 +99,6 @@ void TalkingScene::DeclareFields(engine::Fields& f) {
 // ---- the walk-in and the jump ----
 
 void TalkingScene::Start() {
-  // The cover only fades the cut scene out: home, skip and the back key act under it to the last moment.
-  if (engine::UIImage* cover = BlackImage_FadeIn->image()) cover->raycast_target = false;
   GuardedProgressionEvent(engine(), Progression::kStart, values_.progression_stage);
   scene().tweens().Start(Bg_Sound->object(), engine::VolumeTo(0.5f, 2));
   StartSequence(Post_Start());
