@@ -52,12 +52,6 @@ struct Played : ::testing::Test {
     }
     return out;
   }
-  std::vector<double> Plays(const std::string& sound) {
-    std::vector<double> at;
-    for (auto* e : g.engine.trace().OfKind("sound"))
-      if (e->Text("name") == sound && e->Text("action") == "play") at.push_back(e->stamp.st);
-    return at;
-  }
 };
 
 struct TreatmentCase {
@@ -220,12 +214,12 @@ TEST_F(Played, TheMouthwashSequenceStandsStillInThePauseAndResumesWhereItStood) 
   g.Run(10);
   EXPECT_DOUBLE_EQ(g.scene().now(), paused);
   EXPECT_FLOAT_EQ(g.Find("MouthWash_Layer").local_scale.x, layer);
-  EXPECT_TRUE(Plays("Garara_Sound").empty());
+  EXPECT_TRUE(g.Plays("Garara_Sound").empty());
   EXPECT_FALSE(g.Active("Tool_Holder_02"));
   g.Tap("Exit_No_Button");
   g.RunToGameTime(pressed + 13.1);
-  ASSERT_EQ(Plays("Garara_Sound").size(), 1u);
-  EXPECT_NEAR(Plays("Garara_Sound")[0], pressed + 7.0, 1e-4);
+  ASSERT_EQ(g.Plays("Garara_Sound").size(), 1u);
+  EXPECT_NEAR(g.Plays("Garara_Sound")[0], pressed + 7.0, 1e-4);
   EXPECT_NEAR(g.FirstAt("active", "name", "Tool_Holder_02"), pressed + 11.0, 1e-4);
   EXPECT_NEAR(g.FirstAt("analytics", "name", "PinguinSixthToolStart"), pressed + 13.0, 1e-4);
 }

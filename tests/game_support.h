@@ -82,6 +82,13 @@ struct Game {
     for (const engine::TraceEvent* e : engine.trace().OfKind("scene_load")) out.push_back(e->Text("name"));
     return out;
   }
+  /// Game times (of their scenes) at which a sound source started playing.
+  std::vector<double> Plays(const std::string& sound) {
+    std::vector<double> at;
+    for (const engine::TraceEvent* e : engine.trace().OfKind("sound"))
+      if (e->Text("name") == sound && e->Text("action") == "play") at.push_back(e->stamp.st);
+    return at;
+  }
   /// Game time (of its scene) of the first record of `kind` whose field `key` is `value`; -1 if none.
   double FirstAt(const std::string& kind, const std::string& key, const std::string& value) {
     for (const engine::TraceEvent* e : engine.trace().OfKind(kind))

@@ -136,15 +136,8 @@ struct IntroGame {
   void At(double t) { g.RunToGameTime(t + 1e-3); }
   const std::string& State(const std::string& path) { return g.Find(path).animator()->current_state(); }
   engine::GameObject& Camera() { return g.Find("Main Camera"); }
-  /// Game times (of the running scene) at which a sound source started.
-  std::vector<double> Plays(const std::string& sound) {
-    std::vector<double> at;
-    for (auto* e : g.engine.trace().OfKind("sound"))
-      if (e->Text("name") == sound && e->Text("action") == "play") at.push_back(e->stamp.st);
-    return at;
-  }
   double FirstPlay(const std::string& sound) {
-    auto at = Plays(sound);
+    auto at = g.Plays(sound);
     return at.empty() ? -1 : at.front();
   }
 };
@@ -409,7 +402,7 @@ TEST(IntroTest, WithTheExitPanelOpenTheCutSceneStandsStillAndResumesWhereItStopp
   t.g.Back();
   t.g.Run(0.2);
   t.g.Back();  // while open: nothing
-  EXPECT_EQ(t.Plays("PopUp_Open_Sound").size(), 2u) << "the bubble's, and the panel's once";
+  EXPECT_EQ(t.g.Plays("PopUp_Open_Sound").size(), 2u) << "the bubble's, and the panel's once";
   t.g.Run(0.5);
   ASSERT_EQ(t.g.engine.time_scale(), 0);
   EXPECT_EQ(t.g.engine.listener_volume(), 0);

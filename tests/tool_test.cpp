@@ -490,12 +490,6 @@ struct ToolTipInHand : ::testing::Test {
   }
   engine::GameObject& Tool() { return g.Find("PS_Tool_Tip_Drag"); }
   ToolDrag& Drag() { return *Tool().Get<ToolDrag>(); }
-  std::vector<double> Plays(const std::string& sound) {
-    std::vector<double> at;
-    for (auto* e : g.engine.trace().OfKind("sound"))
-      if (e->Text("name") == sound && e->Text("action") == "play") at.push_back(e->stamp.st);
-    return at;
-  }
   engine::Vec2 Press() {
     engine::Vec2 p = engine::ScreenPointOf(g.engine, Tool());
     g.engine.input().PointerDown(p);
@@ -562,7 +556,7 @@ TEST_F(ToolTipInHand, AStainEmptiedButNotFinishedKeepsItsMarkerUntilTheStrokeTha
 // stops both at once, and they come back 1 s after the tool is home again.
 TEST_F(ToolTipInHand, TheMovingIndicationStopsOnPressAndComesBackOneSecondAfterTheReturn) {
   g.RunToGameTime(usable + 7);
-  auto before = Plays("Tweezer_VoiceOver");
+  auto before = g.Plays("Tweezer_VoiceOver");
   ASSERT_EQ(before.size(), 2u);
   EXPECT_NEAR(before[0], usable + 1, 0.02);
   EXPECT_NEAR(before[1], usable + 6, 0.02);
@@ -574,12 +568,12 @@ TEST_F(ToolTipInHand, TheMovingIndicationStopsOnPressAndComesBackOneSecondAfterT
   g.Run(3);
   Release(p);
   const double released = g.scene().now() - Game::kDt;
-  EXPECT_EQ(Plays("Tweezer_VoiceOver").size(), 2u);
+  EXPECT_EQ(g.Plays("Tweezer_VoiceOver").size(), 2u);
   g.RunToGameTime(released + 1.45);
-  EXPECT_EQ(Plays("Tweezer_VoiceOver").size(), 2u);
+  EXPECT_EQ(g.Plays("Tweezer_VoiceOver").size(), 2u);
   g.RunToGameTime(released + 1.6);
-  ASSERT_EQ(Plays("Tweezer_VoiceOver").size(), 3u);
-  EXPECT_NEAR(Plays("Tweezer_VoiceOver")[2], released + 1.5, 0.02);
+  ASSERT_EQ(g.Plays("Tweezer_VoiceOver").size(), 3u);
+  EXPECT_NEAR(g.Plays("Tweezer_VoiceOver")[2], released + 1.5, 0.02);
   g.Run(0.5);
   EXPECT_TRUE(g.Active("PS_Tool_Hand"));
 }
@@ -590,7 +584,7 @@ TEST_F(ToolTipInHand, TheHandWaitsThreeQuartersOfASecondBeforeItGlidesToTheMouth
   engine::GameObject& hand = g.Find("PS_Tool_Hand");
   engine::Sprite& picture = *g.Find("PS_Tool_Hand_Image").sprite();
   g.RunToGameTime(usable + 1.1);
-  const double cycle = Plays("Tweezer_VoiceOver").at(0);  // the cycle's own moment
+  const double cycle = g.Plays("Tweezer_VoiceOver").at(0);  // the cycle's own moment
   g.RunToGameTime(cycle + 0.73);
   EXPECT_TRUE(hand.active_self());
   EXPECT_FLOAT_EQ(picture.color.a, 1);

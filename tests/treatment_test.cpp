@@ -23,13 +23,6 @@ struct PinguinTest : ::testing::Test {
   void SetUp() override { g.Load("GamePlay Pinguin"); }
   GamePlay_Pinguin& controller() { return *GamePlay_Pinguin::instance(); }
   bool Pressable(const std::string& path) { return g.Find(path).button()->interactable(); }
-  /// Game times at which a sound source started playing.
-  std::vector<double> Plays(const std::string& sound) {
-    std::vector<double> at;
-    for (auto* e : g.engine.trace().OfKind("sound"))
-      if (e->Text("name") == sound && e->Text("action") == "play") at.push_back(e->stamp.st);
-    return at;
-  }
   void PressLampAtOnce() {
     g.RunUntil([&] { return Pressable("Lamp_Rotating"); }, 10);
     g.Tap("Lamp_Rotating");
@@ -55,7 +48,7 @@ TEST_F(PinguinTest, TheTableArrivesTheMouthOpensAndTheLampWaitsFrom6Point25Secon
 
 TEST_F(PinguinTest, TheLampVoiceOverRepeatsEveryFiveSecondsUntilPressedAndNeverAfter) {
   g.RunToGameTime(18);
-  auto before = Plays("Lamp_VoiceOver");
+  auto before = g.Plays("Lamp_VoiceOver");
   ASSERT_EQ(before.size(), 3u);
   for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(before[i], 7.25 + 5.0 * double(i), 1e-4);
   g.Tap("Lamp_Rotating");
@@ -63,8 +56,8 @@ TEST_F(PinguinTest, TheLampVoiceOverRepeatsEveryFiveSecondsUntilPressedAndNeverA
   EXPECT_FALSE(g.Active("Indication_Lamp"));
   g.Tap("Lamp_Rotating");  // a second press cannot happen
   g.Run(20);
-  EXPECT_EQ(Plays("Lamp_VoiceOver").size(), 3u);
-  EXPECT_EQ(Plays("Light_On_Sound").size(), 1u);
+  EXPECT_EQ(g.Plays("Lamp_VoiceOver").size(), 3u);
+  EXPECT_EQ(g.Plays("Light_On_Sound").size(), 1u);
 }
 
 // The lamp swings in over 0.75 s and lights with its sound; the switch clicks a quarter second later.
@@ -98,7 +91,7 @@ TEST_F(PinguinTest, TheToolTipIsUsableFourSecondsAfterTheLampPress) {
   EXPECT_FLOAT_EQ(g.Find("PS_Tool_Tip_Drag").sprite()->color.r, 1.0f);
   EXPECT_TRUE(g.Active("Bar_PS_Tool_Tip"));
   EXPECT_EQ(g.Analytics("design"), std::vector<std::string>{"PinguinFirstToolStart"});
-  EXPECT_EQ(Plays("Whoosh_Sound").size(), 3u);
+  EXPECT_EQ(g.Plays("Whoosh_Sound").size(), 3u);
 }
 
 // The plus sign fades holder 01's pictures out over 0.8 s, but never the tool in use (usable or held):
@@ -173,7 +166,7 @@ TEST_F(PinguinTest, TheShowerGrowsMirroredAndTheSuckerTheRightWayRound) {
   EXPECT_FLOAT_EQ(shower.local_scale.x, -100);
   EXPECT_FLOAT_EQ(shower.local_scale.y, 100);
   EXPECT_FLOAT_EQ(sucker.local_scale.x, 100);
-  EXPECT_NEAR(Plays("Whoosh_Sound").back() - moved, 1.5, 1e-4);
+  EXPECT_NEAR(g.Plays("Whoosh_Sound").back() - moved, 1.5, 1e-4);
 }
 
 // The back key during the shower's 4 s: the shower stands still while paused and finishes its
