@@ -400,6 +400,11 @@ TEST(SelectionSceneFileTest, AMissingPartIsAnErrorNamingTheField) {
       {"\"Scroller_Min_X\": -986", "\"Scroller_Min_X\": 5000", "Scroller_Min_X"},
       {"\"Piggy_Front_Pose\": \"Piggy_Front_Pose\"", "\"Piggy_Front_Pose\": \"Piggy_Mat\"",
        "Piggy_Front_Pose"},
+      // the calendar's rows: one number short on the right, a number without a drawing on the left,
+      // fewer than the 18 a shuffle may stop on
+      {"[\"Right_01\", ", "[", "Calender_Number_Array_Right"},
+      {"[\"Left_01\", ", "[\"Calender_Digit_Left\", ", "Calender_Number_Array_Left"},
+      {"[\"Left_01\", \"Left_02\", \"Left_03\",", "[", "Calender_Number_Array_Left"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -412,7 +417,11 @@ TEST(SelectionSceneFileTest, AMissingPartIsAnErrorNamingTheField) {
       g.engine.RunScene(engine::LoadSceneText(g.engine, "Selection", broken, file));
       ADD_FAILURE() << "no error";
     } catch (const engine::SceneFileError& e) {
-      EXPECT_NE(std::string(e.what()).find("field \"" + c.field + "\""), std::string::npos) << e.what();
+      // The controller's own checks name the field; the loader names it by its place in the file.
+      const std::string what = e.what();
+      EXPECT_TRUE(what.find("field \"" + c.field + "\"") != std::string::npos ||
+                  what.find(".fields." + c.field + "\"") != std::string::npos)
+          << what;
     }
   }
 }

@@ -1,12 +1,16 @@
 // Tweens: eases, every property reaching its target, delays, on-complete at its moment, kill, two tweens
-// on one property, jumps, loops, configured tweens, and targets that vanish.
+// on one property, jumps, loops, configured tweens, targets that vanish, and scale shakes.
 
 #include "engine/tween.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/assert.h"
 #include "engine/audio.h"
+#include "engine/engine.h"
 #include "support.h"
 
 using namespace engine;
@@ -340,6 +344,84 @@ TEST_F(TweenTest, ATweenWithoutAnIdIsReachedByItsObjectOnly) {
   tweens().PauseConfigured("");
   w.Run(0.25);
   EXPECT_NEAR(o->local_position.x, 0.75, 1e-3);
+}
+
+// ---- scale shakes ----
+
+// The scale an object has after each frame of a shake, the frames falling on the shake's pushes: a
+// shake of `pushes` pushes has pushes + 1 legs.
+std::vector<Vec3> ShakeAtPushes(uint64_t seed, int vibrato, float randomness, bool fade_out) {
+  EngineConfig config;
+  config.seed = seed;
+  World w(config);
+  GameObject& o = w.scene->Create("Printer");
+  o.local_scale = {1, 2, 1};
+  Probe& owner = w.scene->Create("Controller").Add<Probe>();
+  bool done = false;
+  w.scene->tweens().Start(
+      o, ShakeScale(1, 0.1f, vibrato, randomness, fade_out).Then(owner, [&] { done = true; }));
+  const int legs = vibrato + 1;
+  std::vector<Vec3> at;
+  for (int i = 0; i < legs; ++i) {
+    EXPECT_FALSE(done) << "leg " << i;
+    w.engine.Step(1.0 / legs);
+    at.push_back(o.local_scale);
+  }
+  EXPECT_TRUE(done);
+  return at;
+}
+
+float PushLength(Vec3 scale) {
+  return std::hypot(scale.x - 1, scale.y - 2);
+}
+
+// Without fade-out every push reaches the full strength in the flat plane (z stays), each a new
+// direction; the shake ends exactly on the scale it started from, its on-complete at its end.
+TEST(ScaleShakeTest, EveryPushHasTheStrengthAndTheShakeEndsOnTheStartScale) {
+  const std::vector<Vec3> at = ShakeAtPushes(1, 10, 90, /*fade_out=*/false);
+  ASSERT_EQ(at.size(), 11u);
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    EXPECT_NEAR(PushLength(at[i]), 0.1f, 1e-4) << "push " << i;
+    EXPECT_EQ(at[i].z, 1) << "push " << i;
+  }
+  EXPECT_NE(at[0].x, at[1].x);
+  EXPECT_EQ(at.back().x, 1);
+  EXPECT_EQ(at.back().y, 2);
+  EXPECT_EQ(at.back().z, 1);
+}
+
+// Fade-out shrinks the pushes evenly towards the end; with no randomness each push is straight against
+// the one before.
+TEST(ScaleShakeTest, FadeOutShrinksThePushesAndNoRandomnessAlternatesThem) {
+  const std::vector<Vec3> faded = ShakeAtPushes(1, 4, 90, /*fade_out=*/true);
+  ASSERT_EQ(faded.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(PushLength(faded[size_t(i)]), 0.1f * (1 - i / 4.0f), 1e-4) << i;
+  const std::vector<Vec3> straight = ShakeAtPushes(3, 6, 0, /*fade_out=*/false);
+  for (size_t i = 0; i + 2 < straight.size(); ++i) {
+    EXPECT_NEAR(straight[i].x - 1, -(straight[i + 1].x - 1), 1e-4) << i;
+    EXPECT_NEAR(straight[i].y - 2, -(straight[i + 1].y - 2), 1e-4) << i;
+  }
+}
+
+// A short shake with few pushes a second still shakes once and comes back; the directions come from
+// the seeded generator, so a run repeats itself and another seed shakes otherwise.
+TEST(ScaleShakeTest, AShortShakePushesAtLeastOnceAndTheSeedDecidesTheDirections) {
+  World w;
+  GameObject& o = w.scene->Create("Printer");
+  w.scene->tweens().Start(o, ShakeScale(0.2f, 0.1f, 2, 3, false));
+  w.engine.Step(0.1);  // the middle of the two legs: the one push
+  EXPECT_NEAR(std::hypot(o.local_scale.x - 1, o.local_scale.y - 1), 0.1f, 1e-4);
+  w.engine.Step(0.1);
+  EXPECT_EQ(o.local_scale.x, 1);
+  EXPECT_EQ(o.local_scale.y, 1);
+
+  const std::vector<Vec3> a = ShakeAtPushes(7, 10, 90, false), b = ShakeAtPushes(7, 10, 90, false),
+                          c = ShakeAtPushes(8, 10, 90, false);
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].x, b[i].x) << i;
+    EXPECT_EQ(a[i].y, b[i].y) << i;
+  }
+  EXPECT_NE(a[0].x, c[0].x);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "engine/assert.h"
 #include "engine/audio.h"
 #include "engine/behaviour.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
 #include "engine/scene.h"
 #include "slots.h"
 
@@ -29,6 +31,7 @@ int Width(TweenProperty p) {
     case TweenProperty::kLocalPosition:
     case TweenProperty::kLocalJump:
     case TweenProperty::kScale:
+    case TweenProperty::kScaleShake:
     case TweenProperty::kLocalRotation:
       return 3;
     case TweenProperty::kSpriteColor:
@@ -88,6 +91,16 @@ TweenDef FovTo(float f, float d) {
 TweenDef OrthoSizeTo(float s, float d) {
   return MakeTween(TweenProperty::kCameraSize, {s}, d);
 }
+TweenDef ShakeScale(float d, Vec3 strength, int vibrato, float randomness, bool fade_out) {
+  TweenDef s = MakeTween(TweenProperty::kScaleShake, {strength.x, strength.y, strength.z, 0}, d);
+  s.vibrato = vibrato;
+  s.randomness = randomness;
+  s.fade_out = fade_out;
+  return s;
+}
+TweenDef ShakeScale(float d, float strength, int vibrato, float randomness, bool fade_out) {
+  return ShakeScale(d, Vec3{strength, strength, strength}, vibrato, randomness, fade_out);
+}
 
 std::array<float, 4> ReadProperty(const GameObject& o, TweenProperty p) {
   switch (p) {
@@ -103,6 +116,7 @@ std::array<float, 4> ReadProperty(const GameObject& o, TweenProperty p) {
     case TweenProperty::kLocalY:
       return {o.local_position.y};
     case TweenProperty::kScale:
+    case TweenProperty::kScaleShake:
       return {o.local_scale.x, o.local_scale.y, o.local_scale.z, 0};
     case TweenProperty::kLocalRotation:
       return {o.local_rotation.x, o.local_rotation.y, o.local_rotation.z, 0};
@@ -146,6 +160,7 @@ void WriteProperty(GameObject& o, TweenProperty p, const std::array<float, 4>& v
       o.local_position.y = v[0];
       break;
     case TweenProperty::kScale:
+    case TweenProperty::kScaleShake:
       o.local_scale = {v[0], v[1], v[2]};
       break;
     case TweenProperty::kLocalRotation:
@@ -190,6 +205,10 @@ struct TweenSystem::Tween {
   int loops = 1;
   int jumps = 1;
   float jump_height = 0;
+  int vibrato = 10;
+  float randomness = 90;
+  bool fade_out = true;
+  std::vector<Vec3> knots;  ///< shakes: the offsets from the start value, first and last zero
   std::array<float, 4> from{}, to{};
   double start = 0;  ///< game time it starts moving (after its delay)
   double duration = 0;
@@ -256,6 +275,10 @@ TweenId TweenSystem::Start(GameObject& target, TweenDef def) {
   t.loops = def.loops_ == 0 ? 1 : def.loops_;
   t.jumps = std::max(1, def.jumps);
   t.jump_height = def.jump_height;
+  t.vibrato = def.vibrato;
+  t.randomness = def.randomness;
+  t.fade_out = def.fade_out;
+  t.knots.clear();
   t.to = def.to;
   t.duration = std::isfinite(def.duration) && def.duration > 0 ? def.duration : 0;
   t.start = scene_.now() + (def.delay_ > 0 ? def.delay_ : 0);
@@ -271,6 +294,23 @@ TweenId TweenSystem::Start(GameObject& target, TweenDef def) {
 void TweenSystem::BeginTween(Tween& t, GameObject& target) {
   t.begun = true;
   t.from = ReadProperty(target, t.property);
+  if (t.property == TweenProperty::kScaleShake) PlanShake(t);
+}
+
+// The pushes of a shake, drawn once when it starts: the start, the pushes, and the start again.
+void TweenSystem::PlanShake(Tween& t) {
+  const double wanted = std::round(double(std::max(0, t.vibrato)) * t.duration);
+  const int pushes = int(std::clamp(wanted, 1.0, 10000.0));
+  Random& random = scene_.engine().random();
+  const float turn = std::clamp(t.randomness, 0.0f, 180.0f);
+  t.knots.assign(size_t(pushes) + 2, Vec3{});
+  float angle = random.RangeF(0, 360);
+  for (int i = 1; i <= pushes; ++i) {
+    if (i > 1) angle += 180 + random.RangeF(-turn, turn);
+    const float size = t.fade_out ? 1 - float(i - 1) / float(pushes) : 1;
+    const float a = DegToRad(angle);
+    t.knots[size_t(i)] = {t.to[0] * size * std::cos(a), t.to[1] * size * std::sin(a), 0};
+  }
 }
 
 void TweenSystem::Schedule(uint32_t slot) {
@@ -392,6 +432,22 @@ void TweenSystem::FireNext() {
 }
 
 void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
+  if (t.property == TweenProperty::kScaleShake) {
+    std::array<float, 4> v = t.from;
+    const size_t legs = t.knots.empty() ? 0 : t.knots.size() - 1;
+    if (p < 1 && legs > 0) {
+      const float x = std::max(0.0f, p) * float(legs);
+      const size_t i = std::min(size_t(x), legs - 1);
+      const float f = x - float(i);
+      const Vec3& a = t.knots[i];
+      const Vec3& b = t.knots[i + 1];
+      v[0] += Lerp(a.x, b.x, f);
+      v[1] += Lerp(a.y, b.y, f);
+      v[2] += Lerp(a.z, b.z, f);
+    }
+    WriteProperty(target, t.property, v);
+    return;
+  }
   float e = EaseValue(t.ease, p);
   std::array<float, 4> v = t.to;
   for (int i = 0; i < t.width; ++i) v[i] = Lerp(t.from[i], t.to[i], e);

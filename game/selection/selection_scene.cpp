@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/animator.h"
 #include "engine/audio.h"
+#include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/object.h"
+#include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "engine/scene_file.h"
@@ -134,6 +137,25 @@ SelectionScene::SelectionScene() : SceneController(SelectionConventions()) {
   RegisterOp("Switch_Scene_Panda", [this] { Switch_Scene_Panda(); });
   RegisterOp("Switch_Scene_Piggy", [this] { Switch_Scene_Piggy(); });
   RegisterOp("Switch_Scene_Squirrel", [this] { Switch_Scene_Squirrel(); });
+  RegisterOp("Chimni_Button", [this] { Chimni_Button(); });
+  RegisterOp("Teeth_Button_Func_01", [this] { Teeth_Button_Func_01(); });
+  RegisterOp("Teeth_Button_Func_02", [this] { Teeth_Button_Func_02(); });
+  RegisterOp("Teeth_Button_Func_03", [this] { Teeth_Button_Func_03(); });
+  RegisterOp("Small_Pensil_Button", [this] { Small_Pensil_Button(); });
+  RegisterOp("Small_Pensil_Button_01", [this] { Small_Pensil_Button_01(); });
+  RegisterOp("Laptop_Button_Func", [this] { Laptop_Button_Func(); });
+  RegisterOp("Laptop_Button_Func_01", [this] { Laptop_Button_Func_01(); });
+  RegisterOp("Newspaper_Button_Func", [this] { Newspaper_Button_Func(); });
+  RegisterOp("Newspaper_Button_Func_01", [this] { Newspaper_Button_Func_01(); });
+  RegisterOp("Printer_Func", [this] { Printer_Func(); });
+  RegisterOp("Tray_Button_Func", [this] { Tray_Button_Func(); });
+  RegisterOp("Calender_Func", [this] { Calender_Func(); });
+  RegisterOp("Plant_Left_Button_Func", [this] { Plant_Left_Button_Func(); });
+  RegisterOp("Plant_Right_Button_Func", [this] { Plant_Right_Button_Func(); });
+  RegisterOp("Wall_Scenery_Button_01_Function", [this] { Wall_Scenery_Button_01_Function(); });
+  RegisterOp("Wall_Scenery_Button_02_Function", [this] { Wall_Scenery_Button_02_Function(); });
+  RegisterOp("Wall_Scenery_Button_03_Function", [this] { Wall_Scenery_Button_03_Function(); });
+  RegisterOp("PlusSign_Button_Function", [this] { PlusSign_Button_Function(); });
 }
 
 void SelectionScene::DeclareFields(engine::Fields& f) {
@@ -170,6 +192,46 @@ void SelectionScene::DeclareFields(engine::Fields& f) {
   f.Bind("Come_Sound", &Come_Sound);
   f.Bind("Scroller_Min_X", &Scroller_Min_X);
   f.Bind("Scroller_Max_X", &Scroller_Max_X);
+  f.Bind("Fire_Animator_Button", &Fire_Animator_Button);
+  f.Bind("Fire_Chimni_Sound", &Fire_Chimni_Sound);
+  f.Bind("Teeth_Button", &Teeth_Button);
+  f.Bind("Teeth_Single", &Teeth_Single);
+  f.Bind("Teeth_Animator_Button", &Teeth_Animator_Button);
+  f.Bind("Teeth_Sound", &Teeth_Sound);
+  f.Bind("PSmallPensil_Button", &PSmallPensil_Button);
+  f.Bind("Small_Pensil_Animator", &Small_Pensil_Animator);
+  f.Bind("Pencil_Box_Sound", &Pencil_Box_Sound);
+  f.Bind("Laptop_Button", &Laptop_Button);
+  f.Bind("Laptop_Animator", &Laptop_Animator);
+  f.Bind("Newspaper_Button", &Newspaper_Button);
+  f.Bind("Newspaper_Animator", &Newspaper_Animator);
+  f.Bind("Printer_Button", &Printer_Button);
+  f.Bind("Printer_Holder", &Printer_Holder);
+  f.Bind("Printer_Page_01", &Printer_Page_01);
+  f.Bind("Printer_Page_02", &Printer_Page_02);
+  f.Bind("Printer_Page_01_Demo", &Printer_Page_01_Demo);
+  f.Bind("Printer_Page_02_Demo", &Printer_Page_02_Demo);
+  f.Bind("Printer_Sound", &Printer_Sound);
+  f.Bind("Tray_Button", &Tray_Button);
+  f.Bind("Tray_Holder", &Tray_Holder);
+  f.Bind("Tray_Page_01", &Tray_Page_01);
+  f.Bind("Tray_Page_02", &Tray_Page_02);
+  f.Bind("Tray_Page_03", &Tray_Page_03);
+  f.Bind("Paper_Flying_Sound", &Paper_Flying_Sound);
+  f.Bind("Calneder_BUtton", &Calneder_BUtton);
+  f.Bind("Calender_Number_01", &Calender_Number_01);
+  f.Bind("Calender_Number_02", &Calender_Number_02);
+  f.Bind("Calender_Number_01_Mask", &Calender_Number_01_Mask);
+  f.Bind("Calender_Number_02_Mask", &Calender_Number_02_Mask);
+  f.Bind("Calender_Number_Array_Left", &Calender_Number_Array_Left, kCalendarChoices);
+  f.Bind("Calender_Number_Array_Right", &Calender_Number_Array_Right, kCalendarChoices);
+  f.Bind("Calender_Shuffle_Sound", &Calender_Shuffle_Sound);
+  f.Bind("Plant_Left_Button", &Plant_Left_Button);
+  f.Bind("Plant_Right_Button", &Plant_Right_Button);
+  f.Bind("Wall_Scenery_01_Button", &Wall_Scenery_01_Button);
+  f.Bind("Wall_Scenery_02_Button", &Wall_Scenery_02_Button);
+  f.Bind("Wall_Scenery_03_Button", &Wall_Scenery_03_Button);
+  f.Bind("PlusSign_Button", &PlusSign_Button);
 }
 
 // What the scene file must give beyond what its bindings check: named here, before anything runs.
@@ -187,6 +249,18 @@ void SelectionScene::Awake() {
   for (engine::GameObject* o = Scroller_Content; o && !canvas_; o = o->parent())
     if (o->canvas()) canvas_ = o;
   if (!canvas_) fail("field \"Scroller_Content\": the strip must lie on a canvas");
+  if (Calender_Number_Array_Left.size() != Calender_Number_Array_Right.size())
+    fail("field \"Calender_Number_Array_Right\": the calendar's two rows of numbers must be equally long");
+  const std::pair<const char*, const std::vector<engine::GameObject*>*> digits[] = {
+      {"Calender_Number_Array_Left", &Calender_Number_Array_Left},
+      {"Calender_Number_Array_Right", &Calender_Number_Array_Right}};
+  for (const auto& [field, row] : digits)
+    for (engine::GameObject* n : *row)
+      if (!n->sprite() && !n->image())
+        fail("field \"" + std::string(field) + "\": \"" + n->path() + "\" needs a sprite or a UI image");
+  for (engine::GameObject* shown : {Calender_Number_01, Calender_Number_02})
+    if (!shown->sprite() && !shown->image())
+      fail("calendar digit \"" + shown->path() + "\" needs a sprite or a UI image");
 }
 
 void SelectionScene::Start() {
@@ -425,6 +499,222 @@ void SelectionScene::SwitchScene(Patient p) {
   scene().tweens().Start(Bg_Sound->object(), engine::VolumeTo(0, 0.5f));
   GuardedProgressionEvent(engine(), Progression::kComplete, kStage);
   engine().LoadScene(SceneForChosenPatient(p, engine().prefs()));
+}
+
+// ---------------------------------------------------------------- the props
+
+namespace {
+// The drawing of one object given to another: sprites or UI images, whichever they carry.
+void CopyDrawing(const engine::GameObject& from, engine::GameObject& to) {
+  const std::string& art = from.sprite() ? from.sprite()->image : from.image()->image;
+  if (to.sprite()) to.sprite()->image = art;
+  if (to.image()) to.image()->image = art;
+}
+}  // namespace
+
+void SelectionScene::Chimni_Button() {
+  Item_Indication_False();
+  engine::Prefs& prefs = engine().prefs();
+  const int burning = prefs.GetInt(keys::kChimniButtonPressedValue);
+  if (burning == 0) {
+    prefs.SetInt(keys::kChimniButtonPressedValue, 1);
+    Fire_Animator_Button->object().SetActive(true);
+    Fire_Animator_Button->EnableResetPlay("Fire_Animation");
+    for (engine::GameObject* log : All_Wood_Glows_Array) scene().tweens().PlayConfigured(log->id());
+    Fire_Chimni_Sound->Play();
+  } else if (burning == 1) {
+    prefs.SetInt(keys::kChimniButtonPressedValue, 0);
+    Fire_Animator_Button->SetEnabled(false);
+    Fire_Animator_Button->object().SetActive(false);
+    for (engine::GameObject* log : All_Wood_Glows_Array) {
+      scene().tweens().PauseConfigured(log->id());
+      const engine::Color out{1, 1, 1, 0};
+      if (log->sprite())
+        log->sprite()->color = out;
+      else
+        log->image()->color = out;
+    }
+    Fire_Chimni_Sound->Stop();
+  }
+}
+
+void SelectionScene::Teeth_Button_Func_01() {
+  Teeth_Button->SetInteractable(false);
+  Teeth_Single->SetActive(false);
+  Teeth_Animator_Button->EnableResetPlay("Teeth_Animation_Jelly");
+  Invoke("Teeth_Button_Func_02", 1);
+}
+
+void SelectionScene::Teeth_Button_Func_02() {
+  Teeth_Animator_Button->EnableResetPlay("Teeth_Animation");
+  Teeth_Sound->Play();
+  Invoke("Teeth_Button_Func_03", 1.35f);
+}
+
+void SelectionScene::Teeth_Button_Func_03() {
+  Teeth_Single->SetActive(true);
+  Teeth_Button->SetInteractable(true);
+  Teeth_Sound->Stop();
+}
+
+void SelectionScene::Small_Pensil_Button() {
+  PSmallPensil_Button->SetInteractable(false);
+  Pencil_Box_Sound->Play();
+  Small_Pensil_Animator->EnableResetPlay("Small_Pensil");
+  Invoke("Small_Pensil_Button_01", 1.2f);
+}
+
+void SelectionScene::Small_Pensil_Button_01() {
+  Pencil_Box_Sound->Stop();
+  Small_Pensil_Animator->ResetToDefaultPose();
+  Small_Pensil_Animator->SetEnabled(false);
+  PSmallPensil_Button->SetInteractable(true);
+}
+
+void SelectionScene::Laptop_Button_Func() {
+  Button_Sound->Play();
+  Laptop_Button->SetInteractable(false);
+  Laptop_Animator->EnableResetPlay("Laptop_Animation");
+  Invoke("Laptop_Button_Func_01", 3.2f);
+}
+
+void SelectionScene::Laptop_Button_Func_01() {
+  Laptop_Animator->ResetToDefaultPose();
+  Laptop_Animator->SetEnabled(false);
+  Laptop_Button->SetInteractable(true);
+}
+
+void SelectionScene::Newspaper_Button_Func() {
+  Button_Sound->Play();
+  Newspaper_Button->SetInteractable(false);
+  Newspaper_Animator->EnableResetPlay("NewsPaper_Animation");
+  Invoke("Newspaper_Button_Func_01", 2.6f);
+}
+
+void SelectionScene::Newspaper_Button_Func_01() {
+  Newspaper_Animator->ResetToDefaultPose();
+  Newspaper_Animator->SetEnabled(false);
+  Newspaper_Button->SetInteractable(true);
+}
+
+// The printer: a short shake, the pages out over 1 s, a long shake while they lie there, and the pages
+// back over 1.5 s after a second's wait; the button wakes when the second page is home.
+void SelectionScene::Printer_Func() {
+  Item_Indication_False();
+  Printer_Sound->Play();
+  printer_page_01_home_ = Printer_Page_01->local_position;
+  printer_page_02_home_ = Printer_Page_02->local_position;
+  Printer_Button->SetInteractable(false);
+  scene().tweens().Start(
+      *Printer_Holder, engine::ShakeScale(0.2f, 0.1f, 2, 3, false).Then(*this, [this] { PrintPagesOut(); }));
+}
+
+void SelectionScene::PrintPagesOut() {
+  auto& tweens = scene().tweens();
+  tweens.Start(*Printer_Page_01, engine::LocalMoveTo(Printer_Page_01_Demo->local_position, 1));
+  tweens.Start(
+      *Printer_Page_02,
+      engine::LocalMoveTo(Printer_Page_02_Demo->local_position, 1).Then(*this, [this] { PrintPagesBack(); }));
+}
+
+void SelectionScene::PrintPagesBack() {
+  auto& tweens = scene().tweens();
+  tweens.Start(*Printer_Holder, engine::ShakeScale(1, 0.1f, 10, 3, false));
+  tweens.Start(*Printer_Page_01, engine::LocalMoveTo(printer_page_01_home_, 1.5f).Delay(1));
+  tweens.Start(*Printer_Page_02,
+               engine::LocalMoveTo(printer_page_02_home_, 1.5f).Delay(1).Then(*this, [this] {
+                 Printer_Button->SetInteractable(true);
+                 Printer_Sound->Stop();
+               }));
+}
+
+// The tray squeezes and turns (it stays turned) while its pages fly up and settle; the button wakes when
+// the middle page has settled.
+void SelectionScene::Tray_Button_Func() {
+  auto& tweens = scene().tweens();
+  Tray_Button->SetInteractable(false);
+  Paper_Flying_Sound->Play();
+  tweens.Start(*Tray_Holder, engine::LocalRotate({0, 30, 0}, 0.25f));
+  tweens.Start(*Tray_Holder,
+               engine::ScaleTo({0.8f, 0.9f, Tray_Holder->local_scale.z}, 0.25f).Then(*this, [this] {
+                 scene().tweens().Start(*Tray_Holder, engine::ScaleTo({1, 1, 1}, 0.3f));
+               }));
+  tweens.Start(*Tray_Page_01, engine::LocalY(1.4f, 0.5f).Ease(engine::Ease::kOutBack));
+  tweens.Start(*Tray_Page_03, engine::LocalY(1, 0.5f).Ease(engine::Ease::kOutBack));
+  tweens.Start(*Tray_Page_02, engine::LocalY(0.7f, 0.55f).Ease(engine::Ease::kOutBack).Then(*this, [this] {
+    auto& t = scene().tweens();
+    constexpr float kRest = 0.055f;
+    t.Start(*Tray_Page_01, engine::LocalY(kRest, 1).Ease(engine::Ease::kLinear));
+    t.Start(*Tray_Page_03, engine::LocalY(kRest, 1).Ease(engine::Ease::kLinear));
+    t.Start(*Tray_Page_02, engine::LocalY(kRest, 0.92f).Ease(engine::Ease::kLinear).Then(*this, [this] {
+      Tray_Button->SetInteractable(true);
+      Paper_Flying_Sound->Stop();
+    }));
+  }));
+}
+
+void SelectionScene::Calender_Func() {
+  auto& tweens = scene().tweens();
+  Item_Indication_False();
+  Calender_Shuffle_Sound->Play();
+  Calneder_BUtton->SetInteractable(false);
+  Calender_Number_01_Mask->SetActive(true);
+  Calender_Number_02_Mask->SetActive(true);
+  tweens.Start(*Calender_Number_01, engine::LocalY(kCalendarRise, Move_Time_01));
+  tweens.Start(*Calender_Number_02, engine::LocalY(kCalendarRise, Move_Time_02));
+  for (const auto* row : {&Calender_Number_Array_Left, &Calender_Number_Array_Right})
+    for (engine::GameObject* n : *row) {
+      n->local_position = {0, 0, 0};
+      n->SetActive(false);
+    }
+  StartSequence(Calender_Number_Moving(false));
+  StartSequence(Calender_Number_Moving(true));
+}
+
+engine::Sequence SelectionScene::Calender_Number_Moving(bool right) {
+  int& counter = right ? Calender_Counter_02 : Calender_Counter_01;
+  const std::vector<engine::GameObject*>& row =
+      right ? Calender_Number_Array_Right : Calender_Number_Array_Left;
+  engine::GameObject& shown = right ? *Calender_Number_02 : *Calender_Number_01;
+  const float stay = right ? Stay_Time_02 : Stay_Time_01;
+  const float move = right ? Move_Time_02 : Move_Time_01;
+  while (counter < static_cast<int>(row.size())) {
+    co_await engine::Wait(stay);
+    engine::GameObject& number = *row[static_cast<size_t>(counter)];
+    number.SetActive(true);
+    co_await engine::Wait(stay);
+    scene().tweens().Start(number, engine::LocalY(kCalendarRise, move));
+    ++counter;
+  }
+  counter = 0;
+  // The first numbers of a row are the ones it may stop on, however long the row is.
+  CopyDrawing(*row[static_cast<size_t>(engine().random().Range(0, kCalendarChoices))], shown);
+  shown.local_position = {0, 0, 0};
+  Calneder_BUtton->SetInteractable(true);
+  Calender_Shuffle_Sound->Stop();
+}
+
+void SelectionScene::Plant_Left_Button_Func() {
+  Plant_Left_Button->EnableResetPlay("Plant_Animation");
+}
+void SelectionScene::Plant_Right_Button_Func() {
+  Plant_Right_Button->EnableResetPlay("Plant_Animation");
+}
+void SelectionScene::Wall_Scenery_Button_01_Function() {
+  Button_Sound->Play();
+  Wall_Scenery_01_Button->EnableResetPlay("WallScenery_Animation");
+}
+void SelectionScene::Wall_Scenery_Button_02_Function() {
+  Button_Sound->Play();
+  Wall_Scenery_02_Button->EnableResetPlay("WallScenery_Animation");
+}
+void SelectionScene::Wall_Scenery_Button_03_Function() {
+  Button_Sound->Play();
+  Wall_Scenery_03_Button->EnableResetPlay("WallScenery_Animation");
+}
+void SelectionScene::PlusSign_Button_Function() {
+  Button_Sound->Play();
+  PlusSign_Button->EnableResetPlay("PlusSign_Animation");
 }
 
 // ---------------------------------------------------------------- the strip

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/timeline.h"
 #include "shell/scene_controller.h"
 
 namespace engine {
@@ -79,6 +80,43 @@ class SelectionScene : public shell::SceneController {
   void Switch_Scene_Piggy();
   void Switch_Scene_Squirrel();
 
+  // ---- the hall's props: each runs from the button of its prop ----
+  /// The chimney lights or goes out by its stored value (0 out, 1 burning; any other changes nothing).
+  void Chimni_Button();
+  /// The tooth: a jelly wobble, 1 s later its own dance with its sound, 1.35 s later back to rest.
+  void Teeth_Button_Func_01();
+  void Teeth_Button_Func_02();
+  void Teeth_Button_Func_03();
+  /// The pencils jump in their box for 1.2 s.
+  void Small_Pensil_Button();
+  void Small_Pensil_Button_01();
+  /// The laptop plays for 3.2 s.
+  void Laptop_Button_Func();
+  void Laptop_Button_Func_01();
+  /// The newspaper plays for 2.6 s.
+  void Newspaper_Button_Func();
+  void Newspaper_Button_Func_01();
+  /// The printer shakes, prints its two pages, shakes while they lie out and draws them back in.
+  void Printer_Func();
+  /// The tray squeezes and its pages fly up and settle; the tray stays turned.
+  void Tray_Button_Func();
+  /// The calendar's two digits shuffle through their numbers, one every 0.1 s, and stop on a random one.
+  void Calender_Func();
+  void Plant_Left_Button_Func();
+  void Plant_Right_Button_Func();
+  void Wall_Scenery_Button_01_Function();
+  void Wall_Scenery_Button_02_Function();
+  void Wall_Scenery_Button_03_Function();
+  void PlusSign_Button_Function();
+
+  /// How long a calendar digit shows before it rises, and how long it rises.
+  static constexpr float kCalendarStay = 0.05f;
+  static constexpr float kCalendarMove = 0.12f;
+  /// How high the calendar's digits rise out of view, in their holders' units.
+  static constexpr float kCalendarRise = 0.8f;
+  /// The calendar stops on one of the first this many numbers of each row.
+  static constexpr int kCalendarChoices = 18;
+
   /// The opening pan for the played flags: the first flag at 1 in the order Pinguin, Panda, Piggy,
   /// Squirrel decides; none gives +1428.
   static float OpeningPan(engine::Prefs& prefs);
@@ -122,6 +160,56 @@ class SelectionScene : public shell::SceneController {
   engine::SoundSource* Door_Close_Sound = nullptr;
   engine::SoundSource* Jiraffe_Walking_Sound = nullptr;
   engine::SoundSource* Come_Sound = nullptr;
+
+  // ---- the props ----
+  engine::Animator* Fire_Animator_Button = nullptr;
+  engine::SoundSource* Fire_Chimni_Sound = nullptr;
+  engine::Button* Teeth_Button = nullptr;
+  engine::GameObject* Teeth_Single = nullptr;
+  engine::Animator* Teeth_Animator_Button = nullptr;
+  engine::SoundSource* Teeth_Sound = nullptr;
+  engine::Button* PSmallPensil_Button = nullptr;
+  engine::Animator* Small_Pensil_Animator = nullptr;
+  engine::SoundSource* Pencil_Box_Sound = nullptr;
+  engine::Button* Laptop_Button = nullptr;
+  engine::Animator* Laptop_Animator = nullptr;
+  engine::Button* Newspaper_Button = nullptr;
+  engine::Animator* Newspaper_Animator = nullptr;
+  engine::Button* Printer_Button = nullptr;
+  engine::GameObject* Printer_Holder = nullptr;
+  engine::GameObject* Printer_Page_01 = nullptr;
+  engine::GameObject* Printer_Page_02 = nullptr;
+  engine::GameObject* Printer_Page_01_Demo = nullptr;  ///< where page 1 lies printed
+  engine::GameObject* Printer_Page_02_Demo = nullptr;
+  engine::SoundSource* Printer_Sound = nullptr;
+  engine::Button* Tray_Button = nullptr;
+  engine::GameObject* Tray_Holder = nullptr;
+  engine::GameObject* Tray_Page_01 = nullptr;
+  engine::GameObject* Tray_Page_02 = nullptr;
+  engine::GameObject* Tray_Page_03 = nullptr;
+  engine::SoundSource* Paper_Flying_Sound = nullptr;
+  engine::Button* Calneder_BUtton = nullptr;
+  engine::GameObject* Calender_Number_01 = nullptr;  ///< the shown left digit
+  engine::GameObject* Calender_Number_02 = nullptr;  ///< the shown right digit
+  engine::GameObject* Calender_Number_01_Mask = nullptr;
+  engine::GameObject* Calender_Number_02_Mask = nullptr;
+  std::vector<engine::GameObject*> Calender_Number_Array_Left;
+  std::vector<engine::GameObject*> Calender_Number_Array_Right;
+  engine::SoundSource* Calender_Shuffle_Sound = nullptr;
+  engine::Animator* Plant_Left_Button = nullptr;
+  engine::Animator* Plant_Right_Button = nullptr;
+  engine::Animator* Wall_Scenery_01_Button = nullptr;
+  engine::Animator* Wall_Scenery_02_Button = nullptr;
+  engine::Animator* Wall_Scenery_03_Button = nullptr;
+  engine::Animator* PlusSign_Button = nullptr;
+
+  float Move_Time_01 = kCalendarMove;
+  float Stay_Time_01 = kCalendarStay;
+  float Move_Time_02 = kCalendarMove;
+  float Stay_Time_02 = kCalendarStay;
+  /// How far each calendar row has shuffled; back to 0 when the shuffle ends.
+  int Calender_Counter_01 = 0;
+  int Calender_Counter_02 = 0;
   /// The strip's ends: no pan or drag takes its local x beyond them.
   float Scroller_Min_X = -1e9f;
   float Scroller_Max_X = 1e9f;
@@ -147,6 +235,14 @@ class SelectionScene : public shell::SceneController {
     engine::Animator* side_pose;
   };
   PatientParts Parts(shell::Patient p) const;
+  /// One calendar row shuffling: each number shows, then rises out of view, until the row ends on a
+  /// random one of its first numbers. `right` picks the right digit's row, counter and times.
+  engine::Sequence Calender_Number_Moving(bool right);
+  void PrintPagesOut();
+  void PrintPagesBack();
+
+  engine::Vec3 printer_page_01_home_;
+  engine::Vec3 printer_page_02_home_;
 
   engine::GameObject* canvas_ = nullptr;
   bool was_down_ = false;

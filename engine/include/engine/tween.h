@@ -40,6 +40,7 @@ enum class TweenProperty {
   kSoundVolume,    ///< (1)
   kCameraFov,      ///< perspective field of view (1)
   kCameraSize,     ///< orthographic size (1)
+  kScaleShake,     ///< local scale (3) pushed about its start value, ending exactly on it (see ShakeScale)
 };
 
 enum class LoopType { kRestart, kYoyo };
@@ -55,6 +56,9 @@ struct TweenDef {
   int jumps = 1;
   int loops_ = 1;  ///< -1: for ever
   LoopType loop_type = LoopType::kRestart;
+  int vibrato = 10;                  ///< shakes: pushes a second
+  float randomness = 90;             ///< shakes: degrees a push may turn from straight against the one before
+  bool fade_out = true;              ///< shakes: the pushes shrink towards the end
   const Behaviour* owner = nullptr;  ///< set with on_complete by Then; never one without the other
   std::function<void()> on_complete;
 
@@ -95,6 +99,16 @@ TweenDef FillTo(float amount, float duration);
 TweenDef VolumeTo(float volume, float duration);
 TweenDef FovTo(float degrees, float duration);
 TweenDef OrthoSizeTo(float size, float duration);
+/// Shakes the local scale about the value it has when the shake starts and ends exactly on it. The
+/// shake is `vibrato` pushes a second (at least one, and the way back), each `strength` (per axis) away
+/// from the start value in a direction of the x-y plane: the first drawn at random, each next one
+/// against the one before, turned by up to `randomness` degrees either way. With `fade_out` the pushes
+/// shrink to nothing by the end. The directions come from the engine's seeded random generator when the
+/// shake starts, so a run is repeatable. Between pushes the scale moves linearly; the ease is not used.
+TweenDef ShakeScale(float duration, Vec3 strength, int vibrato = 10, float randomness = 90,
+                    bool fade_out = true);
+TweenDef ShakeScale(float duration, float strength, int vibrato = 10, float randomness = 90,
+                    bool fade_out = true);
 
 /// A handle to a started tween; 0 is none.
 using TweenId = uint64_t;
@@ -168,6 +182,7 @@ class TweenSystem {
   const Tween* Lookup(TweenId id) const;
   void Schedule(uint32_t slot);
   void BeginTween(Tween& t, GameObject& target);
+  void PlanShake(Tween& t);
   void Finish(uint32_t slot, bool run_callback);
   void CheckOwner(const TweenDef& def) const;
   void Free(uint32_t slot);
