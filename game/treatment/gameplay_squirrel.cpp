@@ -669,7 +669,7 @@ const ToolDragMember& SquirrelDrag() {
       &C::ToothBrush_VoiceOver, &C::Laser_VoiceOver, Sq(&G::MouthFreshner_VoiceOver),
       Sq(&G::TeethBreaker_VoiceOver), Sq(&G::StoneTool_VoiceOver), Sq(&G::WaxTool_VoiceOver),
       Sq(&G::StainRemover_To_Remove_Wax_VoiceOver)},
-      /*press_keeps_tweens=*/true};
+      /*press_kills_tweens=*/false};
   return member;
 }
 // clang-format on

@@ -38,6 +38,17 @@ COMMENT = ("The squirrel's treatment room: the table rolls in, the squirrel open
 
 PRAISE = ["Wao_01", "Wao_02", "Wao_03", "Wao_04", "Praise_05", "Praise_06", "Praise_07"]
 HOLDERS = "Tool_Holders"
+HOLDERS_AT = (5.7, -3.3)
+MOUTH_AT = (0, 1.35)
+MOUTH_SCALE = 0.7  # the open mouth's scale while the child works in it
+
+
+def glide_to(slot, target):
+    """A tool's hand glides from the tool in its slot (x, local y when it has arrived) to `target`, a
+    point of the open mouth: the local position of that point seen from the tool."""
+    tool = (HOLDERS_AT[0] + slot[0], HOLDERS_AT[1] + slot[1])
+    world = (MOUTH_AT[0] + MOUTH_SCALE * target[0], MOUTH_AT[1] + MOUTH_SCALE * target[1])
+    return [round(world[0] - tool[0], 3), round(world[1] - tool[1], 3), 0]
 
 
 def find(objects, name):
@@ -108,6 +119,11 @@ def layer(name, tag, image, size, order, color, active=True, hinted=True, extra=
 
 TOOTH = [0.9, 1.125]
 INCISOR = [0.95, 1.5]
+# Where the holders' slots stand once their tools have slid in: holder 01, holder 03.
+SLOTS_01 = [(-2, -0.522), (-0.71, -0.12), (0.55, -0.34)]
+SLOTS_03 = [(-2, -0.027), (-0.71, 0.14), (0.55, 0.025)]
+FRONT_TEETH = (0, 1.2)  # between the two front teeth, where the paste, the wax and the polish go
+
 # Name, x, y: six upper and six lower teeth; U3 and U4 are the big front teeth.
 TEETH = [("Tooth_U1", -2.5, 1.3), ("Tooth_U2", -1.5, 1.4), ("Tooth_U3", -0.5, 1.2), ("Tooth_U4", 0.5, 1.2),
          ("Tooth_U5", 1.5, 1.4), ("Tooth_U6", 2.5, 1.3),
@@ -129,8 +145,9 @@ def tooth(name, x, y):
             layer("White", "WhiteTeeth", "pinguin/tooth_clean.svg", size, 25, "#FFFFFF00", extra=[shine()]),
             {"name": "Cavity", "sprite": sprite("squirrel/tooth_crack.svg", size, 26)},
             layer(paste, "WaxedTeeth", "squirrel/tooth_paste_fill.svg", size, 27, "#FFFFFF00"),
-            # The wax the wax tool lays on: drawn faintly where it goes, thicker as it is laid on.
-            layer(wax, "WaxLayerCracked", "squirrel/tooth_wax_cracked.svg", size, 28, "#FFFFFF4D", active=False,
+            # The wax the wax tool lays on: drawn faintly where it goes, thicker as it is laid on. The wax
+            # tool has no teeth to mark: its hand glides to the two front teeth, where it is used.
+            layer(wax, "WaxLayerCracked", "squirrel/tooth_wax_cracked.svg", size, 28, "#FFFFFF73", active=False,
                   hinted=False, extra=[sparkle("#FFE9A8")]),
             layer("White Teeth " + side, "WhiteCorrectTeeth", "squirrel/tooth_white_front.svg", size, 29,
                   "#FFFFFF00", extra=[shine()]),
@@ -336,7 +353,7 @@ def holder_01():
              "children": [stick_tip, hand("Grinder_Hand")],
              "behaviours": [drag("Grinder_Jell_Stick_Bool", {
                  "Grinder_Jell_Stick_HintObject": teeth_paths("Gel"),
-                 "Grinder_Jell_Stick_SortOrder_Array": [stick_path]}, "Grinder_Hand", [-4.2, 4.6, 0])]},
+                 "Grinder_Jell_Stick_SortOrder_Array": [stick_path]}, "Grinder_Hand", glide_to(SLOTS_01[0], (0, 0)))]},
         ]}
     # Slot 1: the RS stain remover (the clinic's spray).
     rs_path = base + "/Tool_RS/RS_StainRemover_Drag"
@@ -361,7 +378,7 @@ def holder_01():
                 "RS_StainRemover_HintObject": teeth_paths("Yellow Teeth Disappearing"),
                 "RS_Stain_Remover_SortOrder_Array": [rs_path + "/Spray_Holder/Spray"],
                 "RS_Stain_Remover_Parent": rs_path + "/Spray_Holder/Spray",
-                "RS_StainRemover_Animator": rs_path + "/Spray_Holder"}, "RS_Hand", [-5.2, 4.6, 0])]}]}
+                "RS_StainRemover_Animator": rs_path + "/Spray_Holder"}, "RS_Hand", glide_to(SLOTS_01[1], (0, 0)))]}]}
     # Slot 2: the cleaning liquid and the cotton cleaner.
     cotton_path = base + "/Tool_Cotton/Cotton_Cleaner_Drag_Obj"
     cotton_tip = tip("Cotton_Cleaner_Bool", "Cotton_Cleaner_Drag_Obj", [0, 1.25], ("Fluff", "#FFFFFF"))
@@ -384,7 +401,7 @@ def holder_01():
              "children": [cotton_tip, hand("Cotton_Hand")],
              "behaviours": [drag("Cotton_Cleaner_Bool", {
                  "Cotton_Cleaner_HintObject": teeth_paths("White"),
-                 "Cotton_Cleaner_SortOrder_Array": [cotton_path]}, "Cotton_Hand", [-3.2, 4.6, 0])]},
+                 "Cotton_Cleaner_SortOrder_Array": [cotton_path]}, "Cotton_Hand", glide_to(SLOTS_01[2], (0, 0)))]},
         ]}
     tray = {"name": "Tray_01", "position": [-0.7, -1.35], "sprite": sprite("pinguin/tool_holder.svg", [4.7, 1.5], 48)}
     return {"name": "Tool_Holder_01", "active": False, "children": [tray, grinder, rs, cotton]}
@@ -418,7 +435,7 @@ def holder_03():
                  "ToothPaste_HintObject": ["Mouth_Open/Tooth_U4/Waxed_Teeth_03", "Mouth_Open/Tooth_U3/Waxed_Teeth_04"],
                  "ToothPaste_SortOrder_Array": [brush_path, brush_path + "/Paste_On_Brush"],
                  "ToothPaste_Parent": brush_path + "/Paste_Closed",
-                 "ToothPaste_Child": brush_path + "/Paste_On_Brush"}, "Paste_Hand", [-4.6, 4.0, 0])]},
+                 "ToothPaste_Child": brush_path + "/Paste_On_Brush"}, "Paste_Hand", glide_to(SLOTS_03[0], FRONT_TEETH))]},
             button_sprite("Paste_Tube", "squirrel/paste_tube.svg", [1.2, 2.3], 302, "ToothPaste_Button_Func",
                           [0.5, -0.3], {"children": [{"name": "Paste_Squeeze", "position": [0, 1.3],
                                                       "scale": [0, 0, 1],
@@ -442,7 +459,7 @@ def holder_03():
              "sprite": sprite("squirrel/wax_tool.svg", [0.7, 3.0], 300),
              "collider": {"shape": "box", "size": [0.8, 3.0], "trigger": True, "enabled": False},
              "children": [wax_tip, hand("Wax_Hand")],
-             "behaviours": [drag("WaxTool_Bool", {}, "Wax_Hand", [-3.9, 4.0, 0])]},
+             "behaviours": [drag("WaxTool_Bool", {}, "Wax_Hand", glide_to(SLOTS_03[1], FRONT_TEETH))]},
         ]}
     # Slot 2: the stain remover that polishes the wax away.
     sr_path = base + "/Tool_Polish/StainRemover_Drag_Obj"
@@ -462,7 +479,7 @@ def holder_03():
                 "StainRemover_HintObject": ["Mouth_Open/Tooth_U4/White Teeth Right",
                                             "Mouth_Open/Tooth_U3/White Teeth Left"],
                 "Stain_Remover_SortOrder_Array": [sr_path + "/Polisher"],
-                "StainRemover_Animator": sr_path + "/Polisher"}, "Polish_Hand", [-5.0, 4.0, 0])]}]}
+                "StainRemover_Animator": sr_path + "/Polisher"}, "Polish_Hand", glide_to(SLOTS_03[2], FRONT_TEETH))]}]}
     tray = {"name": "Tray_03", "position": [-0.7, -1.35], "sprite": sprite("pinguin/tool_holder.svg", [4.7, 1.5], 48)}
     return {"name": "Tool_Holder_03", "active": False, "children": [tray, paste, wax, polish]}
 
