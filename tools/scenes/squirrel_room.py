@@ -480,8 +480,7 @@ def holder_03():
                                             "Mouth_Open/Tooth_U3/White Teeth Left"],
                 "Stain_Remover_SortOrder_Array": [sr_path + "/Polisher"],
                 "StainRemover_Animator": sr_path + "/Polisher"}, "Polish_Hand", glide_to(SLOTS_03[2], FRONT_TEETH))]}]}
-    tray = {"name": "Tray_03", "position": [-0.7, -1.35], "sprite": sprite("pinguin/tool_holder.svg", [4.7, 1.5], 48)}
-    return {"name": "Tool_Holder_03", "active": False, "children": [tray, paste, wax, polish]}
+    return {"name": "Tool_Holder_03", "active": False, "children": [paste, wax, polish]}
 
 
 def holders():
@@ -493,8 +492,14 @@ def holders():
 
 
 def second_table():
-    return {"name": "Table_02_Root", "position": [5.2, 0], "children": [
-        {"name": "Table_02", "position": [16, -3.6], "sprite": sprite("pinguin/table.svg", [5.6, 1.1], 3)}]}
+    """The second table brings the third holder's tray, and takes it away when it sinks."""
+    at = (5.2, 0)
+    tray_world = (HOLDERS_AT[0] - 0.7, HOLDERS_AT[1] - 1.35)
+    tray = {"name": "Tray_03", "position": [round(tray_world[0] - at[0], 3), round(tray_world[1] + 4.661, 3)],
+            "sprite": sprite("pinguin/tool_holder.svg", [4.7, 1.5], 48)}
+    return {"name": "Table_02_Root", "position": list(at), "children": [
+        {"name": "Table_02", "position": [16, -3.6], "sprite": sprite("pinguin/table.svg", [5.6, 1.1], 3),
+         "children": [tray]}]}
 
 
 # ---------------------------------------------------------------- water, indications, bars, sounds
@@ -683,18 +688,17 @@ def controller(sound_names):
         "FillBar_Cotton_Cleaner": "FillBar_Cotton_Cleaner", "FillBar_Mouth_Freshner": "FillBar_Cotton_Cleaner",
         "FillBar_Tooth_Brush": "FillBar_Tooth_Brush", "FillBar_WaxTool": "FillBar_WaxTool",
         "FillBar_RS_Stain_Remover_02": "FillBar_RS_Stain_Remover_02",
-        "PS_Tool_To_Fade": ["Gel_Bottle", "GrinderStick_Animation_Wali", "GrinderStick_Drag_Obj",
-                            "Canvas/Bar_Grinder_Stick/Icon"],
-        "RS_StainRemover_To_Fade": [H1 + "/Tool_RS/RS_StainRemover_Drag/Spray_Holder/Spray",
-                                    "Canvas/Bar_RS_Stain_Remover/Icon"],
-        "CottonCleaner_To_Fade": ["Cotton_Bottle", "Cotton_Cleaner_Drag_Obj", "Canvas/Bar_Cotton_Cleaner/Icon"],
+        # The tools' fade groups hold the tools in the holders, not the bars' icons: a group faded after
+        # its bar has faded out would bring the icon back.
+        "PS_Tool_To_Fade": ["Gel_Bottle", "GrinderStick_Animation_Wali", "GrinderStick_Drag_Obj"],
+        "RS_StainRemover_To_Fade": [H1 + "/Tool_RS/RS_StainRemover_Drag/Spray_Holder/Spray"],
+        "CottonCleaner_To_Fade": ["Cotton_Bottle", "Cotton_Cleaner_Drag_Obj"],
         "MouthFreshner_To_Fade": ["No_Mouth_Freshener"],
         "TeethBreaker_To_Fade": ["No_Teeth_Breaker"],
-        "ToothBrush_To_Fade": ["ToothBrush_Drag_Obj", "Paste_Tube", "Canvas/Bar_Tooth_Brush/Icon"],
+        "ToothBrush_To_Fade": ["ToothBrush_Drag_Obj", "Paste_Tube"],
         "Laser_To_Fade": ["No_Laser"],
-        "WaxTool_To_Fade": ["WaxTool_Drag_Obj", "Wax_Warmer", "Canvas/Bar_WaxTool/Icon"],
-        "StainRemover_To_Fade": [H3 + "/Tool_Polish/StainRemover_Drag_Obj/Polisher",
-                                 "Canvas/Bar_RS_Stain_Remover_02/Icon"],
+        "WaxTool_To_Fade": ["WaxTool_Drag_Obj", "Wax_Warmer"],
+        "StainRemover_To_Fade": [H3 + "/Tool_Polish/StainRemover_Drag_Obj/Polisher"],
         "Task_Completion_Particles": ["Task_Star_%d" % i for i in range(1, 9)],
         "Scene_Completion_Particles": ["Confetti_Left", "Confetti_Right"],
         "Wao_VoiceOver_Sounds_Array": ["Wao_01", "Wao_02", "Wao_03", "Wao_04"],
