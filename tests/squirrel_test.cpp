@@ -228,7 +228,12 @@ TEST_F(SquirrelTest, AWaxLayerReachedByTheRSStainRemoverEndsTheStageAtOnceWithou
 
 TEST_F(SquirrelTest, FromTheLampPressTheToolsSlideInGreyTheStickBrightensAndItsBottleOpensOnce) {
   const double lamp = PressWhenPressable("Lamp_Rotating");
-  EXPECT_NEAR(lamp, 5.5, Game::kDt + 1e-6) << "the lamp is usable 5.5 s after the start";
+  // Both table tweens end together at 3.25 s, with the table's sound and the opening's first words.
+  ASSERT_EQ(g.Plays("Table_Come_Sound").size(), 1u);
+  EXPECT_NEAR(g.Plays("Table_Come_Sound")[0], 3.25, 1e-4);
+  EXPECT_NEAR(g.Plays("Say_Aaa_Sound")[0], 3.25, 1e-4);
+  EXPECT_NEAR(g.FirstAt("button", "name", "Lamp_Rotating"), 5.5, 1e-4)
+      << "the lamp is usable 5.5 s after the start";
   const std::string slot[] = {kHolder1 + "Tool_Grinder", kHolder1 + "Tool_RS", kHolder1 + "Tool_Cotton"};
   g.RunToGameTime(lamp + 3.2);
   EXPECT_FALSE(g.Active("Tool_Holder_01"));
