@@ -384,6 +384,24 @@ TEST_F(SquirrelTest, ThePasteTurnsWhileHeldTurnsBackAtHomeAndRestsAtOneDegreeAft
   EXPECT_EQ(g.Analytics("design").back(), "SquirrelSeventhToolStart");
 }
 
+// The white front teeth start unseen (alpha 0) and fade in under the stain remover: held, it still
+// marks them, as every tooth not yet finished.
+TEST_F(SquirrelTest, TheStainRemoverMarksTheWhiteFrontTeethThoughTheyAreNotYetSeen) {
+  controller().Table_02_Coming();
+  g.Run(5);  // the third holder's tools are in
+  controller().Enable_StainRemover();
+  ASSERT_TRUE(g.RunUntil([&] { return Usable(kPolish); }, 3));
+  ASSERT_FLOAT_EQ(Alpha("White Teeth Right"), 0);
+  const engine::Vec2 at = engine::ScreenPointOf(g.engine, g.Find(kPolish));
+  g.engine.input().PointerDown(at);
+  g.engine.Step(Game::kDt);
+  EXPECT_TRUE(g.Active("Mouth_Open/Tooth_U4/White Teeth Right/Hint"));
+  EXPECT_TRUE(g.Active("Mouth_Open/Tooth_U3/White Teeth Left/Hint"));
+  g.engine.input().PointerUp(at);
+  g.Run(0.6);
+  EXPECT_FALSE(g.Active("Mouth_Open/Tooth_U4/White Teeth Right/Hint")) << "home, the markers go";
+}
+
 TEST_F(SquirrelTest, TheWhiteTeethShow3Point6SecondsAfterTheStainRemoversWorkStarts) {
   controller().StainRemover_Working();
   const double start = g.scene().now();
