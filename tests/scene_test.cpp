@@ -31,6 +31,31 @@ TEST(ObjectIdTest, AnIdFindsNothingOnceItsObjectOrItsSceneIsGone) {
   EXPECT_EQ(w.engine.scene()->Find(old), nullptr) << "an id of an ended scene must find nothing";
 }
 
+// The main camera: the one camera shown; between several shown, the one tagged "MainCamera", else the
+// first in drawing order; none shown, none.
+TEST(MainCameraTest, IsTheCameraShownOrAmongSeveralTheTaggedOneElseTheFirstDrawn) {
+  World w;
+  EXPECT_EQ(w.engine.main_camera(), nullptr);
+  GameObject& room = w.scene->Create("Room");
+  GameObject& a = w.scene->Create("A", &room);
+  a.AddCamera();
+  GameObject& b = w.scene->Create("B");
+  b.AddCamera();
+  b.SetActive(false);
+  EXPECT_EQ(w.engine.main_camera(), &a);
+  b.SetActive(true);
+  EXPECT_EQ(w.engine.main_camera(), &a) << "the first in drawing order";
+  b.set_tag("MainCamera");
+  EXPECT_EQ(w.engine.main_camera(), &b);
+  room.SetActive(false);
+  EXPECT_EQ(w.engine.main_camera(), &b);
+  w.scene->Destroy(b);
+  w.scene->FlushDestroyed();
+  EXPECT_EQ(w.engine.main_camera(), nullptr);
+  room.SetActive(true);
+  EXPECT_EQ(w.engine.main_camera(), &a);
+}
+
 TEST(HierarchyTest, ActiveInHierarchyNeedsEveryAncestor) {
   World w;
   GameObject& mouth = w.scene->Create("Mouth_Open");

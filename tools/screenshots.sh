@@ -24,7 +24,10 @@ GamePlay Panda|gameplay_panda|11.5|scripts/pinguin_lamp.txt
 GamePlay Panda|gameplay_panda_brushing|56|autoplay
 GamePlay Panda|gameplay_panda_end|68.5|autoplay
 GamePlay Piggy|gameplay_piggy|2|
-GamePlay Squirrel|gameplay_squirrel|2|
+GamePlay Squirrel|gameplay_squirrel|10.5|autoplay
+GamePlay Squirrel|gameplay_squirrel_grinding|18|autoplay
+GamePlay Squirrel|gameplay_squirrel_second_table|64|autoplay
+GamePlay Squirrel|gameplay_squirrel_end|97.5|autoplay
 '
 
 if [ ! -x "$build/dental-clinic" ] || [ -z "${BUILD_DIR:-}" ]; then

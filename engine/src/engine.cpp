@@ -157,6 +157,15 @@ void Engine::Step(double dt) {
 
 GameObject* Engine::main_camera() const {
   if (!scene_) return nullptr;
+  // A scene mostly shows one camera at a time: then it is the one, with no walk of the scene (every
+  // screen-to-world conversion asks). Only between several does the drawing order decide.
+  GameObject* shown = nullptr;
+  int showing = 0;
+  for (ObjectId id : scene_->cameras()) {
+    GameObject* o = scene_->Find(id);
+    if (o && o->camera() && o->active_in_hierarchy()) shown = o, ++showing;
+  }
+  if (showing <= 1) return shown;
   GameObject* first = nullptr;
   GameObject* tagged = nullptr;
   scene_->VisitInOrder([&](GameObject& o) {

@@ -134,7 +134,9 @@ Canvas& GameObject::AddCanvas(Canvas def) {
   return Install(canvas_, std::move(def), *this, "a canvas");
 }
 Camera& GameObject::AddCamera(Camera def) {
-  return Install(camera_, std::move(def), *this, "a camera");
+  Camera& c = Install(camera_, std::move(def), *this, "a camera");
+  scene_->NoteCamera(*this);
+  return c;
 }
 SpriteMask& GameObject::AddMask(SpriteMask def) {
   return Install(mask_, std::move(def), *this, "a sprite mask");

@@ -174,7 +174,7 @@ void ToolDrag::OnPointerDown() {
   is_Draging = false;
   TreatmentController* c = controller();
   auto& tweens = scene().tweens();
-  tweens.KillAll(object().id());
+  if (member_.press_kills_tweens) tweens.KillAll(object().id());
   c->Tap_Sound->Play();
   if (Use_Moving_Indication) {
     CancelInvoke("Show_Indication");

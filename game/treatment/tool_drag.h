@@ -79,6 +79,8 @@ struct DragKind {
 struct ToolDragMember {
   std::vector<DragKind> kinds;
   std::vector<engine::SoundSource * TreatmentController::*> voice_overs;
+  /// Whether a press stops the tool's running tweens where they stand (a slide home, a drop scale).
+  bool press_kills_tweens = true;
 };
 
 class ToolDrag : public engine::Behaviour {

@@ -85,9 +85,11 @@ class Scene {
   const std::vector<ObjectId>& colliders() const { return colliders_; }
   const std::vector<ObjectId>& animated() const { return animated_; }
   const std::vector<ObjectId>& emitters() const { return emitters_; }
+  const std::vector<ObjectId>& cameras() const { return cameras_; }
   void NoteCollider(GameObject& o) { colliders_.push_back(o.id()); }
   void NoteAnimator(GameObject& o) { animated_.push_back(o.id()); }
   void NoteEmitter(GameObject& o) { emitters_.push_back(o.id()); }
+  void NoteCamera(GameObject& o) { cameras_.push_back(o.id()); }
   void AttachBehaviour(Behaviour& b);
 
  private:
@@ -105,7 +107,7 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
-  std::vector<ObjectId> colliders_, animated_, emitters_;
+  std::vector<ObjectId> colliders_, animated_, emitters_, cameras_;
   std::vector<ObjectId> doomed_objects_;
   std::vector<Behaviour*> doomed_behaviours_;
   double now_ = 0;
