@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/components.h"
@@ -17,12 +18,14 @@
 namespace autoplay {
 
 namespace {
-constexpr double kAfterTap = 0.35;     // a child's pause between two taps
-constexpr double kAfterScene = 0.5;    // a look at a new scene before the first tap
-constexpr float kCueReach = 450;       // reference px: how far a hand or hint may be from what it points at
-constexpr int kRubFrames = 3;          // frames on the tooth, then as many off it
-constexpr float kRubAway = 0.8f;       // world units off the tooth, away from the middle of the mouth
-constexpr double kNoHintGiveUp = 1.0;  // s held with no tooth to work on: let go
+constexpr double kAfterTap = 0.35;       // a child's pause between two taps
+constexpr double kAfterScene = 0.5;      // a look at a new scene before the first tap
+constexpr float kCueReach = 450;         // reference px: how far a hand or hint may be from what it points at
+constexpr int kRubFrames = 3;            // frames on the tooth, then as many off it
+constexpr float kRubAway = 0.8f;         // world units off the tooth, away from the middle of the mouth
+constexpr double kNoHintGiveUp = 1.0;    // s held with no tooth to work on: let go
+constexpr float kLeaveMargin = 0.1f;     // world units beyond the touching distance, to be off a target
+constexpr double kNoTargetGiveUp = 4.0;  // s held at a hand's target with nothing happening: let go
 
 float Distance(engine::Vec2 a, engine::Vec2 b) {
   return std::hypot(a.x - b.x, a.y - b.y);
@@ -74,6 +77,23 @@ engine::GameObject* TipOf(engine::GameObject& tool) {
   for (engine::GameObject* c : tool.children())
     if (c->Get<treatment::ToolTip>()) return c;
   return nullptr;
+}
+
+/// Half the height of what a collider covers in the world (a circle: its radius), or 0 without one.
+float HalfHeight(const engine::GameObject& o) {
+  const engine::Collider2D* c = o.collider();
+  if (!c) return 0;
+  const engine::Vec3 s = o.lossy_scale();
+  const float sy = std::fabs(s.y), sx = std::fabs(s.x);
+  return c->shape == engine::ColliderShape::kCircle ? c->radius * std::max(sx, sy) : c->size.y / 2 * sy;
+}
+
+/// Where the tool's pointing hand glides to, in the world, seen while the tool waits in its slot; or
+/// nothing for a tool without a moving hand.
+std::optional<engine::Vec3> HandTarget(const engine::GameObject& tool) {
+  auto* drag = tool.Get<treatment::ToolDrag>();
+  if (!drag || !drag->Use_Moving_Indication || !drag->Indication_Object) return std::nullopt;
+  return tool.TransformPoint(drag->Indication_Ending_Position);
 }
 }  // namespace
 
@@ -128,6 +148,7 @@ void Autoplay::Look() {
     finger_ = ScreenPointOf(engine_, *o);
     engine_.input().PointerDown(finger_);
     tool_ = o->id();
+    hand_target_ = o->Get<treatment::ToolDrag>()->teeth().empty() ? HandTarget(*o) : std::nullopt;
     mode_ = Mode::kHolding;
     held_since_ = engine_.unscaled_time();
     rub_frame_ = 0;
@@ -168,7 +189,9 @@ void Autoplay::Look() {
 }
 
 // Holding a tool: its tip goes to the nearest tooth still showing a hint and rubs it, three frames on
-// and three off, until no tooth shows one (or the tool is locked, its task done).
+// and three off (far enough off to leave the tooth, so that every rub is a new touch), until no tooth
+// shows one (or the tool is locked, its task done). A tool that has no teeth to show markers on works on
+// one target: the tip goes where the tool's hand glided to and rubs there the same way.
 void Autoplay::Hold() {
   engine::Scene& scene = *engine_.scene();
   engine::GameObject* tool = scene.Find(tool_);
@@ -176,29 +199,37 @@ void Autoplay::Hold() {
   engine::GameObject* tip = tool ? TipOf(*tool) : nullptr;
   std::vector<engine::GameObject*> teeth = HintedTeeth(scene);
   const double held = engine_.unscaled_time() - held_since_;
-  if (!drag || drag->destroyed() || !tip || (teeth.empty() && held > kNoHintGiveUp)) {
+  const bool give_up = hand_target_ ? held > kNoTargetGiveUp : teeth.empty() && held > kNoHintGiveUp;
+  if (!drag || drag->destroyed() || !tip || give_up) {
     engine_.input().PointerUp(finger_);
     mode_ = Mode::kLooking;
     next_action_ = engine_.unscaled_time() + kAfterTap;
     return;
   }
-  if (teeth.empty()) return;
   const engine::Vec3 tip_at = tip->position();
-  engine::GameObject* nearest = nullptr;
-  float nearest_d = std::numeric_limits<float>::max();
-  for (engine::GameObject* t : teeth) {
-    engine::Vec3 p = t->position();
-    float d = std::hypot(p.x - tip_at.x, p.y - tip_at.y);
-    if (d < nearest_d) nearest_d = d, nearest = t;
-  }
-  engine::Vec3 target = nearest->position();
-  const bool off = (rub_frame_++ / kRubFrames) % 2 == 1;
-  if (off) {
+  engine::Vec3 target;
+  float away = kRubAway;
+  float middle = 0;
+  if (hand_target_) {
+    target = *hand_target_;
+    middle = target.y - 1;  // off upwards
+  } else {
+    if (teeth.empty()) return;
+    engine::GameObject* nearest = nullptr;
+    float nearest_d = std::numeric_limits<float>::max();
+    for (engine::GameObject* t : teeth) {
+      engine::Vec3 p = t->position();
+      float d = std::hypot(p.x - tip_at.x, p.y - tip_at.y);
+      if (d < nearest_d) nearest_d = d, nearest = t;
+    }
+    target = nearest->position();
+    away = std::max(away, HalfHeight(*nearest) + HalfHeight(*tip) + kLeaveMargin);
     // Away from the middle of the mouth: up for the upper row, down for the lower.
     const engine::GameObject* row = nearest->parent() ? nearest->parent()->parent() : nullptr;
-    const float middle = row ? row->position().y : 0;
-    target.y += target.y >= middle ? kRubAway : -kRubAway;
+    middle = row ? row->position().y : 0;
   }
+  const bool off = (rub_frame_++ / kRubFrames) % 2 == 1;
+  if (off) target.y += target.y >= middle ? away : -away;
   const engine::Vec2 tip_screen = engine_.WorldToScreen(tip_at);
   const engine::Vec2 target_screen = engine_.WorldToScreen(target);
   finger_ = {finger_.x + target_screen.x - tip_screen.x, finger_.y + target_screen.y - tip_screen.y};

@@ -3,13 +3,18 @@
 // a child could see. Each frame it looks, in this order, for
 //   1. a tool ready to be picked up (shown, its drag on, waiting in its slot): it presses it, and while
 //      holding it rubs the tool's tip over the nearest tooth that still shows a hint marker, in and out
-//      again, until no tooth shows one; then it lets go;
+//      again (each time off far enough to leave it, so every rub is a new touch), until no tooth shows
+//      one; then it lets go. A tool with no teeth to mark (its drag names none: it works on one plainly
+//      drawn target, a stone, a crack) is taken where its pointing hand glides to while it waits
+//      (`Indication_Ending_Position`, the scene's own declaration of where the tool is used), and
+//      rubbed in and out there until its task ends and the tool is locked (or 4 s pass);
 //   2. when asked to skip the intros, a pressable "Skip_Button";
 //   3. the pressable button nearest to a pointing hand or hint on the screen (within 450 px of the
 //      1920x1080 reference, scaled to the screen);
 //   4. a pressable button that pulses (a configured tween looping for ever);
 // and otherwise waits. It never calls into a controller and never presses the back key.
 
+#include <optional>
 #include <string>
 
 #include "engine/math.h"
@@ -48,7 +53,8 @@ class Autoplay {
   Mode mode_ = Mode::kLooking;
   engine::Vec2 finger_;
   engine::ObjectId tool_;
-  double next_action_ = 0;  ///< unscaled time before which it only waits
+  std::optional<engine::Vec3> hand_target_;  ///< where the held tool's hand glided to, for a single target
+  double next_action_ = 0;                   ///< unscaled time before which it only waits
   double held_since_ = 0;
   int rub_frame_ = 0;
   uint32_t scene_serial_ = 0;
