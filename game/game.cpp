@@ -13,6 +13,7 @@
 #include "shell/shared_behaviours.h"
 #include "shell/splash.h"
 #include "treatment/gameplay_panda.h"
+#include "treatment/gameplay_piggy.h"
 #include "treatment/gameplay_pinguin.h"
 #include "treatment/placeholder_treatment.h"
 #include "treatment/tool_drag.h"
@@ -40,6 +41,9 @@ constexpr SceneFile kScenes[] = {
     {"GamePlay Squirrel", "scenes/gameplay_squirrel.json"},
 };
 constexpr const char* kTags[] = {"StainInsideTeeth", "LiningTeeth", "YellowTeeth", "WhiteTeeth"};
+// The pig's single targets: the bad breath, the rotten tooth, the stones and the two wax layers.
+constexpr const char* kPiggyTags[] = {"CrowDirtySmell", "TeethBreaker", "StoneTeeth", "WaxLayerCracked",
+                                      "WaxLayerCorrect"};
 
 template <class... T>
 void AddBehaviours(engine::Registry& registry) {
@@ -50,6 +54,7 @@ void AddBehaviours(engine::Registry& registry) {
 void RegisterGame(engine::Engine& engine, const std::string& root) {
   auto& registry = engine.registry();
   for (const char* tag : kTags) registry.AddTag(tag);
+  for (const char* tag : kPiggyTags) registry.AddTag(tag);
   demo::Register(registry);
   shell::RegisterSharedBehaviours(registry);
   AddBehaviours<shell::Splash, shell::ABTest_Script, shell::MainMenuButtons, shell::Screen_Cover,
@@ -58,6 +63,8 @@ void RegisterGame(engine::Engine& engine, const std::string& root) {
                 treatment::Placeholder_Treatment, treatment::DragScript, treatment::Drag_Assembling,
                 treatment::Drag_Assembling_Panda, treatment::PS_Tip_Tool_Collider,
                 treatment::PS_Tip_Tool_Collider_Panda>(registry);
+  AddBehaviours<treatment::GamePlay_Piggy, treatment::Drag_Assembling_Piggy,
+                treatment::PS_Tip_Tool_Collider_Piggy>(registry);
   registry.AddBehaviour<menu::Clip_Mask>(menu::Clip_Mask::kTypeName);
   for (const SceneFile& s : kScenes) engine.AddSceneFile(s.name, root + "/" + s.file);
   // A room whose teeth do not add up to its tools' counts is a broken scene file.

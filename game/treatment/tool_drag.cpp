@@ -88,8 +88,8 @@ void ToolDrag::DeclareFields(engine::Fields& f) {
   for (size_t i = 0; i < member_.kinds.size(); ++i) {
     const DragKind& k = member_.kinds[i];
     f.Bind(k.flag, &lists_[i].flag);
-    f.Optional(k.sprites, &lists_[i].sprites);
-    f.Optional(k.teeth, &lists_[i].teeth);
+    if (k.sprites) f.Optional(k.sprites, &lists_[i].sprites);
+    if (k.teeth) f.Optional(k.teeth, &lists_[i].teeth);
   }
   f.Bind("Use_Moving_Indication", &Use_Moving_Indication);
   f.Bind("Indication_Ending_Position", &Indication_Ending_Position);
@@ -174,7 +174,7 @@ void ToolDrag::OnPointerDown() {
   is_Draging = false;
   TreatmentController* c = controller();
   auto& tweens = scene().tweens();
-  tweens.KillAll(object().id());
+  if (member_.press_kills_tweens) tweens.KillAll(object().id());
   c->Tap_Sound->Play();
   if (Use_Moving_Indication) {
     CancelInvoke("Show_Indication");
