@@ -237,6 +237,8 @@ void GamePlay_Piggy::SuckerDone02() {
     shell::DesignEvent(engine(), "PiggyEighthToolComplete");
     Enable_WaxTool();
   }));
+  // The water it sucked up goes away with it.
+  tweens.Start(Sucker_Inside_Water_02->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
 }
 
 // ---- tool 9: the wax tool fills the crack ----

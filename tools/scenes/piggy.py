@@ -301,9 +301,9 @@ def holder_01():
         obj("Tray_01", position=[0, -1.35], sprite=sprite("pinguin/tool_holder.svg", [4.7, 1.5], 48)),
         obj("Tool_Picture_Brush", position=[-1.5, -0.056],
             sprite=sprite("pinguin/toothbrush.svg", [0.9, 3.3], 300, "#B3B3B3FF")),
-        obj("Tool_Picture_Freshener", position=[0, -0.1],
+        obj("Tool_Picture_Freshener", position=[0.8, -0.1],
             sprite=sprite("piggy/mouth_freshener.svg", [1.1, 2.6], 300, "#B3B3B3FF")),
-        obj("Tool_Picture_Breaker", position=[1.4, 0.1],
+        obj("Tool_Picture_Breaker", position=[1.85, 0.1],
             sprite=sprite("piggy/teeth_breaker.svg", [0.9, 3.0], 300, "#B3B3B3FF"))])
 
 
@@ -323,7 +323,7 @@ def holder_02(penguin_holder_02):
             c["behaviours"] = [tip("ToothBrush_Drag_Obj", "ToothBrush_Bool")]
 
     p = f"{base}/Tool_Freshener/MouthFreshner_Drag_Obj"
-    freshener = obj("Tool_Freshener", position=[0, -0.1], children=[obj(
+    freshener = obj("Tool_Freshener", position=[0.8, -0.1], children=[obj(
         "MouthFreshner_Drag_Obj", collider=box([1.1, 2.6], enabled=False),
         behaviours=[drag("MouthFreshner_Bool", [-5.0, 3.9, 0], p + "/MouthFreshner_Tool_Hand", {
             "MouthFreshner_HintObject": ["Dirty_Smell"],
@@ -342,7 +342,7 @@ def holder_02(penguin_holder_02):
             hand("MouthFreshner_Tool_Hand", p)])])
 
     p = f"{base}/Tool_Breaker/TeethBreaker_Drag_Obj"
-    breaker = obj("Tool_Breaker", position=[1.4, 0.1], children=[obj(
+    breaker = obj("Tool_Breaker", position=[1.85, 0.1], children=[obj(
         "TeethBreaker_Drag_Obj", collider=box([0.9, 3.0], enabled=False),
         behaviours=[drag("TeethBreaker_Bool", [-5.4, 2.6, 0], p + "/TeethBreaker_Tool_Hand", {
             "TeethBreaker_HintObject": ["Rotten_Spot"],
@@ -367,7 +367,7 @@ def holder_02(penguin_holder_02):
 def indication_at_tool():
     """Points at the mouth freshener when it opens; it goes with holder 02 when the close-up opens."""
     path = "Tool_Holders/Tool_Holder_02/Indication_MouthFreshner_Bottle"
-    return obj("Indication_MouthFreshner_Bottle", active=False, position=[0.55, -0.9],
+    return obj("Indication_MouthFreshner_Bottle", active=False, position=[1.35, -1.0],
                behaviours=[{"type": "IndicationScript",
                             "fields": {"Hand_01": path + "/Hand_01", "Hand_02": path + "/Hand_02",
                                        "duration": 0.35}}],
@@ -389,8 +389,8 @@ def stone_pieces(side, centre):
         out.append(obj(f"Stone_Piece_{side}_{i + 1}", active=False,
                        position=[round(centre[0] + dx * 0.9, 3), round(centre[1] + dy, 3)],
                        rotation=i * 37 % 90,
-                       sprite=sprite(f"piggy/stone_piece_0{i % 3 + 1}.svg", [0.26, 0.26], 407),
-                       collider=circle(0.12, trigger=False), rigidbody={"type": "dynamic"}))
+                       sprite=sprite(f"piggy/stone_piece_0{i % 3 + 1}.svg", [0.34, 0.34], 407),
+                       collider=circle(0.15, trigger=False), rigidbody={"type": "dynamic"}))
     return out
 
 
