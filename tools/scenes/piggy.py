@@ -380,7 +380,7 @@ def indication_at_tool():
 POPUP_AT = [0, 1.65]
 HOLE = [0, 0.75]            # the hole in the big tooth, in the close-up's space
 STONES = [[-0.65, 0.8], [0.65, 0.8]]
-PIECES = [[-0.3, 0.15], [0.0, 0.25], [0.3, 0.1], [-0.15, -0.1], [0.2, -0.15]]
+PIECES = [[-0.3, 0.45], [0.0, 0.7], [0.3, 0.5], [-0.15, 0.25], [0.2, 0.3]]
 
 
 def stone_pieces(side, centre):
@@ -389,7 +389,7 @@ def stone_pieces(side, centre):
         out.append(obj(f"Stone_Piece_{side}_{i + 1}", active=False,
                        position=[round(centre[0] + dx * 0.9, 3), round(centre[1] + dy, 3)],
                        rotation=i * 37 % 90,
-                       sprite=sprite(f"piggy/stone_piece_0{i % 3 + 1}.svg", [0.34, 0.34], 407),
+                       sprite=sprite(f"piggy/stone_piece_0{i % 3 + 1}.svg", [0.34, 0.34], 412),
                        collider=circle(0.15, trigger=False), rigidbody={"type": "dynamic"}))
     return out
 
