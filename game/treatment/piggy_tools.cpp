@@ -147,6 +147,8 @@ void StainRemoverOnWaxDone(ToolTip& tip, engine::GameObject& touched, Contact) {
   c.VibrateTaskEnd();
   c.StoneTool_Sound->Stop();
   tip.Lock();
+  // The wax is done: its marker goes with the tool (the drag that would hide it at its return is gone).
+  if (auto* hint = touched.Get<shell::Hint_Script>()) hint->DoStop_Tweening();
   c.StainRemover_Drag_Obj->SetActive(false);
   if (touched.collider()) touched.collider()->enabled = false;
   c.StainRemover_Working();

@@ -285,7 +285,8 @@ def mouth(penguin_mouth):
                               collider=box([2.4, 1.3]), behaviours=[hint_script()],
                               tweens=[{"property": "scale", "to": [1.06, 0.94, 1], "duration": 0.9, "loops": -1,
                                        "loop_type": "yoyo", "ease": "Ease_Linear", "autoplay": True}],
-                              children=[hint(1.6, 27)])])
+                              children=[hint(1.6, 27)]),
+                          indication_at_tool()])
     m["children"] = teeth() + [rotten_spot()] + keep + [smell]
     return m
 
@@ -360,14 +361,19 @@ def holder_02(penguin_holder_02):
             hand("TeethBreaker_Tool_Hand", p)])])
 
     tray = obj("Tray_02", position=[0, -1.35], sprite=sprite("pinguin/tool_holder.svg", [4.7, 1.5], 48))
-    freshener_hand = indication_at_tool()
-    return obj("Tool_Holder_02", active=False, children=[tray, brush_slot, freshener, breaker, freshener_hand])
+    return obj("Tool_Holder_02", active=False, children=[tray, brush_slot, freshener, breaker])
 
 
 def indication_at_tool():
-    """Points at the mouth freshener when it opens; it goes with holder 02 when the close-up opens."""
-    path = "Tool_Holders/Tool_Holder_02/Indication_MouthFreshner_Bottle"
-    return obj("Indication_MouthFreshner_Bottle", active=False, position=[1.35, -1.0],
+    """Points at the mouth freshener when it opens. It is a part of the bad breath, so it goes with it at
+    the fourth spray: placed in the open mouth's space (scale 0.7) at the freshener in its slot."""
+    path = "Mouth_Open/Throat_Particles/Indication_MouthFreshner_Bottle"
+    mouth_at, mouth_scale, smell_at = [0, 1.35], 0.7, [0, -0.1]
+    hand_at = [HOLDERS[0] + 0.8 + 0.55, HOLDERS[1] - 0.1 - 0.9]
+    local = [round((hand_at[0] - mouth_at[0]) / mouth_scale - smell_at[0], 3),
+             round((hand_at[1] - mouth_at[1]) / mouth_scale - smell_at[1], 3)]
+    return obj("Indication_MouthFreshner_Bottle", active=False, position=local,
+               scale=[round(1 / mouth_scale, 4), round(1 / mouth_scale, 4)],
                behaviours=[{"type": "IndicationScript",
                             "fields": {"Hand_01": path + "/Hand_01", "Hand_02": path + "/Hand_02",
                                        "duration": 0.35}}],
@@ -378,6 +384,10 @@ def indication_at_tool():
 # ---------------------------------------------------------------- the root canal close-up
 
 POPUP_AT = [0, 1.65]
+CLOSE_UP_AT = [0, -0.5]     # the big tooth and what happens in its hole, larger than life
+CLOSE_UP_SCALE = 1.3
+TOOTH_AT = [0, 0.45]
+TOOTH_SIZE = [5.4, 4.4]
 HOLE = [0, 0.75]            # the hole in the big tooth, in the close-up's space
 STONES = [[-0.65, 0.8], [0.65, 0.8]]
 PIECES = [[-0.3, 0.45], [0.0, 0.7], [0.3, 0.5], [-0.15, 0.25], [0.2, 0.3]]
@@ -443,19 +453,22 @@ def popup():
                                   obj("Polish_Mist", position=[-0.5, -0.9],
                                       emitter={**emitter("#E9FBFF", rate=30, lifetime=0.5, speed=1.2),
                                                "play_on_awake": True})])
-    children = [
-        obj("PopUp_Frame", sprite=sprite("piggy/popup_frame.svg", [12.4, 7.2], 400)),
-        obj("Big_Tooth", position=[0, -0.35], sprite=sprite("piggy/big_tooth.svg", [5.4, 6.0], 402)),
-        obj("Rotten_Look", position=[0, -0.35], sprite=sprite("piggy/big_tooth_rotten.svg", [5.4, 6.0], 403)),
+    close_up = [
+        obj("Big_Tooth", position=TOOTH_AT, sprite=sprite("piggy/big_tooth.svg", TOOTH_SIZE, 402)),
+        obj("Rotten_Look", position=TOOTH_AT, sprite=sprite("piggy/big_tooth_rotten.svg", TOOTH_SIZE, 403)),
         obj("Crack", position=hole, sprite=sprite("piggy/hole_crack.svg", [2.7, 1.2], 404)),
         stones, working_parent, water, wax_cracked, wax_correct, wax_working, stain_working,
-        obj("Healthy_Look", position=[0, -0.35], sprite=sprite("piggy/big_tooth_healthy.svg", [5.4, 6.0], 420,
-                                                                "#FFFFFF00")),
+        obj("Healthy_Look", position=TOOTH_AT, sprite=sprite("piggy/big_tooth_healthy.svg", TOOTH_SIZE, 420,
+                                                              "#FFFFFF00")),
         obj("StoneTool_Particles_Left", active=False, position=STONES[0],
             emitter=emitter("#BFA58A", rate=40, lifetime=0.5, speed=1.6, size=0.12)),
         obj("StoneTool_Particles_Right", active=False, position=STONES[1],
             emitter=emitter("#BFA58A", rate=40, lifetime=0.5, speed=1.6, size=0.12)),
     ] + walls + stone_pieces("Left", STONES[0]) + stone_pieces("Right", STONES[1])
+    children = [obj("PopUp_Frame", sprite=sprite("piggy/popup_frame.svg", [12.4, 7.2], 400)),
+                obj("Close_Up", comment="the crown of the big tooth, in its gum", position=CLOSE_UP_AT,
+                    scale=[CLOSE_UP_SCALE, CLOSE_UP_SCALE, 1], children=close_up),
+                obj("Gum_Front", position=[0, -2.3], sprite=sprite("piggy/gum_front.svg", [11.3, 1.45], 421))]
     return obj("Root_Canal_PopUp", comment="the close-up of the rotten tooth, over the room", active=False,
                position=POPUP_AT, scale=[0, 0, 0], children=children)
 
@@ -484,7 +497,7 @@ def table_02():
     stone = obj("Tool_Second_01", position=[-1.5, 1.75], children=[obj(
         "StoneTool_Drag_Obj", sprite=sprite("piggy/stone_tool.svg", [0.9, 2.6], 480),
         collider=box([0.9, 2.6], enabled=False),
-        behaviours=[drag("StoneTool_Bool", [1.5, 5.3, 0], p + "/StoneTool_Tool_Hand", {})],
+        behaviours=[drag("StoneTool_Bool", [1.5, 5.1, 0], p + "/StoneTool_Tool_Hand", {})],
         children=[obj("Tip", position=[0, 1.15], collider=circle(0.3), rigidbody={"type": "kinematic"},
                       behaviours=[tip("StoneTool_Drag_Obj", "StoneTool_Bool")]),
                   hand("StoneTool_Tool_Hand", p)])])
@@ -502,7 +515,7 @@ def table_02():
                                        key(2.2, [0, 0, 0]), key(3.2, [0, 0, 0])]),
                     track("active", [{"t": 0, "v": False}, {"t": 1.1, "v": True}], path="Paste_On_Stick")],
                       loop=False)]},
-            behaviours=[drag("WaxTool_Bool", [0, 5.25, 0], p + "/WaxTool_Tool_Hand", {})],
+            behaviours=[drag("WaxTool_Bool", [0, 5.05, 0], p + "/WaxTool_Tool_Hand", {})],
             children=[obj("Paste_On_Stick", active=False, position=[0, 1.15],
                           sprite=sprite("piggy/wax_blob.svg", [0.45, 0.4], 481)),
                       obj("Tip", position=[0, 1.15], collider=circle(0.3), rigidbody={"type": "kinematic"},
