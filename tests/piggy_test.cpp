@@ -545,7 +545,8 @@ TEST_F(PiggyToolEnds, TheStoneWaxAndStainToolsArePutBackByTheirWorkAndTheStainRe
     ASSERT_EQ(g.Find(tool).Get<ToolDrag>(), nullptr) << tool << ": its one touch ended its task";
     EXPECT_FALSE(AtHome(tool)) << tool;
     if (std::string(tool) == "StainRemover_Drag_Obj") {
-      EXPECT_FALSE(g.Active("Root_Canal_PopUp/Close_Up/Wax_Layer_Correct/Hint")) << "the polished wax shows no marker";
+      EXPECT_FALSE(g.Active("Root_Canal_PopUp/Close_Up/Wax_Layer_Correct/Hint"))
+          << "the polished wax shows no marker";
     }
     g.engine.input().PointerUp(finger);
     if (std::string(tool) == "WaxTool_Drag_Obj") {
