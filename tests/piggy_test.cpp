@@ -538,7 +538,8 @@ TEST_F(PiggyToolEnds, TheStoneWaxAndStainToolsArePutBackByTheirWorkAndTheStainRe
   const std::pair<const char*, const char*> tools[] = {{"StoneTool_Drag_Obj", "Stones"},
                                                        {"WaxTool_Drag_Obj", "Wax_Layer_Cracked"},
                                                        {"StainRemover_Drag_Obj", "Wax_Layer_Correct"}};
-  for (auto [tool, target] : tools) {
+  for (auto [tool_name, target] : tools) {
+    const char* tool = tool_name;  // a plain name the waits below can capture
     ASSERT_TRUE(PlayUntil([&] { return Usable(tool); })) << tool;
     engine::Vec2 finger = PickUp(tool);
     MoveTipOnto(tool, target, finger);
