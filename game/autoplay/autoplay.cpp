@@ -68,6 +68,8 @@ bool IsCue(const engine::GameObject& o) {
   const bool hand = o.Get<shell::IndicationScript>() != nullptr;
   const std::string& n = o.name();
   if (!hand && n.rfind("Indication", 0) != 0 && n.rfind("Hint", 0) != 0) return false;
+  // A hint is something drawn: a group that only holds the hands ("Indications") points at nothing.
+  if (!hand && !o.sprite() && !o.image()) return false;
   if (!o.active_in_hierarchy()) return false;
   if (hand) return true;
   // A tooth's own marker shows where to clean, not what to press.
