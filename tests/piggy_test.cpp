@@ -499,6 +499,10 @@ TEST_F(PiggyToolEnds, TheToothBrushWhoseLastToothIsDoneWhileHeldIsTakenHomeIn1Po
   g.Run(0.3);
   EXPECT_NEAR(g.Find("FillBar_Tooth_Brush").image()->fill_amount, 1.008f, 1e-6) << "full, shown as full";
   EXPECT_EQ(g.Find("ToothBrush_Drag_Obj").Get<ToolDrag>(), nullptr) << "locked for good";
+  const std::string brush = "Tool_Holders/Tool_Holder_02/Tool_Brush/ToothBrush_Drag_Obj/";
+  EXPECT_TRUE(g.Active(brush + "Brush_Resting")) << "home, it rests as it looks in its slot, grey";
+  EXPECT_FALSE(g.Active(brush + "Brush_Working"));
+  EXPECT_FLOAT_EQ(g.Find(brush + "Brush_Resting").sprite()->color.r, 0.7f);
   EXPECT_NEAR(g.FirstAt("analytics", "name", "PiggyFirstToolCompleted"), done + 1.2, kFrame);
 }
 
