@@ -287,6 +287,7 @@ def mouth(penguin_mouth):
                                        "loop_type": "yoyo", "ease": "Ease_Linear", "autoplay": True}],
                               children=[hint(1.6, 27)]),
                           indication_at_tool()])
+    m["sprite"]["image"] = "piggy/piggy_mouth_open.svg"
     m["children"] = teeth() + [rotten_spot()] + keep + [smell]
     return m
 
