@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -370,6 +371,21 @@ TEST_F(PiggyPlay, TheDeviceBuzzesAtEachSingleTouchAndEveryQuarterSecondWhileTheS
   for (double t = 7.55; t < 10.05 + 1e-6; t += 0.25) expected.push_back(touch + t);
   ASSERT_EQ(short_buzz.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(short_buzz[i], expected[i], 1e-4) << "pulse " << i;
+}
+
+// The autoplay player's road of four treatments from the splash treats the real pig, second in the
+// rotation, and goes on.
+TEST(PiggyRoad, FourTreatmentsFromTheSplashTreatTheRealPig) {
+  Game g;
+  autoplay::Autoplay player(g.engine, {4, false});
+  g.Load("Splash");
+  for (int guard = 0; guard < 60 * 900 && player.Tick(); ++guard) g.engine.Step(Game::kDt);
+  EXPECT_EQ(player.treatments_done(), 4) << player.last_action();
+  const std::vector<std::string> loads = g.SceneLoads();
+  EXPECT_NE(std::find(loads.begin(), loads.end(), "GamePlay Piggy"), loads.end());
+  const std::vector<std::string> design = g.Analytics("design", "GamePlay Piggy");
+  ASSERT_FALSE(design.empty());
+  EXPECT_EQ(design.back(), "PiggyRootCanalComplete");
 }
 
 // ---------------------------------------------------------------- the back key at awkward moments
