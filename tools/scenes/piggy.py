@@ -424,9 +424,9 @@ def popup():
                  "target, where its hand glides to", tag="StoneTeeth", position=[0, STONES[0][1]],
                  collider=box([2.3, 1.0]), children=[
                      obj("Stone_Image_Left", position=[STONES[0][0], 0],
-                         sprite=sprite("piggy/stone_left.svg", [1.15, 0.95], 406)),
+                         sprite=sprite("piggy/stone_left.svg", [1.15, 0.95], 411)),
                      obj("Stone_Image_Right", position=[STONES[1][0], 0],
-                         sprite=sprite("piggy/stone_right.svg", [1.15, 0.95], 406))])
+                         sprite=sprite("piggy/stone_right.svg", [1.15, 0.95], 411))])
     walls = [obj("Hole_Floor", position=[hole[0], hole[1] - 0.55], collider=box([2.8, 0.2], trigger=False)),
              obj("Hole_Wall_Left", position=[hole[0] - 1.45, hole[1]], collider=box([0.2, 1.6], trigger=False)),
              obj("Hole_Wall_Right", position=[hole[0] + 1.45, hole[1]], collider=box([0.2, 1.6], trigger=False))]
