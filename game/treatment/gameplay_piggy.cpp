@@ -221,15 +221,10 @@ Sequence GamePlay_Piggy::CloseMouthSteps() {
 
 // ---- shared pieces ----
 
-void GamePlay_Piggy::FadeAll(const std::vector<engine::GameObject*>& group, float alpha, float duration,
-                             std::function<void()> then) {
+void GamePlay_Piggy::FadeObjects(const std::vector<engine::GameObject*>& group, float alpha, float duration) {
   auto& tweens = scene().tweens();
   for (engine::GameObject* o : group) {
-    if (o->sprite()) {
-      auto fade = engine::SpriteFade(alpha, duration);
-      if (then) fade.Then(*this, then), then = {};
-      tweens.Start(*o, std::move(fade));
-    }
+    if (o->sprite()) tweens.Start(*o, engine::SpriteFade(alpha, duration));
     if (o->image()) tweens.Start(*o, engine::ImageFade(alpha, duration));
   }
 }

@@ -52,6 +52,8 @@ class GamePlay_Piggy : public Treatment<GamePlay_Piggy> {
   void StainRemover_Working();
   /// Buzzes the device for a single-contact task's end.
   void VibrateTaskEnd();
+  /// Every sprite and image of `group` to `alpha` over `duration`.
+  void FadeObjects(const std::vector<engine::GameObject*>& group, float alpha, float duration);
 
   // ---- the patient ----
   engine::GameObject* Piggy_After_Teatment = nullptr;  ///< seated and happy, at the end
@@ -125,8 +127,6 @@ class GamePlay_Piggy : public Treatment<GamePlay_Piggy> {
   engine::Sequence StainRemoverWorkSteps();
   void ShowerDone02();
   void SuckerDone02();
-  void FadeAll(const std::vector<engine::GameObject*>& group, float alpha, float duration,
-               std::function<void()> then = {});
   void TintGroup(const std::vector<engine::Sprite*>& group, bool in_use);
 };
 

@@ -221,17 +221,6 @@ void TeethBreakerDone(ToolTip& tip, engine::GameObject& touched, Contact) {
   c.Open_PopUp_Root_Canal();
 }
 
-void FadeGroup(ToolTip& tip, const std::vector<engine::GameObject*>& group, float alpha, float duration) {
-  for (engine::GameObject* o : group) {
-    if (o->sprite()) tip.scene().tweens().Start(*o, engine::SpriteFade(alpha, duration));
-    if (o->image()) tip.scene().tweens().Start(*o, engine::ImageFade(alpha, duration));
-  }
-}
-
-const std::vector<engine::GameObject*>& FadeGroupOf(GamePlay_Piggy& c, const char* field) {
-  return c.FadeGroup(field);
-}
-
 void StoneToolDone(ToolTip& tip, engine::GameObject& touched, Contact) {
   GamePlay_Piggy& c = Controller(tip);
   touched.set_tag("Untagged");
@@ -241,8 +230,8 @@ void StoneToolDone(ToolTip& tip, engine::GameObject& touched, Contact) {
   c.StoneTool_Working_Object->SetActive(true);
   c.SpriteMask_WaterLayer->SetActive(false);
   c.WaterShower_02_Layer->mask_interaction = engine::MaskInteraction::kNone;
-  FadeGroup(tip, FadeGroupOf(c, "StoneTool"), 0, 0.5f);
-  FadeGroup(tip, c.StoneTool_WorkingObject_To_Fade, 1, 1);
+  c.FadeObjects(c.FadeGroup("StoneTool"), 0, 0.5f);
+  c.FadeObjects(c.StoneTool_WorkingObject_To_Fade, 1, 1);
   if (touched.collider()) touched.collider()->enabled = false;
   c.StoneTool_Working();
 }
@@ -255,7 +244,7 @@ void WaxToolDone(ToolTip& tip, engine::GameObject& touched, Contact) {
   c.Paste_On_Stick->SetActive(false);
   tip.Lock();
   c.WaxTool_Working_Object->SetActive(true);
-  FadeGroup(tip, FadeGroupOf(c, "WaxTool"), 0, 0.1f);
+  c.FadeObjects(c.FadeGroup("WaxTool"), 0, 0.1f);
   if (touched.collider()) touched.collider()->enabled = false;
   c.Wax_Working();
 }

@@ -145,7 +145,7 @@ Sequence GamePlay_Piggy::StoneWorkSteps() {
   CancelInvoke("Vibration_Invoke");
   StoneTool_Particles_Left->Stop();
   StoneTool_Particles_Left->object().SetActive(false);
-  FadeAll(StoneTool_WorkingObject_To_Fade, 0, 0.3f);
+  FadeObjects(StoneTool_WorkingObject_To_Fade, 0, 0.3f);
   co_await Wait(0.7f);
   // 3: the working tool turns to the right stone; the left one breaks into pieces that fall
   engine::GameObject& parent = *StoneTool_Working_Object_Parent;
@@ -156,7 +156,7 @@ Sequence GamePlay_Piggy::StoneWorkSteps() {
   for (engine::GameObject* piece : StoneTool_RigidBody_Left) piece->SetActive(true);
   co_await Wait(2.25f);
   // 4
-  FadeAll(StoneTool_WorkingObject_To_Fade, 1, 0.5f);
+  FadeObjects(StoneTool_WorkingObject_To_Fade, 1, 0.5f);
   co_await Wait(0.4f);
   // 5: the right stone
   tweens.Start(FillBar_StoneTool->object(), engine::FillTo(1, 2.8f));
@@ -171,7 +171,7 @@ Sequence GamePlay_Piggy::StoneWorkSteps() {
   CancelInvoke("Vibration_Invoke");
   StoneTool_Particles_Right->Stop();
   StoneTool_Particles_Right->object().SetActive(false);
-  FadeAll(StoneTool_WorkingObject_To_Fade, 0, 0.3f);
+  FadeObjects(StoneTool_WorkingObject_To_Fade, 0, 0.3f);
   co_await Wait(1.2f);
   // 7: the right stone breaks; the stone tool is back in its slot, done
   Bar_StoneTool->object().SetActive(false);
