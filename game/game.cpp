@@ -13,9 +13,9 @@
 #include "shell/shared_behaviours.h"
 #include "shell/splash.h"
 #include "treatment/gameplay_panda.h"
+#include "treatment/gameplay_piggy.h"
 #include "treatment/gameplay_pinguin.h"
 #include "treatment/gameplay_squirrel.h"
-#include "treatment/placeholder_treatment.h"
 #include "treatment/tool_drag.h"
 #include "treatment/tool_tip.h"
 
@@ -41,9 +41,11 @@ constexpr SceneFile kScenes[] = {
     {"GamePlay Squirrel", "scenes/gameplay_squirrel.json"},
 };
 constexpr const char* kTags[] = {"StainInsideTeeth", "LiningTeeth", "YellowTeeth", "WhiteTeeth"};
-// The squirrel's teeth and wax layers.
-constexpr const char* kSquirrelTags[] = {"GelYellowTeeth",    "WaxedTeeth",      "WaxLayerCracked",
-                                         "WhiteCorrectTeeth", "WaxLayerCorrect", "CrowDirtySmell"};
+// The ten-tool patients' own targets: the pig's bad breath, rotten tooth and stones, the squirrel's
+// gel, paste and white teeth, and both patients' wax layers.
+constexpr const char* kTenToolTags[] = {"CrowDirtySmell",  "TeethBreaker",     "StoneTeeth",
+                                        "WaxLayerCracked", "WaxLayerCorrect",  "GelYellowTeeth",
+                                        "WaxedTeeth",      "WhiteCorrectTeeth"};
 
 template <class... T>
 void AddBehaviours(engine::Registry& registry) {
@@ -54,17 +56,18 @@ void AddBehaviours(engine::Registry& registry) {
 void RegisterGame(engine::Engine& engine, const std::string& root) {
   auto& registry = engine.registry();
   for (const char* tag : kTags) registry.AddTag(tag);
-  for (const char* tag : kSquirrelTags) registry.AddTag(tag);
+  for (const char* tag : kTenToolTags) registry.AddTag(tag);
   demo::Register(registry);
   shell::RegisterSharedBehaviours(registry);
   AddBehaviours<shell::Splash, shell::ABTest_Script, shell::MainMenuButtons, shell::Screen_Cover,
                 menu::MainMenu, selection::SelectionScene, intro::Talking_Pinguin, intro::Talking_Panda,
                 intro::Talking_Piggy, treatment::GamePlay_Pinguin, treatment::GamePlay_Panda,
-                treatment::Placeholder_Treatment, treatment::DragScript, treatment::Drag_Assembling,
-                treatment::Drag_Assembling_Panda, treatment::PS_Tip_Tool_Collider,
-                treatment::PS_Tip_Tool_Collider_Panda>(registry);
+                treatment::DragScript, treatment::Drag_Assembling, treatment::Drag_Assembling_Panda,
+                treatment::PS_Tip_Tool_Collider, treatment::PS_Tip_Tool_Collider_Panda>(registry);
   AddBehaviours<treatment::GamePlay_Squirrel, treatment::Drag_Assembling_Squirrel,
                 treatment::PS_Tip_Tool_Collider_Squirrel>(registry);
+  AddBehaviours<treatment::GamePlay_Piggy, treatment::Drag_Assembling_Piggy,
+                treatment::PS_Tip_Tool_Collider_Piggy>(registry);
   registry.AddBehaviour<menu::Clip_Mask>(menu::Clip_Mask::kTypeName);
   for (const SceneFile& s : kScenes) engine.AddSceneFile(s.name, root + "/" + s.file);
   // A room whose teeth do not add up to its tools' counts is a broken scene file.

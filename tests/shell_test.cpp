@@ -281,8 +281,8 @@ TEST(HomeButtonTest, TheSelectionSceneAndTheIntrosLeaveAtOnce) {
 // ---- the flow variant ----
 
 // Plays a road from the selection scene: chooses `first`, then finishes each treatment as it comes
-// (the penguin's, the panda's and the squirrel's through their controller's end, the others through
-// their finish button), until the selection scene is back. Returns the scenes loaded.
+// (every patient through its controller's end), until the selection scene is back. Returns the
+// scenes loaded.
 std::vector<std::string> PlayRoad(Game& g, const char* choose) {
   const size_t before = g.SceneLoads().size();
   g.Load("Selection");
@@ -293,10 +293,8 @@ std::vector<std::string> PlayRoad(Game& g, const char* choose) {
     const std::string here = g.scene_name();
     if (here.rfind("Talking", 0) == 0) {
       g.Tap("Skip_Button");
-    } else if (here == "GamePlay Pinguin" || here == "GamePlay Panda" || here == "GamePlay Squirrel") {
-      ControllerOf(g).CallOp("Switch_Scene");
     } else {
-      g.Tap("Finish_Button");
+      ControllerOf(g).CallOp("Switch_Scene");
     }
     g.RunUntil([&] { return g.scene_name() != here; }, 10);
   }

@@ -23,7 +23,11 @@ GamePlay Pinguin|gameplay_pinguin_end|86|autoplay
 GamePlay Panda|gameplay_panda|11.5|scripts/pinguin_lamp.txt
 GamePlay Panda|gameplay_panda_brushing|56|autoplay
 GamePlay Panda|gameplay_panda_end|68.5|autoplay
-GamePlay Piggy|gameplay_piggy|2|
+GamePlay Piggy|gameplay_piggy|7.5|autoplay
+GamePlay Piggy|gameplay_piggy_brushing|15|autoplay
+GamePlay Piggy|gameplay_piggy_root_canal|46|autoplay
+GamePlay Piggy|gameplay_piggy_stone_pieces|53.6|autoplay
+GamePlay Piggy|gameplay_piggy_end|91.5|autoplay
 GamePlay Squirrel|gameplay_squirrel|10.5|autoplay
 GamePlay Squirrel|gameplay_squirrel_grinding|18|autoplay
 GamePlay Squirrel|gameplay_squirrel_second_table|64|autoplay

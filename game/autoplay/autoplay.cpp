@@ -65,10 +65,13 @@ std::vector<engine::GameObject*> HintedTeeth(engine::Scene& scene) {
 
 /// What points at something to press: a hand (IndicationScript), or an object named as a hint.
 bool IsCue(const engine::GameObject& o) {
-  if (!o.active_in_hierarchy()) return false;
-  if (o.Get<shell::IndicationScript>()) return true;
+  const bool hand = o.Get<shell::IndicationScript>() != nullptr;
   const std::string& n = o.name();
-  if (n.rfind("Indication", 0) != 0 && n.rfind("Hint", 0) != 0) return false;
+  if (!hand && n.rfind("Indication", 0) != 0 && n.rfind("Hint", 0) != 0) return false;
+  // A hint is something drawn: a group that only holds the hands ("Indications") points at nothing.
+  if (!hand && !o.sprite() && !o.image()) return false;
+  if (!o.active_in_hierarchy()) return false;
+  if (hand) return true;
   // A tooth's own marker shows where to clean, not what to press.
   return !(o.parent() && o.parent()->Get<shell::Hint_Script>());
 }
@@ -167,15 +170,17 @@ void Autoplay::Look() {
   engine::GameObject* best = nullptr;
   // Measured on the reference screen: the same reach on every screen.
   float best_distance = kCueReach * engine_.game_view().w / engine::Engine::kReferenceWidth;
+  std::vector<engine::Vec2> button_at;  // each button's place, found once
+  if (!cues.empty())
+    for (engine::GameObject* b : buttons) button_at.push_back(ScreenPointOf(engine_, *b));
   for (engine::GameObject* cue : cues) {
-    const engine::Vec2 at = engine_.WorldToScreen(cue->position());
     float r[4];
-    const engine::Vec2 cue_at =
-        engine_.ScreenRectOf(*cue, r) ? engine::Vec2{r[0] + r[2] / 2, r[1] + r[3] / 2} : at;
-    for (engine::GameObject* b : buttons) {
-      if (b->name() == "Skip_Button") continue;
-      const float d = Distance(cue_at, ScreenPointOf(engine_, *b));
-      if (d < best_distance) best_distance = d, best = b;
+    const engine::Vec2 cue_at = engine_.ScreenRectOf(*cue, r) ? engine::Vec2{r[0] + r[2] / 2, r[1] + r[3] / 2}
+                                                              : engine_.WorldToScreen(cue->position());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i]->name() == "Skip_Button") continue;
+      const float d = Distance(cue_at, button_at[i]);
+      if (d < best_distance) best_distance = d, best = buttons[i];
     }
   }
   if (!best) {

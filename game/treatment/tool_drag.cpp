@@ -88,8 +88,8 @@ void ToolDrag::DeclareFields(engine::Fields& f) {
   for (size_t i = 0; i < member_.kinds.size(); ++i) {
     const DragKind& k = member_.kinds[i];
     f.Bind(k.flag, &lists_[i].flag);
-    f.Optional(k.sprites, &lists_[i].sprites);
-    f.Optional(k.teeth, &lists_[i].teeth);
+    if (k.sprites) f.Optional(k.sprites, &lists_[i].sprites);
+    if (k.teeth) f.Optional(k.teeth, &lists_[i].teeth);
   }
   f.Bind("Use_Moving_Indication", &Use_Moving_Indication);
   f.Bind("Indication_Ending_Position", &Indication_Ending_Position);

@@ -63,10 +63,11 @@ class DragScript : public engine::Behaviour {
 /// the scene file, by name), what the press switches on and the return step switches off, its working
 /// sound and its voice-over. The steps are small named functions of the patient's treatment module.
 struct DragKind {
-  const char* flag;               ///< "PS_Tool_Tip_Bool"
-  const char* sprites;            ///< the tool's sprites, re-sorted while held: "PS_Tool_Tip_SortOrder_Array"
-  const char* teeth;              ///< the teeth it works on: "PS_ToolTip_HintObject"
-  std::optional<int> held_order;  ///< the sprites' sorting order while held; none: kept
+  const char* flag;  ///< "PS_Tool_Tip_Bool"
+  const char*
+      sprites;        ///< the tool's sprites, re-sorted while held: "PS_Tool_Tip_SortOrder_Array"; or nullptr
+  const char* teeth;  ///< the teeth it works on: "PS_ToolTip_HintObject"; or nullptr (a single target)
+  std::optional<int> held_order;   ///< the sprites' sorting order while held; none: kept
   std::vector<const char*> needs;  ///< the parts (fields) this kind cannot work without
   engine::SoundSource* TreatmentController::*working_sound;  ///< loops while the tool works
   engine::SoundSource* TreatmentController::*voice_over;     ///< with the moving indication

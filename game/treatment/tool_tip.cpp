@@ -212,13 +212,24 @@ void ToolTip::ReturnHome(std::function<void()> then) {
 // A rule that ends after a count of finished teeth never ends with too few of them in the room, and
 // ends early with too many. Rules of a flag this tip does not have (a tool the scene does not offer),
 // rules that end at once and counted contact starts have nothing to check.
+// A room without any object of a counted rule's tag is fine when another rule of the same flag finds its
+// objects there: in that room the tool does that other task (the stain remover on the wax, not on
+// lining stains).
 void ToolTip::CheckTeethCount(const std::string& file) const {
-  for (const ContactRule& r : member_.rules) {
-    if (r.work != Work::kFadeTooth || !flag(r.flag)) continue;
+  auto found_of = [this](const ContactRule& r) {
     int found = 0;
     for (engine::GameObject* o : scene().objects())
       if (o->tag() == r.tag && (!r.name || o->name() == r.name)) ++found;
+    return found;
+  };
+  for (const ContactRule& r : member_.rules) {
+    if (r.work != Work::kFadeTooth || !flag(r.flag)) continue;
+    const int found = found_of(r);
     if (found == r.count) continue;
+    bool other_task = false;
+    for (const ContactRule& other : member_.rules)
+      if (&other != &r && std::strcmp(other.flag, r.flag) == 0 && found_of(other) > 0) other_task = true;
+    if (found == 0 && other_task) continue;
     std::string what = "tag \"" + std::string(r.tag) + "\"";
     if (r.name) what += " and name \"" + std::string(r.name) + "\"";
     throw engine::SceneFileError(file + ": object \"" + object().path() + "\": " + type_name() + ": " +

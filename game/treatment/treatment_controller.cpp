@@ -155,7 +155,12 @@ void TreatmentController::DeclareFields(engine::Fields& f) {
       {"ToothBrush_VoiceOver", &ToothBrush_VoiceOver},
       {"Laser_VoiceOver", &Laser_VoiceOver},
   };
-  for (auto& [name, slot] : sounds) f.Bind(name, slot);
+  for (auto& [name, slot] : sounds) {
+    // A treatment without mouthwash has none of its sounds.
+    const bool mouthwash_sound =
+        slot == &Lid_Open_Sound || slot == &Garara_Sound || slot == &MouthWash_Pouring_Sound;
+    if (values_.has_mouthwash || !mouthwash_sound) f.Bind(name, slot);
+  }
   if (values_.has_tweezer_voice_over) f.Bind("Tweezer_VoiceOver", &Tweezer_VoiceOver);
   f.Bind("Wao_VoiceOver_Sounds_Array", &Wao_VoiceOver_Sounds_Array, 4);
   f.Bind("Crow_Parent_Image", &Crow_Parent_Image);
@@ -277,6 +282,13 @@ void TreatmentController::FadeTool(const std::string& name, bool in_use) {
       if (o->image()) o->image()->color = in_use ? kInUse : kNotInUse;
     }
   }
+}
+
+const std::vector<engine::GameObject*>& TreatmentController::FadeGroup(const std::string& name) const {
+  static const std::vector<engine::GameObject*> kNone;
+  for (size_t i = 0; i < values_.fades.size(); ++i)
+    if (name == values_.fades[i].name) return fade_groups_[i];
+  return kNone;
 }
 
 Sequence TreatmentController::Play_Whoosh_Sound_01() {
@@ -422,7 +434,9 @@ Sequence TreatmentController::MouthWash_Play_Particles() {
 // ---- toothpaste and toothbrush ----
 
 void TreatmentController::ToothPaste_Make_Enable() {
-  shell::DesignEvent(engine(), std::string(shell::Info(values_.patient).name) + "SixthToolStart");
+  shell::DesignEvent(engine(), values_.toothpaste_start_event
+                                   ? std::string(values_.toothpaste_start_event)
+                                   : std::string(shell::Info(values_.patient).name) + "SixthToolStart");
   Indication_Tooth_Paste->SetActive(true);
   ToothBrush_Button->SetInteractable(true);
   StartVoiceOver("ToothPaste_VoiceOver_Func");

@@ -57,6 +57,8 @@ struct TreatmentValues {
   bool has_mouthwash = true;
   bool has_plus_sign = true;
   bool has_tweezer_voice_over = true;
+  /// The design event of the toothpaste's opening; none: "<patient>SixthToolStart".
+  const char* toothpaste_start_event = nullptr;
   std::vector<ToolFade> fades;
 };
 
@@ -89,6 +91,8 @@ class TreatmentController : public shell::SceneController {
   void Switch_Scene();
   /// `<tool>_Fade_In` / `<tool>_Fade_Out`: the tool's group white (in use) or grey (not in use), at once.
   void FadeTool(const std::string& name, bool in_use);
+  /// The objects of a tool fade pair (empty for a name the patient has no pair of).
+  const std::vector<engine::GameObject*>& FadeGroup(const std::string& name) const;
 
   const TreatmentValues& values() const { return values_; }
   /// Switches on the trigger area and the drag behaviour of a dragged tool.

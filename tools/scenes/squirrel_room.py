@@ -604,7 +604,9 @@ SAID_OTHERWISE = {
     "StainRemover_VoiceOver": ("vo_squirrel_stains.wav", "Spray the yellow stains away!"),
     "ToothBrush_VoiceOver": ("vo_squirrel_paste.wav", "Fill the cracked front teeth with the paste!"),
 }
-NOT_HERE = ["MouthWash_VoiceOver", "Tweezer_VoiceOver"]
+NOT_HERE = [
+    "MouthWash_VoiceOver", "Tweezer_VoiceOver", "Lid_Open_Sound", "Garara_Sound", "MouthWash_Pouring_Sound"
+]
 
 
 def sounds(pinguin):
