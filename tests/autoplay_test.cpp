@@ -13,6 +13,8 @@
 #include "engine/components.h"
 #include "engine/object.h"
 #include "game_support.h"
+#include "shell/prefs_keys.h"
+#include "shell/settings.h"
 #include "shell/shared_behaviours.h"
 #include "treatment/gameplay_pinguin.h"
 
@@ -261,6 +263,30 @@ TEST(AutoplayRoadTest, TreatsFourPatientsInARowSkippingTheIntros) {
   EXPECT_EQ(g.SceneLoads().back(), "Selection");
   for (const char* key : {"Pinguin_Played", "Piggy_Played", "Squirrel_Played", "Panda_Played"})
     EXPECT_EQ(g.engine.prefs().GetInt(key), key == std::string("Panda_Played")) << key;
+}
+
+// The flow variant from the first run, played by the player alone from the splash: one patient chosen,
+// and each treatment leads straight to the next of the rotation, four real treatments in a row with
+// no intro between them, until the counter reaches 3 and the clinic is back.
+TEST(AutoplayRoadTest, TheFlowVariantTreatsAllFourPatientsOneAfterAnother) {
+  Game g;
+  shell::Settings(g.engine).flow_variant = true;
+  autoplay::Autoplay player(g.engine, {4, false});
+  g.Load("Splash");
+  for (int frame = 0; frame < 60 * 600 && player.Tick(); ++frame) g.engine.Step(Game::kDt);
+  ASSERT_EQ(player.treatments_done(), 4) << player.last_action();
+  EXPECT_EQ(g.SceneLoads(),
+            (std::vector<std::string>{"Splash", "MainMenu", "Selection", "GamePlay Pinguin", "GamePlay Piggy",
+                                      "GamePlay Squirrel", "GamePlay Panda", "Selection"}));
+  EXPECT_EQ(g.engine.prefs().GetInt(shell::keys::kFlowCounter), 3);
+  // Each was a real treatment: every patient's own treatment ended with its completion event.
+  std::vector<std::string> completed;
+  for (const engine::TraceEvent* e : g.engine.trace().OfKind("analytics"))
+    if (e->Text("type") == "progression" && e->Text("status") == "2" &&
+        e->stamp.scene.rfind("GamePlay", 0) == 0)
+      completed.push_back(e->Text("stage"));
+  EXPECT_EQ(completed, (std::vector<std::string>{"PinguinGamePlay", "PiggyGamePlay", "SquirrelGamePlay",
+                                                 "PandaGamePlay"}));
 }
 
 }  // namespace
