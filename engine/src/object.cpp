@@ -117,6 +117,7 @@ T& Install(std::unique_ptr<T>& slot, D def, const GameObject& o, const char* wha
   ENGINE_CHECK(!slot, "object \"" + o.path() + "\" already has " + what);
   slot = std::make_unique<T>(std::move(def));
   slot->owner = const_cast<GameObject*>(&o);
+  o.scene().NoteComponentAdded();
   return *slot;
 }
 }  // namespace

@@ -44,6 +44,7 @@ Scene::~Scene() {
 
 GameObject& Scene::Create(std::string name, GameObject* parent) {
   const uint32_t index = AcquireSlot(slots_, free_slots_);
+  ++makeup_;
   Slot& slot = slots_[index];
   slot.object =
       std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
@@ -145,6 +146,7 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::AttachBehaviour(Behaviour& b) {
+  ++makeup_;
   if (!started_) return;
   // Added to a running scene: it wakes at once.
   b.Awake();

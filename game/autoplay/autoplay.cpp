@@ -53,21 +53,26 @@ bool ReadyTool(const engine::GameObject& o) {
          o.collider()->enabled;
 }
 
-/// Teeth (their layers) showing a hint marker.
-std::vector<engine::GameObject*> HintedTeeth(engine::Scene& scene) {
+/// Teeth (their layers, among `teeth`) showing a hint marker.
+std::vector<engine::GameObject*> HintedTeeth(const std::vector<engine::GameObject*>& teeth) {
   std::vector<engine::GameObject*> out;
-  for (engine::GameObject* o : scene.objects()) {
+  for (engine::GameObject* o : teeth) {
     auto* hint = o->Get<shell::Hint_Script>();
     if (hint && hint->Hint_Object && hint->Hint_Object->object().active_in_hierarchy()) out.push_back(o);
   }
   return out;
 }
 
+/// Named as a hint: what may point at something to press without being a hand.
+bool NamedAsCue(const engine::GameObject& o) {
+  const std::string& n = o.name();
+  return n.rfind("Indication", 0) == 0 || n.rfind("Hint", 0) == 0;
+}
+
 /// What points at something to press: a hand (IndicationScript), or an object named as a hint.
 bool IsCue(const engine::GameObject& o) {
   const bool hand = o.Get<shell::IndicationScript>() != nullptr;
-  const std::string& n = o.name();
-  if (!hand && n.rfind("Indication", 0) != 0 && n.rfind("Hint", 0) != 0) return false;
+  if (!hand && !NamedAsCue(o)) return false;
   // A hint is something drawn: a group that only holds the hands ("Indications") points at nothing.
   if (!hand && !o.sprite() && !o.image()) return false;
   if (!o.active_in_hierarchy()) return false;
@@ -143,10 +148,37 @@ void Autoplay::TapAt(engine::Vec2 p, const std::string& what) {
   last_ = "tap " + what + " in \"" + scene_name_ + "\"";
 }
 
+// What the player may ever look at in the scene, each list in creation order: the objects that carry a
+// tool's drag, a tooth's hint, a button, or that may point at something (a hand, or named as a hint).
+// Found again only when the scene's makeup changes; what has been destroyed since is left out.
+void Autoplay::Survey() {
+  engine::Scene& scene = *engine_.scene();
+  if (surveyed_serial_ != scene.serial() || surveyed_makeup_ != scene.makeup()) {
+    surveyed_serial_ = scene.serial();
+    surveyed_makeup_ = scene.makeup();
+    tool_ids_.clear(), teeth_ids_.clear(), button_ids_.clear(), cue_ids_.clear();
+    for (engine::GameObject* o : scene.objects()) {
+      if (o->Get<treatment::ToolDrag>()) tool_ids_.push_back(o->id());
+      if (o->Get<shell::Hint_Script>()) teeth_ids_.push_back(o->id());
+      if (o->button()) button_ids_.push_back(o->id());
+      if (NamedAsCue(*o) || o->Get<shell::IndicationScript>()) cue_ids_.push_back(o->id());
+    }
+  }
+  auto live = [&](const std::vector<engine::ObjectId>& ids, std::vector<engine::GameObject*>& out) {
+    out.clear();
+    for (engine::ObjectId id : ids)
+      if (engine::GameObject* o = scene.Find(id)) out.push_back(o);
+  };
+  live(tool_ids_, tools_);
+  live(teeth_ids_, teeth_);
+  live(button_ids_, buttons_);
+  live(cue_ids_, cues_);
+}
+
 void Autoplay::Look() {
   engine::Scene& scene = *engine_.scene();
-  std::vector<engine::GameObject*> objects = scene.objects();
-  for (engine::GameObject* o : objects) {
+  Survey();
+  for (engine::GameObject* o : tools_) {
     if (!ReadyTool(*o)) continue;
     finger_ = ScreenPointOf(engine_, *o);
     engine_.input().PointerDown(finger_);
@@ -159,10 +191,10 @@ void Autoplay::Look() {
     return;
   }
   std::vector<engine::GameObject*> buttons, cues;
-  for (engine::GameObject* o : objects) {
+  for (engine::GameObject* o : buttons_)
     if (Pressable(*o)) buttons.push_back(o);
+  for (engine::GameObject* o : cues_)
     if (IsCue(*o)) cues.push_back(o);
-  }
   if (options_.skip_intros) {
     for (engine::GameObject* b : buttons)
       if (b->name() == "Skip_Button") return TapAt(ScreenPointOf(engine_, *b), b->name());
@@ -202,7 +234,8 @@ void Autoplay::Hold() {
   engine::GameObject* tool = scene.Find(tool_);
   auto* drag = tool ? tool->Get<treatment::ToolDrag>() : nullptr;
   engine::GameObject* tip = tool ? TipOf(*tool) : nullptr;
-  std::vector<engine::GameObject*> teeth = HintedTeeth(scene);
+  Survey();
+  std::vector<engine::GameObject*> teeth = HintedTeeth(teeth_);
   const double held = engine_.unscaled_time() - held_since_;
   const bool give_up = hand_target_ ? held > kNoTargetGiveUp : teeth.empty() && held > kNoHintGiveUp;
   if (!drag || drag->destroyed() || !tip || give_up) {

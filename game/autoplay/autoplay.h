@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/object_id.h"
@@ -46,6 +47,7 @@ class Autoplay {
   void Look();
   void Hold();
   void TapAt(engine::Vec2 p, const std::string& what);
+  void Survey();
   bool NewScene();
 
   engine::Engine& engine_;
@@ -61,6 +63,11 @@ class Autoplay {
   std::string scene_name_;
   int done_ = 0;
   std::string last_;
+  // The scene's objects worth a look (see Survey), and the makeup they were found in.
+  uint32_t surveyed_serial_ = 0;
+  uint64_t surveyed_makeup_ = 0;
+  std::vector<engine::ObjectId> tool_ids_, teeth_ids_, button_ids_, cue_ids_;
+  std::vector<engine::GameObject*> tools_, teeth_, buttons_, cues_;
 };
 
 }  // namespace autoplay

@@ -47,6 +47,11 @@ class Scene {
   const std::vector<GameObject*>& roots() const { return roots_; }
   /// Every live object in creation order.
   std::vector<GameObject*> objects() const;
+  /// Moves on whenever an object is made or a behaviour added: what was found among the objects and
+  /// their behaviours still holds while it stays the same (but for what has been destroyed since).
+  uint64_t makeup() const { return makeup_; }
+  /// Told by an object when a component is added to it.
+  void NoteComponentAdded() { ++makeup_; }
   /// Depth-first, parents before children, siblings in order: the drawing order of the hierarchy.
   void VisitInOrder(const std::function<void(GameObject&)>& fn) const;
   /// Destroys the object and its children at the end of the frame (at once before the scene starts).
@@ -104,6 +109,7 @@ class Scene {
   Engine* engine_;
   std::string name_;
   uint32_t serial_;
+  uint64_t makeup_ = 0;
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
