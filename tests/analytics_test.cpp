@@ -8,9 +8,12 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/engine.h"
+#include "report.h"
 #include "shell/service_hooks.h"
+#include "shell/settings.h"
 #include "support.h"
 
 namespace {
@@ -251,6 +254,92 @@ TEST(AnalyticsStore, AFileLockedByAnotherProgramGivesOneWarningAndTheGamePlaysOn
   }
   sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
   sqlite3_close(other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnalyticsReport, TellsSessionsTimePlayedPatientsTreatedAndToolsFinished) {
+  auto row = [](const char* session, double run_time, const char* service, const char* kind,
+                const char* name) {
+    StoredEvent r;
+    r.session = session;
+    r.at = 1.8e9;
+    r.run_time = run_time;
+    r.service = service;
+    r.kind = kind;
+    r.name = name;
+    return r;
+  };
+  const std::vector<StoredEvent> rows = {
+      row("a", 1, "event_log", "event", "Game_Start"),
+      row("a", 40, "progression", "design", "PinguinFirstToolComplete"),
+      row("a", 50, "progression", "design", "PinguinFirstToolStart"),
+      row("a", 150, "event_log", "event", "GamePlay_Pinguin_Complete"),
+      row("b", 10, "event_log", "event", "GamePlay_Panda_Complete"),
+      row("b", 20, "event_log", "event", "GamePlay_Pinguin_Complete"),
+      row("b", 3700, "event_log", "event", "GamePlay_Pinguin_Complete"),
+      row("b", 3720, "progression", "design", "PandaForthToolComplete"),
+      row("b", 3725, "event_log", "event", "GamePlay_Pinguin_Exit"),
+  };
+  const std::string text = app::ReportText(rows);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  ASSERT_EQ(lines.size(), 6u) << text;
+  // Started is the local time of the wall clock; the rest is fixed.
+  auto without_start = [](std::string line) { return line.substr(0, 9) + line.substr(27); };
+  EXPECT_EQ(without_start(lines[2]), "1        2 min 30 s  Pinguin                1");
+  EXPECT_EQ(without_start(lines[3]), "2        1 h 02 min  Panda, Pinguin x2      1");
+  EXPECT_EQ(lines[5].substr(0, 9), "All      ");
+  EXPECT_NE(lines[5].find("1 h 04 min  4 (Panda, Pinguin x3)  2"), std::string::npos) << lines[5];
+}
+
+TEST(AnalyticsReport, WithoutAStoreSaysSoAndFails) {
+  TempDir dir;
+  std::ostringstream out, err;
+  EXPECT_EQ(app::PrintReport(dir.path.string(), out, err), 2);
+  EXPECT_NE(err.str().find("no analytics have been kept"), std::string::npos) << err.str();
+}
+
+TEST(AnalyticsSettings, TheSwitchTheCollectorAndThePingHostAreChecked) {
+  struct Case {
+    const char* text;
+    const char* error;  ///< "" : accepted
+  };
+  const Case cases[] = {
+      {R"({"analytics": false, "analytics_url": "https://collector.example/v1/logs", "ping_host": "ads.example:443"})",
+       ""},
+      {R"({"analytics_url": "", "ping_host": "[::1]:8080"})", ""},
+      {R"({"ping_host": "127.0.0.1"})", ""},
+      {R"({"analytics": "no"})", "s.json: setting \"analytics\": expected true or false"},
+      {R"({"analytics_url": "ftp://x/v1/logs"})",
+       "s.json: setting \"analytics_url\": expected an http or https"},
+      {R"({"analytics_url": "http://a b/v1/logs"})",
+       "s.json: setting \"analytics_url\": expected an http or https"},
+      {R"({"ping_host": "-c 1 example.org"})", "s.json: setting \"ping_host\": expected a host name"},
+      {R"({"ping_host": "example.org;reboot"})", "s.json: setting \"ping_host\": expected a host name"},
+      {R"({"ping_host": "example.org:99999"})", "s.json: setting \"ping_host\": expected a host name"},
+      {R"({"ping_host": 7})", "s.json: setting \"ping_host\": expected a host name"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto s = shell::ParseSettings(c.text, "s.json", &error);
+    if (!*c.error) {
+      EXPECT_TRUE(s) << c.text << ": " << error;
+      continue;
+    }
+    EXPECT_FALSE(s) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+  auto s = shell::ParseSettings(R"({"analytics": false, "ping_host": "ads.example:443"})", "s.json", nullptr);
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(s->analytics);
+  EXPECT_EQ(s->ping_host, "ads.example:443");
+  EXPECT_TRUE(shell::GameSettings{}.analytics);
+  EXPECT_EQ(shell::GameSettings{}.analytics_url, "");
 }
 
 }  // namespace

@@ -84,34 +84,31 @@ void Analytics::Poll(engine::Engine& engine, bool wait) {
 }
 
 void Analytics::Initialise(engine::Engine& engine) {
-  (void)engine;
-  Record("event_log", "user_property", "allow_personalized_ads",
+  Record(engine, "event_log", "user_property", "allow_personalized_ads",
          {{"value", std::string(config_.family_ads ? "false" : "true")}});
-  Record("event_log", "collection", "analytics_collection", {{"enabled", std::string("true")}});
-  Record("event_log", "user_property", "sign_up_method", {{"value", std::string("Google")}});
+  Record(engine, "event_log", "collection", "analytics_collection", {{"enabled", std::string("true")}});
+  Record(engine, "event_log", "user_property", "sign_up_method", {{"value", std::string("Google")}});
   facade_.initialized = true;
-  Record("event_log", "event", "login");
+  Record(engine, "event_log", "event", "login");
 }
 
-void Analytics::Record(const char* service, const char* kind, const std::string& name, Params params) {
+void Analytics::Record(engine::Engine& engine, const char* service, const char* kind, const std::string& name,
+                       Params params) {
   if (!store_) return;
-  store_->Record(Event{service, kind, name, std::move(params), WallNow()});
+  store_->Record(Event{service, kind, name, std::move(params), WallNow(), engine.unscaled_time()});
 }
 
 void Analytics::LogEvent(engine::Engine& engine, const std::string& name) {
-  (void)engine;
   if (!ready()) return;
-  Record("event_log", "event", name);
+  Record(engine, "event_log", "event", name);
 }
 
 void Analytics::CustomAdEvent(engine::Engine& engine, const std::string& evt, const std::string& placement) {
-  (void)engine;
   if (!ready()) return;
-  Record("event_log", "event", evt + "_" + placement);
+  Record(engine, "event_log", "event", evt + "_" + placement);
 }
 
 void Analytics::SendConsentDetail(engine::Engine& engine, char c) {
-  (void)engine;
   const ConsentStatus status = c == '1' ? ConsentStatus::kGranted : ConsentStatus::kDenied;
   Params params;
   for (auto [type, name] :
@@ -122,23 +119,20 @@ void Analytics::SendConsentDetail(engine::Engine& engine, char c) {
     params.emplace_back(name, std::string(ConsentName(status)));
   }
   facade_.consent_status = status;
-  Record("event_log", "consent", "consent", std::move(params));
+  Record(engine, "event_log", "consent", "consent", std::move(params));
 }
 
 void Analytics::ProgressionEvent(engine::Engine& engine, int status, const std::string& stage) {
-  (void)engine;
-  Record("progression", "progression", stage, {{"status", double(status)}});
+  Record(engine, "progression", "progression", stage, {{"status", double(status)}});
 }
 
 void Analytics::DesignEvent(engine::Engine& engine, const std::string& name) {
-  (void)engine;
-  Record("progression", "design", name);
+  Record(engine, "progression", "design", name);
 }
 
 void Analytics::AdEvent(engine::Engine& engine, int action, int ad_type, const std::string& network,
                         const std::string& placement) {
-  (void)engine;
-  Record("progression", "ad", placement,
+  Record(engine, "progression", "ad", placement,
          {{"action", double(action)},
           {"ad_type", double(ad_type)},
           {"network", network},
@@ -147,7 +141,6 @@ void Analytics::AdEvent(engine::Engine& engine, int action, int ad_type, const s
 
 void Analytics::ReportAdRevenue(engine::Engine& engine, AdFormat format, int64_t micros,
                                 const std::string& currency, bool use_paid_event) {
-  (void)engine;
   const double value = static_cast<double>(micros) / 1000000.0;
   if (use_paid_event && ready()) {
     Params params{{"ad_platform", std::string("Admob")},
@@ -155,11 +148,12 @@ void Analytics::ReportAdRevenue(engine::Engine& engine, AdFormat format, int64_t
                   {"ad_format", std::string(FormatName(format))},
                   {"value", value},
                   {"currency", currency}};
-    Record("event_log", "event", "ad_impression", params);
-    if (config_.ios) Record("event_log", "event", "paid_ad_impression", params);
+    Record(engine, "event_log", "event", "ad_impression", params);
+    if (config_.ios) Record(engine, "event_log", "event", "paid_ad_impression", params);
   }
   // The attribution service takes every amount in dollars, whatever the reported currency.
-  Record("attribution", "ad_revenue", "admob_sdk", {{"amount", value}, {"currency", std::string("USD")}});
+  Record(engine, "attribution", "ad_revenue", "admob_sdk",
+         {{"amount", value}, {"currency", std::string("USD")}});
 }
 
 }  // namespace services

@@ -96,7 +96,8 @@ class Analytics {
   Uploader* uploader() { return uploader_.get(); }
 
  private:
-  void Record(const char* service, const char* kind, const std::string& name, Params params = {});
+  void Record(engine::Engine& engine, const char* service, const char* kind, const std::string& name,
+              Params params = {});
   void Initialise(engine::Engine& engine);
 
   AnalyticsConfig config_;

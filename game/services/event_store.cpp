@@ -18,6 +18,7 @@ constexpr const char* kSchema =
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " session TEXT NOT NULL,"
     " at REAL NOT NULL,"
+    " run_time REAL NOT NULL DEFAULT 0,"
     " service TEXT NOT NULL,"
     " kind TEXT NOT NULL,"
     " name TEXT NOT NULL,"
@@ -260,7 +261,8 @@ bool EventStore::WriteBatch(const std::vector<Event>& batch) {
   std::lock_guard db_lock(db_mutex_);
   bool ok = Exec(db_, "BEGIN IMMEDIATE;");
   if (ok) {
-    Stmt ins(db_, "INSERT INTO events(session, at, service, kind, name, params) VALUES(?,?,?,?,?,?);");
+    Stmt ins(db_,
+             "INSERT INTO events(session, at, service, kind, name, params, run_time) VALUES(?,?,?,?,?,?,?);");
     ok = bool(ins);
     for (size_t i = 0; ok && i < batch.size(); ++i) {
       const Event& e = batch[i];
@@ -271,6 +273,7 @@ bool EventStore::WriteBatch(const std::vector<Event>& batch) {
       sqlite3_bind_text(ins.s, 4, e.kind.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(ins.s, 5, e.name.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(ins.s, 6, params.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(ins.s, 7, e.run_time);
       ok = sqlite3_step(ins.s) == SQLITE_DONE;
       sqlite3_reset(ins.s);
     }
@@ -331,7 +334,8 @@ bool ReadStore(const std::string& path, std::vector<StoredEvent>* rows, std::str
   bool ok = rc == SQLITE_OK;
   if (ok) {
     sqlite3_busy_timeout(db, kBusyMs);
-    Stmt q(db, "SELECT id, session, at, service, kind, name, params, sent FROM events ORDER BY id;");
+    Stmt q(db,
+           "SELECT id, session, at, service, kind, name, params, sent, run_time FROM events ORDER BY id;");
     ok = bool(q);
     while (ok) {
       rc = sqlite3_step(q.s);
@@ -349,6 +353,7 @@ bool ReadStore(const std::string& path, std::vector<StoredEvent>* rows, std::str
       r.name = Text(q.s, 5);
       r.params = Text(q.s, 6);
       r.sent = sqlite3_column_int(q.s, 7) != 0;
+      r.run_time = sqlite3_column_double(q.s, 8);
       rows->push_back(std::move(r));
     }
   }

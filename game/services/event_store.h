@@ -31,7 +31,8 @@ struct Event {
   std::string kind;     ///< "event", "user_property", "collection", "consent", "progression", ...
   std::string name;
   Params params;
-  double at = 0;  ///< seconds since 1970 (the wall clock: when the call happened)
+  double at = 0;        ///< seconds since 1970 (the wall clock: when the call happened)
+  double run_time = 0;  ///< seconds since the run began, on the game's unscaled clock
 };
 
 /// A stored row, as the uploader and the report read it.
@@ -41,6 +42,7 @@ struct StoredEvent {
   std::string service, kind, name;
   std::string params;  ///< JSON: an array of [name, value] pairs, in call order
   double at = 0;
+  double run_time = 0;
   bool sent = false;
 };
 
