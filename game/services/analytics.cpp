@@ -42,7 +42,12 @@ std::string StorePath(const std::string& data_dir) {
 }
 
 Analytics::Analytics() = default;
-Analytics::~Analytics() = default;
+Analytics::~Analytics() {
+  // What the run queued is written first, so that the uploader's last round can send it too.
+  if (store_) store_->Flush();
+  uploader_.reset();
+  store_.reset();
+}
 
 void Analytics::Start(engine::Engine& engine, AnalyticsConfig config, const UploaderConfig* upload) {
   if (store_) return;  // one set-up a run

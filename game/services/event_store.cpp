@@ -1,5 +1,6 @@
 #include "services/event_store.h"
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -10,6 +11,11 @@ namespace {
 
 // Calls kept in memory while the file cannot be written; beyond this the oldest batch goes.
 constexpr size_t kMaxQueued = 100000;
+// How often the worker takes what the game queued: a kill loses at most the calls of this last beat
+// (the calls being written), as batching per frame would.
+constexpr std::chrono::milliseconds kBeat{4};
+// How long a file that could not be written rests before the next try.
+constexpr std::chrono::milliseconds kRetry{200};
 // How long a statement waits for another program's lock before it counts as failed.
 constexpr int kBusyMs = 250;
 
@@ -116,15 +122,25 @@ EventStore::~EventStore() {
 
 void EventStore::Record(Event e) {
   if (status() == Status::kFailed) return;
-  bool was_empty;
-  {
-    std::lock_guard lock(mutex_);
-    was_empty = queue_.empty();
-    queue_.push_back(std::move(e));
-    ++queued_;
+  // Never a system call or a wait on the worker here: the worker takes the queue on its own beat.
+  while (queue_lock_.exchange(true, std::memory_order_acquire)) {
   }
-  // The worker sleeps only on an empty queue, so one wake per batch is enough.
-  if (was_empty) wake_.notify_one();
+  queue_.push_back(std::move(e));
+  ++queued_;
+  queue_lock_.store(false, std::memory_order_release);
+}
+
+size_t EventStore::TakeQueue(std::vector<Event>& into) {
+  while (queue_lock_.exchange(true, std::memory_order_acquire)) {
+  }
+  if (into.empty())
+    into.swap(queue_);
+  else
+    into.insert(into.end(), std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+  queue_.clear();
+  const uint64_t queued = queued_;
+  queue_lock_.store(false, std::memory_order_release);
+  return queued;
 }
 
 EventStore::Status EventStore::WaitOpen() {
@@ -134,8 +150,13 @@ EventStore::Status EventStore::WaitOpen() {
 }
 
 void EventStore::Flush() {
-  std::unique_lock lock(mutex_);
+  while (queue_lock_.exchange(true, std::memory_order_acquire)) {
+  }
   const uint64_t target = queued_;
+  queue_lock_.store(false, std::memory_order_release);
+  std::unique_lock lock(mutex_);
+  flush_ = true;
+  wake_.notify_one();
   done_.wait(lock, [&] { return written_ >= target || status() == Status::kFailed; });
 }
 
@@ -210,49 +231,54 @@ bool EventStore::Open() {
 
 void EventStore::Run() {
   const bool ok = Open();
+  if (!ok) {
+    std::vector<Event> dropped;
+    const uint64_t queued = TakeQueue(dropped);
+    std::lock_guard lock(mutex_);
+    written_ = queued;
+  }
   {
     std::lock_guard lock(mutex_);
     status_.store(ok ? Status::kOpen : Status::kFailed, std::memory_order_release);
-    if (!ok) {
-      written_ = queued_;
-      queue_.clear();
-    }
   }
   done_.notify_all();
   if (!ok) return;
-  std::vector<Event> batch;
+  std::vector<Event> batch;  // what is taken and not yet written, oldest first
+  bool failing = false;
   for (;;) {
+    bool stopping;
     std::function<void()> on_written;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and everything is written
-      batch.swap(queue_);
+      // A failing file is tried again after a pause, not on every beat.
+      wake_.wait_for(lock, failing ? kRetry : kBeat, [&] { return stop_ || flush_; });
+      flush_ = false;
+      stopping = stop_;
       on_written = on_written_;
     }
+    TakeQueue(batch);
+    if (batch.empty()) {
+      if (stopping) return;
+      continue;
+    }
     const bool written = WriteBatch(batch);
+    failing = !written;
+    const bool give_up = !written && (batch.size() > kMaxQueued || stopping);
     {
       std::lock_guard lock(mutex_);
-      if (written) {
-        written_ += batch.size();
-        batch.clear();
-      } else if (batch.size() + queue_.size() > kMaxQueued || stop_) {
-        written_ += batch.size();  // given up: told in the warning
-        batch.clear();
-      } else {
-        // Tried again with the next call.
-        batch.insert(batch.end(), std::make_move_iterator(queue_.begin()),
-                     std::make_move_iterator(queue_.end()));
-        queue_.swap(batch);
-        batch.clear();
-      }
+      if (written || give_up) written_ += batch.size();  // given up: told in the warning
     }
+    if (written || give_up) batch.clear();
     done_.notify_all();
     if (written && on_written) on_written();
-    if (!written) {
-      // Give a locked or full disk a moment instead of spinning; a new call or the end wakes it.
-      std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stop_; });
+    if (stopping && batch.empty()) {
+      // One more round for what came in while this batch was written.
+      std::vector<Event> rest;
+      TakeQueue(rest);
+      if (rest.empty()) return;
+      batch = std::move(rest);
+      std::lock_guard lock(mutex_);
+      flush_ = true;
     }
   }
 }

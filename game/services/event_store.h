@@ -2,9 +2,9 @@
 // The analytics event store: one SQLite file in the data directory (or a database in memory when the
 // run keeps no files), one row per analytics call with its service, kind, name, parameters, the
 // session and the moment. The main thread only queues a call (a few hundred nanoseconds); a worker
-// thread opens the file and writes each batch in one transaction as soon as it is queued, in WAL mode,
-// so a crash or a kill loses at most the calls being written. Rows stay until the uploader marks them
-// sent.
+// thread opens the file and, every few milliseconds, writes what was queued in one transaction, in WAL
+// mode, so a crash or a kill loses at most the calls being written. Rows stay until the uploader marks
+// them sent.
 
 #include <sqlite3.h>
 
@@ -63,7 +63,8 @@ class EventStore {
   EventStore(const EventStore&) = delete;
   EventStore& operator=(const EventStore&) = delete;
 
-  /// Queues one call (any thread; the main thread in the game). Dropped once the store has failed.
+  /// Queues one call (any thread; the main thread in the game): no system call, no wait on the worker.
+  /// Dropped once the store has failed.
   void Record(Event e);
 
   Status status() const { return status_.load(std::memory_order_acquire); }
@@ -97,11 +98,18 @@ class EventStore {
   std::mutex db_mutex_;  ///< one transaction at a time on the connection
   std::atomic<Status> status_{Status::kOpening};
 
+  // The queue: a spin lock held only for a push or a swap, so a call never waits on the worker.
+  std::atomic<bool> queue_lock_{false};
+  std::vector<Event> queue_;
+  uint64_t queued_ = 0;  ///< calls queued so far (under the queue's lock)
+  /// Moves the queue to the end of `into`; returns the calls queued so far.
+  size_t TakeQueue(std::vector<Event>& into);
+
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::vector<Event> queue_;
-  uint64_t queued_ = 0, written_ = 0;  ///< calls queued and handled so far
+  uint64_t written_ = 0;  ///< calls handled (written or given up) so far
   bool stop_ = false;
+  bool flush_ = false;
   bool write_failed_ = false;  ///< the last write failed (told once until one succeeds)
   std::function<void()> on_written_;
   std::string warning_;
