@@ -120,19 +120,23 @@ EventStore::~EventStore() {
   if (db_) sqlite3_close_v2(db_);
 }
 
+void EventStore::LockQueue() {
+  // Held for a push or a swap only; should the holder be descheduled, let it run.
+  for (int spins = 0; queue_lock_.exchange(true, std::memory_order_acquire); ++spins)
+    if (spins > 64) std::this_thread::yield();
+}
+
 void EventStore::Record(Event e) {
   if (status() == Status::kFailed) return;
   // Never a system call or a wait on the worker here: the worker takes the queue on its own beat.
-  while (queue_lock_.exchange(true, std::memory_order_acquire)) {
-  }
+  LockQueue();
   queue_.push_back(std::move(e));
   ++queued_;
   queue_lock_.store(false, std::memory_order_release);
 }
 
 size_t EventStore::TakeQueue(std::vector<Event>& into) {
-  while (queue_lock_.exchange(true, std::memory_order_acquire)) {
-  }
+  LockQueue();
   if (into.empty())
     into.swap(queue_);
   else
@@ -150,8 +154,7 @@ EventStore::Status EventStore::WaitOpen() {
 }
 
 void EventStore::Flush() {
-  while (queue_lock_.exchange(true, std::memory_order_acquire)) {
-  }
+  LockQueue();
   const uint64_t target = queued_;
   queue_lock_.store(false, std::memory_order_release);
   std::unique_lock lock(mutex_);
@@ -174,7 +177,7 @@ void EventStore::Tell(std::string message) {
 }
 
 void EventStore::OnWritten(std::function<void()> fn) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard callback(callback_mutex_);
   on_written_ = std::move(fn);
 }
 
@@ -247,14 +250,12 @@ void EventStore::Run() {
   bool failing = false;
   for (;;) {
     bool stopping;
-    std::function<void()> on_written;
     {
       std::unique_lock lock(mutex_);
       // A failing file is tried again after a pause, not on every beat.
       wake_.wait_for(lock, failing ? kRetry : kBeat, [&] { return stop_ || flush_; });
       flush_ = false;
       stopping = stop_;
-      on_written = on_written_;
     }
     TakeQueue(batch);
     if (batch.empty()) {
@@ -270,7 +271,10 @@ void EventStore::Run() {
     }
     if (written || give_up) batch.clear();
     done_.notify_all();
-    if (written && on_written) on_written();
+    if (written) {
+      std::lock_guard callback(callback_mutex_);
+      if (on_written_) on_written_();
+    }
     if (stopping && batch.empty()) {
       // One more round for what came in while this batch was written.
       std::vector<Event> rest;

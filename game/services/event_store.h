@@ -102,6 +102,7 @@ class EventStore {
   std::atomic<bool> queue_lock_{false};
   std::vector<Event> queue_;
   uint64_t queued_ = 0;  ///< calls queued so far (under the queue's lock)
+  void LockQueue();
   /// Moves the queue to the end of `into`; returns the calls queued so far.
   size_t TakeQueue(std::vector<Event>& into);
 
@@ -111,6 +112,7 @@ class EventStore {
   bool stop_ = false;
   bool flush_ = false;
   bool write_failed_ = false;  ///< the last write failed (told once until one succeeds)
+  std::mutex callback_mutex_;  ///< held while on_written_ runs, so it is never called once replaced
   std::function<void()> on_written_;
   std::string warning_;
   std::atomic<bool> has_warning_{false};
