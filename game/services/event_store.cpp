@@ -191,7 +191,11 @@ bool EventStore::Open() {
     std::error_code ec;
     std::string target;
     for (int n = 0; n < 1000; ++n) {
-      std::string candidate = path_ + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+      std::string candidate = path_ + ".damaged";
+      if (n > 0) {
+        candidate += '.';
+        candidate += std::to_string(n);
+      }
       if (!std::filesystem::exists(candidate, ec)) {
         target = candidate;
         break;
