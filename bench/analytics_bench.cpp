@@ -196,8 +196,9 @@ int main(int argc, char** argv) {
   CallCost(calls, false);
   CallCost(std::min(calls, 5000), true);
   std::printf("frames of the penguin's treatment played by the autoplay player, us:\n");
-  for (Mode mode : {Mode::kTraceOnly, Mode::kUpload}) {
-    for (int r = 0; r < runs; ++r) {
+  // Taken in turns, so that what else the machine does falls on both alike.
+  for (int r = 0; r < runs; ++r) {
+    for (Mode mode : {Mode::kTraceOnly, Mode::kUpload}) {
       Stats st = Road(mode);
       std::printf("  %-28s run %d: median %6.1f  p99 %6.1f  heaviest %7.1f\n", Name(mode), r + 1, st.median,
                   st.p99, st.max);

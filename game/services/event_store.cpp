@@ -1,5 +1,9 @@
 #include "services/event_store.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -94,6 +98,12 @@ std::string ParamsJson(const Params& params) {
   return j.dump();
 }
 
+void LowerThreadPriority() {
+#if defined(__linux__)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);  // this thread only
+#endif
+}
+
 std::string NewSessionId() {
   std::random_device rd;
   static const char* kHex = "0123456789abcdef";
@@ -117,34 +127,31 @@ EventStore::~EventStore() {
   }
   wake_.notify_all();
   worker_.join();
+  std::vector<Event> late;  // pushed after a failed store's worker had ended
+  TakeQueue(late);
   if (db_) sqlite3_close_v2(db_);
-}
-
-void EventStore::LockQueue() {
-  // Held for a push or a swap only; should the holder be descheduled, let it run.
-  for (int spins = 0; queue_lock_.exchange(true, std::memory_order_acquire); ++spins)
-    if (spins > 64) std::this_thread::yield();
 }
 
 void EventStore::Record(Event e) {
   if (status() == Status::kFailed) return;
-  // Never a system call or a wait on the worker here: the worker takes the queue on its own beat.
-  LockQueue();
-  queue_.push_back(std::move(e));
-  ++queued_;
-  queue_lock_.store(false, std::memory_order_release);
+  // A push onto a lock-free list: no system call, and never a wait on the worker, even one that was
+  // descheduled in the middle of taking the list.
+  auto* node = new Node{std::move(e), head_.load(std::memory_order_relaxed)};
+  while (
+      !head_.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+  }
+  queued_.fetch_add(1, std::memory_order_release);
 }
 
-size_t EventStore::TakeQueue(std::vector<Event>& into) {
-  LockQueue();
-  if (into.empty())
-    into.swap(queue_);
-  else
-    into.insert(into.end(), std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-  queue_.clear();
-  const uint64_t queued = queued_;
-  queue_lock_.store(false, std::memory_order_release);
-  return queued;
+void EventStore::TakeQueue(std::vector<Event>& into) {
+  Node* list = head_.exchange(nullptr, std::memory_order_acquire);
+  // The list holds the newest first.
+  std::vector<Node*> nodes;
+  for (; list; list = list->next) nodes.push_back(list);
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    into.push_back(std::move((*it)->event));
+    delete *it;
+  }
 }
 
 EventStore::Status EventStore::WaitOpen() {
@@ -154,9 +161,7 @@ EventStore::Status EventStore::WaitOpen() {
 }
 
 void EventStore::Flush() {
-  LockQueue();
-  const uint64_t target = queued_;
-  queue_lock_.store(false, std::memory_order_release);
+  const uint64_t target = queued_.load(std::memory_order_acquire);
   std::unique_lock lock(mutex_);
   flush_ = true;
   wake_.notify_one();
@@ -237,12 +242,13 @@ bool EventStore::Open() {
 }
 
 void EventStore::Run() {
+  LowerThreadPriority();
   const bool ok = Open();
   if (!ok) {
     std::vector<Event> dropped;
-    const uint64_t queued = TakeQueue(dropped);
+    TakeQueue(dropped);
     std::lock_guard lock(mutex_);
-    written_ = queued;
+    written_ += dropped.size();
   }
   {
     std::lock_guard lock(mutex_);

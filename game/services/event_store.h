@@ -98,13 +98,15 @@ class EventStore {
   std::mutex db_mutex_;  ///< one transaction at a time on the connection
   std::atomic<Status> status_{Status::kOpening};
 
-  // The queue: a spin lock held only for a push or a swap, so a call never waits on the worker.
-  std::atomic<bool> queue_lock_{false};
-  std::vector<Event> queue_;
-  uint64_t queued_ = 0;  ///< calls queued so far (under the queue's lock)
-  void LockQueue();
-  /// Moves the queue to the end of `into`; returns the calls queued so far.
-  size_t TakeQueue(std::vector<Event>& into);
+  // The queue: a lock-free list the game pushes onto and the worker takes whole.
+  struct Node {
+    Event event;
+    Node* next = nullptr;
+  };
+  std::atomic<Node*> head_{nullptr};
+  std::atomic<uint64_t> queued_{0};  ///< calls queued so far
+  /// Moves the queued calls, oldest first, to the end of `into`.
+  void TakeQueue(std::vector<Event>& into);
 
   std::mutex mutex_;
   std::condition_variable wake_, done_;
@@ -121,6 +123,10 @@ class EventStore {
 
 /// Every row of a store file, for the report. False with a message when it cannot be read.
 bool ReadStore(const std::string& path, std::vector<StoredEvent>* rows, std::string* error);
+
+/// Gives the calling worker thread a lower scheduling priority than the game's main thread, so that the
+/// store and the uploader take only time the frames leave over.
+void LowerThreadPriority();
 
 /// A new random session id (32 hex digits), from the system's entropy (never the game's generator).
 std::string NewSessionId();

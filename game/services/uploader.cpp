@@ -127,6 +127,7 @@ bool Uploader::Post(const std::string& body) {
 }
 
 void Uploader::Run() {
+  LowerThreadPriority();
   int backoff = config_.backoff_min_ms;
   for (;;) {
     bool stopping;
