@@ -1,7 +1,7 @@
 #pragma once
 // The analytics event store: one SQLite file in the data directory (or a database in memory when the
 // run keeps no files), one row per analytics call with its service, kind, name, parameters, the
-// session and the moment. The main thread only queues a call (a few hundred nanoseconds); a worker
+// session and the moment. The main thread only queues a call (well under a microsecond); a worker
 // thread opens the file and, every few milliseconds, writes what was queued in one transaction, in WAL
 // mode, so a crash or a kill loses at most the calls being written. Rows stay until the uploader marks
 // them sent.
