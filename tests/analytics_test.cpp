@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "autoplay/autoplay.h"
 #include "engine/engine.h"
+#include "game_support.h"
 #include "report.h"
 #include "shell/service_hooks.h"
 #include "shell/settings.h"
@@ -340,6 +342,42 @@ TEST(AnalyticsSettings, TheSwitchTheCollectorAndThePingHostAreChecked) {
   EXPECT_EQ(s->ping_host, "ads.example:443");
   EXPECT_TRUE(shell::GameSettings{}.analytics);
   EXPECT_EQ(shell::GameSettings{}.analytics_url, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every analytics call of a whole treatment lands in the store once, in order, as the trace saw it.
+TEST(AnalyticsStore, AWholeTreatmentKeepsOneRowPerCallInTheOrderTheTraceSawThem) {
+  TempDir dir;
+  engine::EngineConfig config;
+  config.data_dir = dir.path.string();
+  testing_support::Game game(config);
+  auto& analytics = services::AnalyticsOf(game.engine);
+  AnalyticsConfig a;
+  a.store_path = services::StorePath(dir.path.string());
+  analytics.Start(game.engine, a);
+  analytics.Poll(game.engine, true);
+  game.Load("GamePlay Pinguin");
+  autoplay::Autoplay player(game.engine, {});
+  while (player.Tick()) game.engine.Step(testing_support::Game::kDt);
+  std::vector<std::string> traced;
+  for (const auto* r : game.engine.trace().OfKind("analytics")) {
+    const std::string type = r->Text("type");
+    traced.push_back(type == "progression" ? r->Text("stage") + "/" + r->Text("status") : r->Text("name"));
+  }
+  analytics.store()->Flush();
+  std::vector<StoredEvent> rows;
+  std::string error;
+  ASSERT_TRUE(services::ReadStore(analytics.store()->path(), &rows, &error)) << error;
+  std::vector<std::string> stored;
+  for (size_t i = 4; i < rows.size(); ++i)  // after the facade's set-up
+    stored.push_back(rows[i].kind == "progression"
+                         ? rows[i].name + "/" + rows[i].params.substr(rows[i].params.find(',') + 1, 1)
+                         : rows[i].name);
+  EXPECT_GT(traced.size(), 10u);
+  EXPECT_EQ(stored, traced);
 }
 
 }  // namespace
