@@ -11,7 +11,9 @@
 #include "engine_sdl/asset_check.h"
 #include "engine_sdl/render.h"
 #include "game.h"
+#include "services/analytics.h"
 #include "settings_file.h"
+#include "shell/settings.h"
 
 namespace app {
 
@@ -37,6 +39,15 @@ int StartGame(engine::Engine& engine, const Options& o, const std::string& root,
     err << "dental-clinic: " << error << "\n";
     return kExitBadInput;
   }
+  // The analytics live for the whole run: their store opens now, and the facade is ready (or has
+  // failed) when the first scene starts.
+  const shell::GameSettings& settings = shell::Settings(engine);
+  services::AnalyticsConfig analytics;
+  analytics.enabled = settings.analytics;
+  analytics.store_path = services::StorePath(engine.config().data_dir);
+  analytics.collector = settings.analytics_url;
+  services::AnalyticsOf(engine).Start(engine, analytics);
+  services::AnalyticsOf(engine).Poll(engine, /*wait=*/true);
   const std::string first = o.scene.empty() ? game::kFirstScene : o.scene;
   if (!engine.has_scene_file(first)) {
     err << "dental-clinic: unknown scene \"" << first << "\"\n";

@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "options.h"
+#include "report.h"
 #include "window.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return app::kExitOk;
   }
+  if (options->report)
+    return app::PrintReport(options->data_dir.empty() ? app::DefaultDataDir() : options->data_dir, std::cout,
+                            std::cerr);
   if (!options->headless) return app::RunWindow(*options, std::cerr);
   return app::RunHeadless(*options, std::cerr);
 }

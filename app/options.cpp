@@ -45,6 +45,8 @@ std::string Usage() {
          "  --autoplay          the autoplay player plays (headless: the run ends when it is done)\n"
          "  --autoplay-count N  treatments it finishes before it stops (default 1)\n"
          "  --autoplay-skip     it presses the intros' skip buttons\n"
+         "  --report            print the sessions, time played, patients treated and tools\n"
+         "                      finished that the data directory's analytics kept, and end\n"
          "  --help              this text\n";
 }
 
@@ -65,6 +67,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--report") {
+      o.report = true;
     } else if (a == "--dt") {
       if (!value(&v)) return std::nullopt;
       if (!ParseNumber(v, &o.dt) || o.dt <= 0 || o.dt > 1) {

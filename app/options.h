@@ -34,6 +34,7 @@ struct Options {
   int autoplay_count = 1;     ///< treatments the autoplay player finishes before it stops
   bool autoplay_skip_intros = false;
   bool help = false;
+  bool report = false;  ///< prints what the analytics kept in the data directory, and ends
 };
 
 /// Parses argv. Returns the options, or puts a one-line message naming the problem in `error`.

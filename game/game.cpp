@@ -7,6 +7,7 @@
 #include "menu/clip_mask.h"
 #include "menu/main_menu.h"
 #include "selection/selection_scene.h"
+#include "services/connectivity.h"
 #include "shell/main_menu_buttons.h"
 #include "shell/screen_cover.h"
 #include "shell/settings.h"
@@ -59,6 +60,7 @@ void RegisterGame(engine::Engine& engine, const std::string& root) {
   for (const char* tag : kTenToolTags) registry.AddTag(tag);
   demo::Register(registry);
   shell::RegisterSharedBehaviours(registry);
+  services::RegisterConnectivity(registry);
   AddBehaviours<shell::Splash, shell::ABTest_Script, shell::MainMenuButtons, shell::Screen_Cover,
                 menu::MainMenu, selection::SelectionScene, intro::Talking_Pinguin, intro::Talking_Panda,
                 intro::Talking_Piggy, treatment::GamePlay_Pinguin, treatment::GamePlay_Panda,

@@ -69,6 +69,11 @@ void RecordingPlatform::OpenUrl(const std::string& url) {
   if (trace_) trace_->Emit("open_url", {{"url", url}});
 }
 
+void RecordingPlatform::RecordNetworkSettings(const std::string& via) {
+  ++network_settings;
+  if (trace_) trace_->Emit("network_settings", {{"via", via}});
+}
+
 void RecordingPlatform::Quit() {
   if (quit_) return;  // the game ends once, however many buttons ask
   quit_ = true;

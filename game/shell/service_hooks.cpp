@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
+#include "services/analytics.h"
 #include "shell/debug_log.h"
 
 namespace shell {
@@ -13,12 +14,14 @@ ServiceStandIns& StandIns(engine::Engine& engine) {
 
 void LogEvent(engine::Engine& engine, const std::string& name) {
   engine.trace().Emit("analytics", {{"type", std::string("named")}, {"name", name}});
+  services::AnalyticsOf(engine).LogEvent(engine, name);
 }
 
 void ProgressionEvent(engine::Engine& engine, Progression status, const std::string& stage) {
   engine.trace().Emit(
       "analytics",
       {{"type", std::string("progression")}, {"status", static_cast<int64_t>(status)}, {"stage", stage}});
+  services::AnalyticsOf(engine).ProgressionEvent(engine, static_cast<int>(status), stage);
   const std::string& failure = StandIns(engine).progression_failure;
   if (!failure.empty()) throw std::runtime_error(failure);
 }
@@ -33,6 +36,38 @@ void GuardedProgressionEvent(engine::Engine& engine, Progression status, const s
 
 void DesignEvent(engine::Engine& engine, const std::string& name) {
   engine.trace().Emit("analytics", {{"type", std::string("design")}, {"name", name}});
+  services::AnalyticsOf(engine).DesignEvent(engine, name);
+}
+
+void CustomAdEvent(engine::Engine& engine, const std::string& evt, const std::string& placement) {
+  engine.trace().Emit("analytics", {{"type", std::string("named")}, {"name", evt + "_" + placement}});
+  services::AnalyticsOf(engine).CustomAdEvent(engine, evt, placement);
+}
+
+void AdEvent(engine::Engine& engine, int action, int ad_type, const std::string& network,
+             const std::string& placement) {
+  engine.trace().Emit("analytics", {{"type", std::string("ad")},
+                                    {"action", int64_t{action}},
+                                    {"ad_type", int64_t{ad_type}},
+                                    {"network", network},
+                                    {"placement", placement}});
+  services::AnalyticsOf(engine).AdEvent(engine, action, ad_type, network, placement);
+}
+
+void SendConsentDetail(engine::Engine& engine, char ad_personalization) {
+  engine.trace().Emit("analytics",
+                      {{"type", std::string("consent")}, {"granted", ad_personalization == '1'}});
+  services::AnalyticsOf(engine).SendConsentDetail(engine, ad_personalization);
+}
+
+void ReportAdRevenue(engine::Engine& engine, AdKind kind, int64_t micros, const std::string& currency,
+                     bool use_paid_event) {
+  engine.trace().Emit("analytics",
+                      {{"type", std::string("ad_revenue")}, {"micros", micros}, {"currency", currency}});
+  const services::AdFormat format = kind == AdKind::kAppOpen        ? services::AdFormat::kAppOpen
+                                    : kind == AdKind::kInterstitial ? services::AdFormat::kInterstitial
+                                                                    : services::AdFormat::kRewardedVideo;
+  services::AnalyticsOf(engine).ReportAdRevenue(engine, format, micros, currency, use_paid_event);
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #pragma once
-// The calls through which every scene reaches analytics and ads. Their shapes are fixed here so every
-// scene can be built before the services behind them. Until those services exist, the stand-ins below
-// deliver nothing: analytics calls and banner operations are only written to the trace ("analytics" and
-// "ads" records), `ShowAd` is false, there is no ad unit manager and no interstitial is ready.
+// The calls through which every scene reaches analytics and ads. Every call writes its record to the
+// trace ("analytics" and "ads"). Analytics calls go on to the run's analytics services
+// (services/analytics.h: an event store in the data directory, and a collector when one is set). The ad
+// calls still reach stand-ins that deliver nothing: `ShowAd` is false, there is no ad unit manager and no
+// interstitial is ready.
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -26,6 +28,21 @@ void ProgressionEvent(engine::Engine& engine, Progression status, const std::str
 void GuardedProgressionEvent(engine::Engine& engine, Progression status, const std::string& stage);
 /// A design event through the progression analytics service. Unguarded.
 void DesignEvent(engine::Engine& engine, const std::string& name);
+/// An event named `evt` + "_" + `placement` through the facade (`CustomAdEvent`). Unguarded.
+void CustomAdEvent(engine::Engine& engine, const std::string& evt, const std::string& placement);
+/// An ad event through the progression analytics service: action (clicked 1, show 2, failed show 3,
+/// request 5, loaded 6), ad type (rewarded video 2, interstitial 4), network name and placement.
+void AdEvent(engine::Engine& engine, int action, int ad_type, const std::string& network,
+             const std::string& placement);
+/// The consent report (`SendFirebaseConsentDetail`): "1" grants all four consent types, any other
+/// character denies them.
+void SendConsentDetail(engine::Engine& engine, char ad_personalization);
+/// The kinds of ad that report revenue.
+enum class AdKind { kAppOpen, kInterstitial, kRewardedVideo };
+/// Money an ad earned, in micro-units of `currency`: the "ad_impression" event when `use_paid_event` is
+/// on and the facade is ready, and the attribution record always.
+void ReportAdRevenue(engine::Engine& engine, AdKind kind, int64_t micros, const std::string& currency,
+                     bool use_paid_event);
 
 // ---- ads (`AdsManager.Instance`, `AdmobAdsManager.Instance`, the mediation layer) ----
 void ShowBannerAll(engine::Engine& engine);

@@ -4,11 +4,44 @@
 
 #include "engine/engine.h"
 #include "engine/platform.h"
+#include "services/uploader.h"
 
 namespace shell {
 
 GameSettings& Settings(engine::Engine& engine) {
   return engine.Service<GameSettings>();
+}
+
+bool IsHostSetting(const std::string& host) {
+  if (host.empty() || host.size() > 260) return false;
+  std::string name = host, port;
+  if (host[0] == '[') {
+    const size_t close = host.find(']');
+    if (close == std::string::npos) return false;
+    name = host.substr(1, close - 1);
+    if (close + 1 < host.size()) {
+      if (host[close + 1] != ':') return false;
+      port = host.substr(close + 2);
+      if (port.empty()) return false;
+    }
+    if (name.empty() || name.find_first_not_of("0123456789abcdefABCDEF:.") != std::string::npos) return false;
+  } else {
+    const size_t colon = host.find(':');
+    if (colon != std::string::npos) {
+      name = host.substr(0, colon);
+      port = host.substr(colon + 1);
+      if (port.empty()) return false;
+    }
+    // Letters, digits, dots and hyphens only: never an option or anything a shell would read.
+    if (name.empty() || name[0] == '-' ||
+        name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+            std::string::npos)
+      return false;
+  }
+  if (!port.empty() && (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+                        std::stoi(port) < 1 || std::stoi(port) > 65535))
+    return false;
+  return true;
 }
 
 std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
@@ -25,6 +58,25 @@ std::optional<GameSettings> ParseSettings(const std::string& text, const std::st
     if (key == "flow_variant") {
       if (!value.is_boolean()) return fail("setting \"flow_variant\": expected true or false");
       s.flow_variant = value.get<bool>();
+      continue;
+    }
+    if (key == "analytics") {
+      if (!value.is_boolean()) return fail("setting \"analytics\": expected true or false");
+      s.analytics = value.get<bool>();
+      continue;
+    }
+    if (key == "analytics_url") {
+      if (!value.is_string() ||
+          !(value.get<std::string>().empty() || services::IsCollectorUrl(value.get<std::string>())))
+        return fail("setting \"analytics_url\": expected an http or https address without spaces, or \"\"");
+      s.analytics_url = value.get<std::string>();
+      continue;
+    }
+    if (key == "ping_host") {
+      if (!value.is_string() ||
+          !(value.get<std::string>().empty() || IsHostSetting(value.get<std::string>())))
+        return fail("setting \"ping_host\": expected a host name or address with an optional :port, or \"\"");
+      s.ping_host = value.get<std::string>();
       continue;
     }
     std::string* address = key == "store_url"       ? &s.store_url

@@ -20,10 +20,20 @@ struct GameSettings {
   std::string developer_url = "https://play.google.com/store/apps/developer?id=Example+Kids+Games";
   /// The privacy-policy page.
   std::string privacy_url = "https://example.org/dental-clinic/privacy";
+  /// Analytics are recorded in the data directory (and sent to `analytics_url`); off: nothing is kept.
+  bool analytics = true;
+  /// The collector analytics are sent to (its OpenTelemetry logs endpoint, http or https); "" sends none.
+  std::string analytics_url;
+  /// The host (name or address, with an optional ":port") the connectivity check pings; "" is this
+  /// machine.
+  std::string ping_host;
 };
 
 /// The settings of this run (defaults until the driver installs others).
 GameSettings& Settings(engine::Engine& engine);
+
+/// True for a host name, an IPv4 address or a bracketed IPv6 address, with an optional ":port".
+bool IsHostSetting(const std::string& host);
 
 /// Parses settings text. Unknown keys, wrong types and addresses the system may not open (see
 /// engine::IsOpenableAddress) are errors naming `where` and the key. Returns nothing on error.

@@ -40,6 +40,8 @@ class Platform {
   virtual void CancelVibration() = 0;
   /// Opens an address in the browser or store. The caller never learns whether it opened.
   virtual void OpenUrl(const std::string& url) = 0;
+  /// Opens the system's network (Wi-Fi) settings where there is a known way to; otherwise nothing.
+  virtual void OpenNetworkSettings() = 0;
   /// Asks the game to end after this frame.
   virtual void Quit() = 0;
   virtual bool quit_requested() const = 0;
@@ -78,6 +80,10 @@ class RecordingPlatform : public Platform {
   void VibratePattern(const std::vector<int64_t>& pattern, int repeat) override;
   void CancelVibration() override;
   void OpenUrl(const std::string& url) override;
+  /// Opens nothing; records the call ("network_settings", with `via` "").
+  void OpenNetworkSettings() override { RecordNetworkSettings(""); }
+  /// Records that the network settings were asked for and how they were opened ("" : not at all).
+  void RecordNetworkSettings(const std::string& via);
   void Quit() override;
   bool quit_requested() const override { return quit_; }
   Size screen_size() const override { return size_; }
@@ -93,6 +99,7 @@ class RecordingPlatform : public Platform {
   std::vector<std::pair<std::vector<int64_t>, int>> patterns;
   int cancels = 0;
   std::vector<std::string> urls;
+  int network_settings = 0;
   int sleep_timeout = 0;
   int target_frame_rate = 0;
   bool multi_touch = true;

@@ -1,9 +1,15 @@
 #include "engine_sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <thread>
 
 namespace engine_sdl {
 
@@ -50,6 +56,56 @@ void SdlPlatform::OpenUrl(const std::string& url) {
     return;
   }
   SDL_OpenURL(url.c_str());  // its result says nothing about whether a browser opened
+}
+
+namespace {
+
+/// The full path of `program` in a folder of the PATH, or "".
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return "";
+  std::string dirs = path;
+  for (size_t start = 0; start <= dirs.size();) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty() && dir[0] == '/') {
+      const std::string candidate = dir + "/" + program;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+void SdlPlatform::OpenNetworkSettings() {
+#if defined(_WIN32)
+  record_.RecordNetworkSettings("ms-settings:network-wifi");
+  SDL_OpenURL("ms-settings:network-wifi");
+#elif defined(__APPLE__)
+  record_.RecordNetworkSettings("x-apple.systempreferences:com.apple.preference.network");
+  SDL_OpenURL("x-apple.systempreferences:com.apple.preference.network");
+#else
+  // Fixed programs and arguments: nothing from outside the game reaches the command.
+  struct Known {
+    const char* program;
+    const char* argument;
+  };
+  for (const Known& k : {Known{"gnome-control-center", "wifi"}, Known{"nm-connection-editor", nullptr},
+                         Known{"systemsettings", "kcm_networkmanagement"}}) {
+    const std::string full = FindOnPath(k.program);
+    if (full.empty()) continue;
+    std::string program = full, argument = k.argument ? k.argument : "";
+    char* argv[] = {program.data(), k.argument ? argument.data() : nullptr, nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, full.c_str(), nullptr, nullptr, argv, environ) != 0) continue;
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // reaped whenever it closes
+    record_.RecordNetworkSettings(k.program);
+    return;
+  }
+  record_.RecordNetworkSettings("");
+#endif
 }
 
 void SdlPlatform::SetSleepTimeout(int seconds) {

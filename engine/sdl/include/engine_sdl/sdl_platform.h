@@ -24,6 +24,9 @@ class SdlPlatform : public engine::Platform {
   void VibratePattern(const std::vector<int64_t>& pattern, int repeat) override;
   void CancelVibration() override;
   void OpenUrl(const std::string& url) override;
+  /// Windows and macOS: their settings addresses; elsewhere the first of the desktops' network settings
+  /// programs found on the PATH, started with fixed arguments; with none, nothing.
+  void OpenNetworkSettings() override;
   void Quit() override { record_.Quit(); }
   bool quit_requested() const override { return record_.quit_requested(); }
   Size screen_size() const override { return record_.screen_size(); }
