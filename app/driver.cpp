@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -19,8 +20,22 @@
 
 namespace app {
 
+std::string InstalledRoot() {
+#ifdef DENTAL_DATA_FROM_BIN
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  const std::filesystem::path data = (exe.parent_path() / DENTAL_DATA_FROM_BIN).lexically_normal();
+  if (std::filesystem::is_directory(data / "scenes", ec) &&
+      std::filesystem::is_directory(data / "assets", ec))
+    return data.string();
+#endif
+  return "";
+}
+
 std::string ProjectRoot(const Options& o) {
   if (!o.root.empty()) return o.root;
+  if (std::string installed = InstalledRoot(); !installed.empty()) return installed;
 #ifdef DENTAL_SOURCE_DIR
   return DENTAL_SOURCE_DIR;
 #else
@@ -71,6 +86,9 @@ int RunHeadless(const Options& o, std::ostream& err) {
   try {
     engine::Engine engine(config);
     engine.trace().SetKeep(false);  // long runs must not grow: the file is the record
+    // A seed chosen by --seed is told in the trace, as the window tells every one; the fixed default
+    // is not, so the traces of plain runs stay as they were.
+    if (o.seed_given) engine.trace().Emit("run", {{"seed", int64_t(o.seed)}, {"version", Version()}});
     // Every scene's files are checked when it loads: that they exist, and, when frames are drawn, that
     // they rasterise and decode.
     const bool drawing = !o.screenshots.empty();

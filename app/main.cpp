@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return app::kExitOk;
   }
+  if (options->version) {
+    std::cout << app::VersionLine();
+    return app::kExitOk;
+  }
   if (!options->headless) return app::RunWindow(*options, std::cerr);
   return app::RunHeadless(*options, std::cerr);
 }

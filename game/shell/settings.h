@@ -20,6 +20,16 @@ struct GameSettings {
   std::string developer_url = "https://play.google.com/store/apps/developer?id=Example+Kids+Games";
   /// The privacy-policy page.
   std::string privacy_url = "https://example.org/dental-clinic/privacy";
+
+  // ---- a parent's settings, for the window ----
+  /// The window starts in full screen (F11 still leaves it).
+  bool fullscreen = false;
+  /// The exit panel's Yes quits only through the grown-up gate, so a child cannot end the game by chance.
+  bool noquit = false;
+  /// False: the game opens no sound device and plays silent.
+  bool sound = true;
+  /// False: the voices' captions are not drawn.
+  bool captions = true;
 };
 
 /// The settings of this run (defaults until the driver installs others).
@@ -29,5 +39,9 @@ GameSettings& Settings(engine::Engine& engine);
 /// engine::IsOpenableAddress) are errors naming `where` and the key. Returns nothing on error.
 std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
                                           std::string* error);
+/// The same, over `base`: the keys the text names replace those of `base` (the user's file over the
+/// system-wide one).
+std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
+                                          std::string* error, const GameSettings& base);
 
 }  // namespace shell
