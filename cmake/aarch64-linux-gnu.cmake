@@ -9,5 +9,5 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # Libraries and their CMake packages come from /usr/lib/aarch64-linux-gnu (multiarch), headers from
 # /usr/include, programs (rsvg-convert) from the build machine.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)  # the arm64 loader and libraries come from multiarch
 set(DENTAL_DEB_ARCHITECTURE arm64)

@@ -9,7 +9,6 @@ install(DIRECTORY assets DESTINATION ${CMAKE_INSTALL_DATADIR}/dental-clinic PATT
 
 install(FILES packaging/dental-clinic.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/org.example.DentalClinic.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES packaging/dental-clinic.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES assets/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME dental-clinic.svg)
 
@@ -25,17 +24,25 @@ foreach(size 16 24 32 48 64 128 256 512)
   list(APPEND icon_pngs ${png})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-add_custom_target(icons ALL DEPENDS ${icon_pngs})
+# The manual page, compressed as Debian keeps them.
+set(man_gz ${CMAKE_CURRENT_BINARY_DIR}/dental-clinic.6.gz)
+add_custom_command(OUTPUT ${man_gz}
+                   COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/dental-clinic.6 > ${man_gz}
+                   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/dental-clinic.6)
+install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+add_custom_target(desktop_files ALL DEPENDS ${icon_pngs} ${man_gz})
 
 set(CPACK_PACKAGE_NAME dental-clinic)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Example Kids Games")
 set(CPACK_PACKAGE_CONTACT "Example Kids Games <games@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "children's dental-clinic game")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A game for children from three to seven years old: a penguin, a panda, a piggy and a squirrel\n"
-    "come to the clinic with dirty teeth, and the child cleans, brushes and polishes them. Nothing needs\n"
-    "reading. A grown-up gate stands in front of every web address and, if a parent asks, of quitting.")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "children's dental-clinic game\n"
+       "A game for children from three to seven years old: a penguin, a panda, a piggy and a squirrel\n"
+       "come to the clinic with dirty teeth, and the child cleans, brushes and polishes them. Nothing\n"
+       "needs reading. A grown-up gate stands in front of every web address and, if a parent asks, of\n"
+       "quitting.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries' packages, from what the program links

@@ -50,7 +50,7 @@ TEST(InstallTest, TheInstalledProgramPlaysFromItsOwnDataAnywhere) {
   for (const char* file :
        {"bin/dental-clinic", "share/dental-clinic/scenes/main_menu.json", "share/dental-clinic/assets/icon.svg",
         "share/applications/dental-clinic.desktop", "share/metainfo/org.example.DentalClinic.metainfo.xml",
-        "share/man/man6/dental-clinic.6", "share/icons/hicolor/scalable/apps/dental-clinic.svg",
+        "share/man/man6/dental-clinic.6.gz", "share/icons/hicolor/scalable/apps/dental-clinic.svg",
         "share/icons/hicolor/48x48/apps/dental-clinic.png", "share/icons/hicolor/256x256/apps/dental-clinic.png"})
     EXPECT_TRUE(fs::exists(prefix.path / file)) << file;
   EXPECT_FALSE(fs::exists(prefix.path / "share/dental-clinic/assets/README.md"));
