@@ -43,15 +43,17 @@ TEST(InstallTest, TheInstalledProgramPlaysFromItsOwnDataAnywhere) {
   testing_support::TempDir prefix("install_prefix"), elsewhere("install_cwd");
   std::string out;
   ASSERT_EQ(Command(std::string(DENTAL_CMAKE) + " --install " + DENTAL_BUILD_DIR + " --prefix " +
-                    prefix.path.string() + " 2>&1",
-                &out),
+                        prefix.path.string() + " 2>&1",
+                    &out),
             0)
       << out;
   for (const char* file :
-       {"bin/dental-clinic", "share/dental-clinic/scenes/main_menu.json", "share/dental-clinic/assets/icon.svg",
-        "share/applications/dental-clinic.desktop", "share/metainfo/org.example.DentalClinic.metainfo.xml",
-        "share/man/man6/dental-clinic.6.gz", "share/icons/hicolor/scalable/apps/dental-clinic.svg",
-        "share/icons/hicolor/48x48/apps/dental-clinic.png", "share/icons/hicolor/256x256/apps/dental-clinic.png"})
+       {"bin/dental-clinic", "share/dental-clinic/scenes/main_menu.json",
+        "share/dental-clinic/assets/icon.svg", "share/applications/dental-clinic.desktop",
+        "share/metainfo/org.example.DentalClinic.metainfo.xml", "share/man/man6/dental-clinic.6.gz",
+        "share/icons/hicolor/scalable/apps/dental-clinic.svg",
+        "share/icons/hicolor/48x48/apps/dental-clinic.png",
+        "share/icons/hicolor/256x256/apps/dental-clinic.png"})
     EXPECT_TRUE(fs::exists(prefix.path / file)) << file;
   EXPECT_FALSE(fs::exists(prefix.path / "share/dental-clinic/assets/README.md"));
 
@@ -64,7 +66,9 @@ TEST(InstallTest, TheInstalledProgramPlaysFromItsOwnDataAnywhere) {
   EXPECT_TRUE(theirs == ours) << "the installed program's road differs from the build tree's";
 
   fs::remove(prefix.path / "share/dental-clinic/scenes/splash.json");
-  ASSERT_EQ(Command("cd " + elsewhere.path.string() + " && " + installed + " --headless --max-seconds 1 2>&1", &out), 2);
+  ASSERT_EQ(Command("cd " + elsewhere.path.string() + " && " + installed + " --headless --max-seconds 1 2>&1",
+                    &out),
+            2);
   EXPECT_NE(out.find((prefix.path / "share/dental-clinic/scenes/splash.json").string()), std::string::npos)
       << out;
 }
@@ -79,7 +83,9 @@ TEST(ProgramVersionTest, VersionPrintsTheVersionAlone) {
 // was (no record of the fixed default).
 TEST(ProgramVersionTest, AChosenSeedIsInTheTrace) {
   std::string out;
-  ASSERT_EQ(Command(std::string(DENTAL_CLINIC_BIN) + " --headless --seed 77 --max-seconds 0 --trace - 2>&1", &out), 0);
+  ASSERT_EQ(
+      Command(std::string(DENTAL_CLINIC_BIN) + " --headless --seed 77 --max-seconds 0 --trace - 2>&1", &out),
+      0);
   EXPECT_EQ(out.substr(0, out.find('\n')),
             std::string(R"({"t":0.0,"st":0.0,"frame":0,"scene":"","kind":"run","seed":77,"version":")") +
                 DENTAL_VERSION + "\"}");
@@ -143,11 +149,11 @@ TEST(WindowStateTest, StoredStateReadsBackAndDamagedStateIsRefusedWithItsReason)
 TEST(WindowStateTest, AStoredWindowCountsOnlyWhileItsTitleBarIsOnTheScreen) {
   const app::WindowRect screen{0, 0, 1920, 1080};
   EXPECT_TRUE(app::StillFits({100, 100, 1280, 720}, screen));
-  EXPECT_TRUE(app::StillFits({-600, 0, 1280, 720}, screen));    // half off to the left: still reachable
-  EXPECT_FALSE(app::StillFits({-700, 0, 1280, 720}, screen));   // its middle is off the screen
+  EXPECT_TRUE(app::StillFits({-600, 0, 1280, 720}, screen));     // half off to the left: still reachable
+  EXPECT_FALSE(app::StillFits({-700, 0, 1280, 720}, screen));    // its middle is off the screen
   EXPECT_FALSE(app::StillFits({100, 1060, 1280, 720}, screen));  // its title bar is below the screen
   EXPECT_FALSE(app::StillFits({100, -10, 1280, 720}, screen));   // its title bar is above it
-  EXPECT_FALSE(app::StillFits({0, 0, 1280, 720}, {0, 0, 1080, 1920}));  // wider than the screen now
+  EXPECT_FALSE(app::StillFits({0, 0, 1280, 720}, {0, 0, 1080, 1920}));         // wider than the screen now
   EXPECT_FALSE(app::StillFits({100, 100, 1280, 720}, {1920, 0, 1920, 1080}));  // on a screen now gone
 }
 
@@ -199,7 +205,8 @@ TEST(LayeredSettingsTest, TheUsersFileLiesOverTheSystemWideOne) {
   EXPECT_FALSE(s.fullscreen || s.noquit);
   EXPECT_TRUE(s.sound && s.captions);
 
-  f.System(R"({"fullscreen": true, "noquit": true, "sound": false, "privacy_url": "https://school.example/p"})");
+  f.System(
+      R"({"fullscreen": true, "noquit": true, "sound": false, "privacy_url": "https://school.example/p"})");
   f.User(R"({"noquit": false, "captions": false})");
   ASSERT_TRUE(app::ReadSettings(f.o, &s, &error)) << error;
   EXPECT_TRUE(s.fullscreen);
