@@ -86,9 +86,6 @@ int RunHeadless(const Options& o, std::ostream& err) {
   try {
     engine::Engine engine(config);
     engine.trace().SetKeep(false);  // long runs must not grow: the file is the record
-    // A seed chosen by --seed is told in the trace, as the window tells every one; the fixed default
-    // is not, so the traces of plain runs stay as they were.
-    if (o.seed_given) engine.trace().Emit("run", {{"seed", int64_t(o.seed)}, {"version", Version()}});
     // Every scene's files are checked when it loads: that they exist, and, when frames are drawn, that
     // they rasterise and decode.
     const bool drawing = !o.screenshots.empty();

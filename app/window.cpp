@@ -311,6 +311,7 @@ int RunWindow(const Options& given, std::ostream& err) {
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
     TraceWindow(engine, window.get(), sdl_renderer.get());
+    if (trace_out) trace_out->flush();  // the window's changes are in the file as they happen
 
     engine_sdl::PointerInput pointer;
     // The autoplay player plays in the window for a person to watch; when it is done the person plays on.
@@ -358,6 +359,8 @@ int RunWindow(const Options& given, std::ostream& err) {
           if (mixer) mixer->Hold(hold.held());
           engine.trace().Emit("hold", {{"held", hold.held()}});
           if (trace_out) trace_out->flush();
+          if (!hold.held() && e.type != SDL_WINDOWEVENT)
+            pointer.Handle(e, engine.input(), view, out_w, out_h);
         } else if (e.type == SDL_WINDOWEVENT) {
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
             reshaped = true;
@@ -372,6 +375,7 @@ int RunWindow(const Options& given, std::ostream& err) {
           SDL_GetWindowSize(window.get(), &state.rect.width, &state.rect.height);
         }
         TraceWindow(engine, window.get(), sdl_renderer.get());
+        if (trace_out) trace_out->flush();
       }
       Uint64 now = SDL_GetPerformanceCounter();
       if (hold.held()) {

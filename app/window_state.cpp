@@ -60,8 +60,13 @@ bool StillFits(const WindowRect& stored, const WindowRect& usable) {
 }
 
 bool FocusHold::Handle(const SDL_Event& e) {
-  if (e.type != SDL_WINDOWEVENT) return false;
   const bool before = held();
+  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) {
+    // A press in the window: it is in front, whatever focus events did or did not come.
+    focus_lost_ = false;
+    return held() != before;
+  }
+  if (e.type != SDL_WINDOWEVENT) return false;
   switch (e.window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focus_lost_ = true;
@@ -76,7 +81,10 @@ bool FocusHold::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
+      // Back on the screen. Without a window manager a window shown again never gets the focus back
+      // by an event, so being shown ends a lost focus too; a window manager sends its own events after.
       hidden_ = false;
+      focus_lost_ = false;
       break;
     default:
       break;

@@ -36,7 +36,8 @@ std::optional<WindowState> ParseWindowState(const std::string& text, std::string
 bool StillFits(const WindowRect& stored, const WindowRect& usable);
 
 /// When the game holds: while the window has lost the keyboard focus, or is minimised or hidden. The
-/// window starts focused (without a window manager no focus event may ever come).
+/// window starts focused (without a window manager no focus event may ever come); being shown again or
+/// a press in it ends a lost focus as well.
 class FocusHold {
  public:
   /// Takes a window event. True when it changed whether the game is held.

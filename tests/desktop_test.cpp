@@ -79,20 +79,6 @@ TEST(ProgramVersionTest, VersionPrintsTheVersionAlone) {
   EXPECT_EQ(out, std::string("dental-clinic ") + DENTAL_VERSION + "\n");
 }
 
-// A seed chosen on the command line is told in the trace; a plain headless run keeps its trace as it
-// was (no record of the fixed default).
-TEST(ProgramVersionTest, AChosenSeedIsInTheTrace) {
-  std::string out;
-  ASSERT_EQ(
-      Command(std::string(DENTAL_CLINIC_BIN) + " --headless --seed 77 --max-seconds 0 --trace - 2>&1", &out),
-      0);
-  EXPECT_EQ(out.substr(0, out.find('\n')),
-            std::string(R"({"t":0.0,"st":0.0,"frame":0,"scene":"","kind":"run","seed":77,"version":")") +
-                DENTAL_VERSION + "\"}");
-  ASSERT_EQ(Command(std::string(DENTAL_CLINIC_BIN) + " --headless --max-seconds 0 --trace - 2>&1", &out), 0);
-  EXPECT_EQ(out.find(R"("kind":"run")"), std::string::npos) << out;
-}
-
 // ------------------------------------------------------------------ the window's size and state
 
 struct FitCase {
@@ -181,6 +167,17 @@ TEST(FocusHoldTest, HeldWhileUnfocusedOrMinimisedAndFreeOnlyWhenBothEnd) {
   SDL_Event key{};
   key.type = SDL_KEYDOWN;
   EXPECT_FALSE(hold.Handle(key));
+  // Hidden while focused, shown again: no window manager gives the focus back, and none is needed.
+  EXPECT_TRUE(hold.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
+  EXPECT_FALSE(hold.Handle(WindowEvent(SDL_WINDOWEVENT_HIDDEN)));
+  EXPECT_TRUE(hold.Handle(WindowEvent(SDL_WINDOWEVENT_SHOWN)));
+  // Unfocused but on the screen, a press in the window brings it to the front.
+  EXPECT_TRUE(hold.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  EXPECT_TRUE(hold.Handle(press));
+  EXPECT_FALSE(hold.held());
+  EXPECT_FALSE(hold.Handle(press));
 }
 
 // ------------------------------------------------------------------ a parent's settings

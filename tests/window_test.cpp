@@ -2,7 +2,6 @@
 // events through the letterbox, sound through SDL_mixer on its dummy driver, and the platform services.
 
 #include "window.h"
-#include "window_state.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -22,6 +21,7 @@
 #include "engine_sdl/sdl_platform.h"
 #include "game.h"
 #include "support.h"
+#include "window_state.h"
 
 namespace fs = std::filesystem;
 using engine::Vec2;

@@ -8,7 +8,7 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 packages=(
-  librsvg2-bin dpkg-dev file desktop-file-utils appstream man-db
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream man-db x11-utils
   crossbuild-essential-arm64 qemu-user
   libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-ttf-dev:arm64 libsdl2-mixer-dev:arm64
   libjack-jackd2-dev:arm64 libbox2d-dev:arm64

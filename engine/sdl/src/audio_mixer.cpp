@@ -76,7 +76,8 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(std::string sounds_dir,
   std::string why;
   if (!OpenDevice(&why)) {
     // No sound device: the dummy driver plays in real time and nothing is heard.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // Over SDL_AUDIODRIVER too: a driver named there that fails must not stop the silent fallback.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     std::string again;
     if (!OpenDevice(&again)) {
       *error = "cannot open sound: " + why + "; the silent driver failed too: " + again;
