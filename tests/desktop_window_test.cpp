@@ -280,6 +280,15 @@ TEST(DesktopWindowTest, OneLineForAMissingSoundDeviceAndNoneWithSoundOff) {
   EXPECT_TRUE(off.ErrLines().empty()) << ReadText(off.err);
 }
 
+// The window's icon is the launcher's drawing, and SDL reads it.
+TEST(DesktopWindowTest, TheWindowIconLoads) {
+  SDL_Surface* icon = IMG_Load((kRoot + "/assets/icon.svg").c_str());
+  ASSERT_TRUE(icon) << IMG_GetError();
+  EXPECT_EQ(icon->w, 256);
+  EXPECT_EQ(icon->h, 256);
+  SDL_FreeSurface(icon);
+}
+
 // Held, every playing voice pauses where it is and goes on when let go.
 TEST(MixerHoldTest, HoldingPausesEveryVoiceAndLettingGoResumesThem) {
   SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
