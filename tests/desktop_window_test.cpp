@@ -58,7 +58,7 @@ struct WindowRun {
   std::string Env() const {
     std::string env = sound_env;
 #if defined(__SANITIZE_ADDRESS__)
-    env += " LSAN_OPTIONS=suppressions=" + kRoot + "/tools/lsan.supp";
+    env += " LSAN_OPTIONS=suppressions=" + kRoot + "/tools/lsan.supp:print_suppressions=0";
     const char* driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
     if (fs::exists(driver))
       env += std::string(" ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LD_PRELOAD=") + driver;
