@@ -167,7 +167,7 @@ void SaveWindowState(const std::string& data_dir, const WindowState& state,
 uint64_t FreshSeed() {
   std::random_device device;
   const uint64_t high = device(), low = device();
-  return ((high << 32) ^ low ^ SDL_GetPerformanceCounter()) & 0x7FFFFFFFFFFFFFFFull;
+  return (high << 32) ^ low ^ SDL_GetPerformanceCounter();
 }
 
 // The window's icon, from the same drawing as the launcher's.
@@ -286,7 +286,8 @@ int RunWindow(const Options& given, std::ostream& err) {
   try {
     engine::Engine engine(config);
     engine.trace().SetKeep(false);
-    engine.trace().Emit("run", {{"seed", int64_t(o.seed)}, {"version", Version()}});
+    // The seed as the unsigned number it is (the trace's integers are signed).
+    engine.trace().Emit("run", {{"seed", engine::RawJson{std::to_string(o.seed)}}, {"version", Version()}});
     engine.SetPlatform(std::make_unique<engine_sdl::SdlPlatform>(
         &engine.trace(), engine::Platform::Size{o.screen_width, o.screen_height}));
     engine_sdl::MixerAudio* mixer = nullptr;

@@ -112,7 +112,7 @@ TEST(DesktopWindowTest, OnAPortraitAndASmallScreenTheWholeCanvasShows) {
     int w, h;
   } screens[] = {{1080, 1920}, {640, 360}};
   int display = 410;
-  std::vector<int64_t> seeds;
+  std::vector<uint64_t> seeds;
   for (const Case& c : screens) {
     WindowRun run;
     const fs::path png = run.dir.path / "frame.png";
@@ -133,7 +133,7 @@ TEST(DesktopWindowTest, OnAPortraitAndASmallScreenTheWholeCanvasShows) {
     SDL_FreeSurface(shot);
     auto runs = Records(run.trace, "run");
     ASSERT_EQ(runs.size(), 1u);
-    seeds.push_back(runs[0]["seed"].get<int64_t>());
+    seeds.push_back(runs[0]["seed"].get<uint64_t>());
   }
   EXPECT_NE(seeds[0], seeds[1]) << "each launch draws a seed of its own";
 }
@@ -205,10 +205,12 @@ TEST(DesktopWindowTest, TheStoredWindowStateAndADamagedOne) {
     WindowRun run;
     std::ofstream(run.data / "window.json")
         << R"({"x": 100, "y": 80, "width": 640, "height": 360, "fullscreen": false})";
-    ASSERT_EQ(run.Play(440, "1280x1024", "--scene Demo --max-seconds 0.5 --seed 5"), 0) << ReadText(run.err);
+    ASSERT_EQ(run.Play(440, "1280x1024", "--scene Demo --max-seconds 0.5 --seed 18446744073709551615"), 0)
+        << ReadText(run.err);
     ASSERT_FALSE(run.Windows().empty());
     EXPECT_EQ(RectOf(run.Windows()[0]), (app::WindowRect{100, 80, 640, 360}));
-    EXPECT_EQ(Records(run.trace, "run")[0]["seed"], 5) << "--seed still fixes the draws";
+    EXPECT_EQ(Records(run.trace, "run")[0]["seed"].get<uint64_t>(), 18446744073709551615u)
+        << "--seed still fixes the draws, and the trace tells it whole";
     std::string error;
     auto back = app::ParseWindowState(ReadText(run.data / "window.json"), &error);
     ASSERT_TRUE(back) << error;
