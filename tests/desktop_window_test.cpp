@@ -51,6 +51,7 @@ struct WindowRun {
   testing_support::TempDir dir{"desktop_window"};
   fs::path trace = dir.path / "trace.jsonl", data = dir.path / "data", err = dir.path / "err.txt";
   std::string sound_env = "SDL_AUDIODRIVER=dummy";
+  std::string data_option;  ///< "" : --data-dir DATA; else these words in its place
   WindowRun() { fs::create_directories(data); }
 
   // The environment of the window under test; as in window_test.cpp, a sanitizer build keeps Mesa's
@@ -76,7 +77,8 @@ struct WindowRun {
     const fs::path script = dir.path / "run.sh";
     {
       std::ofstream sh(script);
-      sh << "env " << Env() << " " << DENTAL_CLINIC_BIN << " --data-dir " << data.string() << " --trace "
+      sh << "env " << Env() << " " << DENTAL_CLINIC_BIN << " "
+         << (data_option.empty() ? "--data-dir " + data.string() : data_option) << " --trace "
          << trace.string() << " --system-settings '' " << args << " 2>" << err.string() << " &\n"
          << "game=$!\n";
       // The steps wait for the window (a run without steps may be over before it could be found).
@@ -171,7 +173,12 @@ TEST(DesktopWindowTest, FullScreenAndBackWithoutAWindowManager) {
     EXPECT_NE(g.find("Height: 1024"), std::string::npos) << g;
   }
 
+  // The settings are read from the data folder the window uses, also when it is the default one.
   WindowRun set;
+  set.data = set.dir.path / "home/dental-clinic";
+  fs::create_directories(set.data);
+  set.sound_env += " XDG_DATA_HOME=" + (set.dir.path / "home").string();
+  set.data_option = " ";  // no --data-dir
   std::ofstream(set.data / "settings.json") << R"({"fullscreen": true})";
   ASSERT_EQ(set.Play(421, "800x600", "--scene Demo --max-seconds 0.5"), 0) << ReadText(set.err);
   ASSERT_FALSE(set.Windows().empty());
