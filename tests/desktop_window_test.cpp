@@ -148,7 +148,8 @@ TEST(DesktopWindowTest, FullScreenAndBackWithoutAWindowManager) {
   const std::string geometry = "xwininfo -id $w | grep -E 'Absolute|Width|Height' | tr -s ' ' >>" +
                                (run.dir.path / "geometry.txt").string() + "\n";
   const bool have_xwininfo = std::system("command -v xwininfo >/dev/null 2>&1") == 0;
-  ASSERT_EQ(run.Play(420, "1280x1024", "--scene Demo --max-seconds 8",
+  // Twenty seconds of play leave room for the steps on a busy machine (the run has no quit key).
+  ASSERT_EQ(run.Play(420, "1280x1024", "--scene Demo --max-seconds 20",
                      "xdotool key --window $w F11\n" + WindowRun::WaitFor(run.trace, "\"fullscreen\":true") +
                          (have_xwininfo ? geometry : "") + "xdotool key --window $w F11\n" +
                          WindowRun::WaitFor(run.trace, "\"fullscreen\":false", 2)),
