@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -19,8 +20,22 @@
 
 namespace app {
 
+std::string InstalledRoot() {
+#ifdef DENTAL_DATA_FROM_BIN
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  const std::filesystem::path data = (exe.parent_path() / DENTAL_DATA_FROM_BIN).lexically_normal();
+  if (std::filesystem::is_directory(data / "scenes", ec) &&
+      std::filesystem::is_directory(data / "assets", ec))
+    return data.string();
+#endif
+  return "";
+}
+
 std::string ProjectRoot(const Options& o) {
   if (!o.root.empty()) return o.root;
+  if (std::string installed = InstalledRoot(); !installed.empty()) return installed;
 #ifdef DENTAL_SOURCE_DIR
   return DENTAL_SOURCE_DIR;
 #else

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     std::cout << app::Usage();
     return app::kExitOk;
   }
+  if (options->version) {
+    std::cout << app::VersionLine();
+    return app::kExitOk;
+  }
   if (options->report)
     return app::PrintReport(options->data_dir.empty() ? app::DefaultDataDir() : options->data_dir, std::cout,
                             std::cerr);

@@ -31,7 +31,8 @@ std::string Usage() {
   return "usage: dental-clinic [options]\n"
          "  --headless          run without a window or sound device, on a fixed time step\n"
          "  --dt S              seconds per frame in headless mode (default 1/60)\n"
-         "  --seed N            seed of the game's random draws (default 1)\n"
+         "  --seed N            seed of the game's random draws (default: 1 headless, fresh each launch\n"
+         "                      in the window)\n"
          "  --data-dir DIR      where preferences are kept (headless default: in memory only)\n"
          "  --scene NAME        start in this scene instead of the first one\n"
          "  --max-seconds S     stop after S seconds of unscaled time\n"
@@ -41,13 +42,29 @@ std::string Usage() {
          "  --root DIR          folder holding scenes/ and assets/\n"
          "  --screenshot T:FILE write a PNG of the frame at T seconds since launch (repeatable)\n"
          "  --settings FILE     read the game's settings from FILE (default: DATA_DIR/settings.json)\n"
+         "  --system-settings FILE\n"
+         "                      the system-wide settings, read beneath the user's\n"
+         "                      (default /etc/dental-clinic/settings.json; \"\" for none)\n"
          "  --flow-variant      play the flow variant: treatments follow each other along the patients\n"
          "  --autoplay          the autoplay player plays (headless: the run ends when it is done)\n"
          "  --autoplay-count N  treatments it finishes before it stops (default 1)\n"
          "  --autoplay-skip     it presses the intros' skip buttons\n"
          "  --report            print the sessions, time played, patients treated and tools\n"
          "                      finished that the data directory's analytics kept, and end\n"
+         "  --version           the game's version\n"
          "  --help              this text\n";
+}
+
+std::string Version() {
+#ifdef DENTAL_VERSION
+  return DENTAL_VERSION;
+#else
+  return "unknown";
+#endif
+}
+
+std::string VersionLine() {
+  return "dental-clinic " + Version() + "\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -69,6 +86,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--report") {
       o.report = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--dt") {
       if (!value(&v)) return std::nullopt;
       if (!ParseNumber(v, &o.dt) || o.dt <= 0 || o.dt > 1) {
@@ -81,6 +100,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         *error = "option --seed: expected a whole number, got \"" + v + "\"";
         return std::nullopt;
       }
+      o.seed_given = true;
     } else if (a == "--max-seconds") {
       if (!value(&v)) return std::nullopt;
       double s = 0;
@@ -111,6 +131,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.screenshots.push_back(shot);
     } else if (a == "--settings") {
       if (!value(&o.settings)) return std::nullopt;
+    } else if (a == "--system-settings") {
+      // "" (no system-wide file) is a value of its own here, so it is taken as it is.
+      if (i + 1 >= args.size()) {
+        *error = "option --system-settings needs a value";
+        return std::nullopt;
+      }
+      o.system_settings = args[++i];
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--autoplay-count") {

@@ -8,27 +8,47 @@
 
 namespace app {
 
-bool InstallSettings(const Options& o, engine::Engine& engine, std::string* error) {
+namespace {
+
+// Reads the settings file at `path` over `settings`. False with the message when it cannot be read or
+// holds a bad setting.
+bool ReadOver(const std::string& path, shell::GameSettings* settings, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read settings " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto parsed = shell::ParseSettings(ss.str(), path, error, *settings);
+  if (!parsed) return false;
+  *settings = *parsed;
+  return true;
+}
+
+}  // namespace
+
+bool ReadSettings(const Options& o, shell::GameSettings* settings, std::string* error) {
+  std::error_code ec;
   std::string path = o.settings;
   if (path.empty() && !o.data_dir.empty()) {
-    std::error_code ec;
     const std::string candidate = o.data_dir + "/settings.json";
     if (std::filesystem::exists(candidate, ec)) path = candidate;
   }
+  *settings = shell::GameSettings{};
+  // The system-wide file (a classroom's, a family computer's) lies beneath the user's: a key the user's
+  // file names wins. A missing system-wide file is the usual case and says nothing.
+  if (!o.system_settings.empty() && std::filesystem::exists(o.system_settings, ec) &&
+      !ReadOver(o.system_settings, settings, error))
+    return false;
+  if (!path.empty() && !ReadOver(path, settings, error)) return false;
+  if (o.flow_variant) settings->flow_variant = true;
+  return true;
+}
+
+bool InstallSettings(const Options& o, engine::Engine& engine, std::string* error) {
   shell::GameSettings settings;
-  if (!path.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      *error = "cannot read settings " + path;
-      return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = shell::ParseSettings(ss.str(), path, error);
-    if (!parsed) return false;
-    settings = *parsed;
-  }
-  if (o.flow_variant) settings.flow_variant = true;
+  if (!ReadSettings(o, &settings, error)) return false;
   shell::Settings(engine) = settings;
   return true;
 }

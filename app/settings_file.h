@@ -10,7 +10,16 @@ namespace engine {
 class Engine;
 }
 
+namespace shell {
+struct GameSettings;
+}
+
 namespace app {
+
+/// The run's settings: the defaults, the system-wide file over them when there is one, the user's file
+/// (--settings, else settings.json in the data directory) over that, and --flow-variant. False with a
+/// one-line message naming the file and the setting when a file is unreadable or holds a bad setting.
+bool ReadSettings(const Options& o, shell::GameSettings* settings, std::string* error);
 
 /// Installs the run's settings in `engine`. False with a one-line message naming the file and the
 /// setting when the file is unreadable or holds a bad setting.

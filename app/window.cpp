@@ -1,12 +1,17 @@
 #include "window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
 #include <vector>
 
 #include "autoplay/autoplay.h"
@@ -21,13 +26,17 @@
 #include "engine_sdl/sdl_platform.h"
 #include "front_end.h"
 #include "game.h"
+#include "settings_file.h"
+#include "shell/settings.h"
+#include "window_keys.h"
+#include "window_state.h"
 
 namespace app {
 
 namespace {
 
 constexpr double kFramePeriod = 1.0 / 60;  // paced here: the offscreen and dummy drivers ignore vsync
-constexpr int kWindowWidth = 1280, kWindowHeight = 720;
+constexpr const char* kStateFile = "window.json";
 
 struct SdlSession {
   ~SdlSession() {
@@ -69,10 +78,9 @@ bool IsCpuRasterisedGl(SDL_Renderer* renderer) {
   return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos;
 }
 
-SDL_Window* MakeWindow() {
-  SDL_Window* w =
-      SDL_CreateWindow("Dental Clinic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                       kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+SDL_Window* MakeWindow(const WindowRect& at) {
+  SDL_Window* w = SDL_CreateWindow("Dental Clinic", at.x, at.y, at.width, at.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w) SDL_SetWindowMinimumSize(w, 320, 180);
   return w;
 }
@@ -82,8 +90,9 @@ SDL_Window* MakeWindow() {
 // renderer (the one the screenshots use), so then the window draws with that instead, on an
 // unaccelerated frame buffer. SDL_RENDER_DRIVER, when set, chooses as SDL's documentation says.
 bool OpenWindow(std::unique_ptr<SDL_Window, WindowDeleter>& window,
-                std::unique_ptr<SDL_Renderer, RendererDeleter>& renderer, std::ostream& err) {
-  window.reset(MakeWindow());
+                std::unique_ptr<SDL_Renderer, RendererDeleter>& renderer, const WindowRect& at,
+                std::ostream& err) {
+  window.reset(MakeWindow(at));
   if (!window) {
     err << "dental-clinic: cannot open a window: " << SDL_GetError() << "\n";
     return false;
@@ -94,7 +103,7 @@ bool OpenWindow(std::unique_ptr<SDL_Window, WindowDeleter>& window,
     renderer.reset();
     window.reset();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window.reset(MakeWindow());
+    window.reset(MakeWindow(at));
     if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
   }
   if (!window || !renderer) {
@@ -104,9 +113,110 @@ bool OpenWindow(std::unique_ptr<SDL_Window, WindowDeleter>& window,
   return true;
 }
 
+// The usable area of the display the window would open on (the first one), without the desktop's
+// panels; the whole display when that cannot be told.
+WindowRect UsableArea() {
+  SDL_Rect r{0, 0, 1280, 720};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) SDL_GetDisplayBounds(0, &r);
+  return {r.x, r.y, r.w, r.h};
+}
+
+// The stored window state, when there is one that still fits the screen. A damaged file is ignored
+// with one line (it is written anew when the window closes).
+std::optional<WindowState> LoadWindowState(const std::string& data_dir, const WindowRect& usable,
+                                           const std::function<void(const std::string&)>& warn) {
+  if (data_dir.empty()) return std::nullopt;
+  const std::string path = data_dir + "/" + kStateFile;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string error;
+  auto state = ParseWindowState(ss.str(), &error);
+  if (!state) {
+    warn(path + ": " + error + "; the window opens at its own size");
+    return std::nullopt;
+  }
+  if (!StillFits(state->rect, usable)) {
+    WindowState fitted{FitWindow(usable), state->fullscreen};
+    return fitted;
+  }
+  return state;
+}
+
+// Writes the window state next to the preferences (through a temporary file, so a crash mid-write
+// leaves the old one).
+void SaveWindowState(const std::string& data_dir, const WindowState& state,
+                     const std::function<void(const std::string&)>& warn) {
+  if (data_dir.empty()) return;
+  const std::string path = data_dir + "/" + kStateFile, temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << WindowStateJson(state);
+    if (!out) {
+      warn("cannot write " + temp + "; the window's place is not kept");
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) warn("cannot write " + path + " (" + ec.message() + "); the window's place is not kept");
+}
+
+// A seed of its own for each launch of the window, from the system's entropy and the clock.
+uint64_t FreshSeed() {
+  std::random_device device;
+  const uint64_t high = device(), low = device();
+  return (high << 32) ^ low ^ SDL_GetPerformanceCounter();
+}
+
+// The window's icon, from the same drawing as the launcher's.
+void SetIcon(SDL_Window* window, const std::string& root) {
+  if (SDL_Surface* icon = IMG_Load((root + "/assets/icon.svg").c_str())) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
+bool IsFullscreen(SDL_Window* window) {
+  return (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+// Full screen on the window's display, or back to `windowed`. Without a window manager nobody resizes
+// the window for SDL's full-screen request, so the window first becomes a borderless one as large as
+// the display by itself; a window manager then also gets the request and keeps panels away. The
+// drawing follows the window's real size either way.
+void SetFullscreen(SDL_Window* window, bool on, const WindowRect& windowed) {
+  if (on) {
+    SDL_Rect b{0, 0, 0, 0};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &b);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, b.x, b.y);
+    SDL_SetWindowSize(window, b.w, b.h);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowed.width, windowed.height);
+    SDL_SetWindowPosition(window, windowed.x, windowed.y);
+  }
+}
+
+void TraceWindow(engine::Engine& engine, SDL_Window* window, SDL_Renderer* renderer) {
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  engine.trace().Emit("window", {{"x", int64_t(x)},
+                                 {"y", int64_t(y)},
+                                 {"width", int64_t(w)},
+                                 {"height", int64_t(h)},
+                                 {"fullscreen", IsFullscreen(window)}});
+}
+
 }  // namespace
 
-int RunWindow(const Options& o, std::ostream& err) {
+int RunWindow(const Options& given, std::ostream& err) {
+  Options o = given;
   if (!o.script.empty()) {
     err << "dental-clinic: option --script plays only with --headless\n";
     return kExitBadInput;
@@ -116,6 +226,24 @@ int RunWindow(const Options& o, std::ostream& err) {
   std::ostream* trace_out = nullptr;
   if (!OpenTrace(o, trace_file, &trace_out, err)) return kExitBadInput;
   auto warn = [&err](const std::string& m) { err << "dental-clinic: warning: " << m << "\n"; };
+  // Each launch draws afresh, unless --seed fixes the draws; the trace tells the seed either way.
+  if (!o.seed_given) o.seed = FreshSeed();
+
+  std::string data_dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
+  if (!data_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    if (ec) {
+      warn("cannot make the data folder " + data_dir + " (" + ec.message() + "); preferences are not kept");
+      data_dir.clear();
+    }
+  }
+  o.data_dir = data_dir;  // settings.json is read from the folder the window uses
+  shell::GameSettings settings;
+  if (std::string error; !ReadSettings(o, &settings, &error)) {
+    err << "dental-clinic: " << error << "\n";
+    return kExitBadInput;
+  }
 
   engine_sdl::SetPointerHints();
   SdlSession session;
@@ -133,19 +261,17 @@ int RunWindow(const Options& o, std::ostream& err) {
     return kExitRunFailed;
   }
 
-  std::string data_dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
-  if (!data_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(data_dir, ec);
-    if (ec) {
-      warn("cannot make the data folder " + data_dir + " (" + ec.message() + "); preferences are not kept");
-      data_dir.clear();
-    }
+  const WindowRect usable = UsableArea();
+  WindowState state{FitWindow(usable), settings.fullscreen};
+  if (auto stored = LoadWindowState(data_dir, usable, warn)) {
+    state.rect = stored->rect;
+    state.fullscreen = stored->fullscreen || settings.fullscreen;
   }
-
   std::unique_ptr<SDL_Window, WindowDeleter> window;
   std::unique_ptr<SDL_Renderer, RendererDeleter> sdl_renderer;
-  if (!OpenWindow(window, sdl_renderer, err)) return kExitRunFailed;
+  if (!OpenWindow(window, sdl_renderer, state.rect, err)) return kExitRunFailed;
+  SetIcon(window.get(), root);
+  if (state.fullscreen) SetFullscreen(window.get(), true, state.rect);
 
   engine::EngineConfig config;
   config.seed = o.seed;
@@ -160,13 +286,20 @@ int RunWindow(const Options& o, std::ostream& err) {
   try {
     engine::Engine engine(config);
     engine.trace().SetKeep(false);
+    // The seed as the unsigned number it is (the trace's integers are signed).
+    engine.trace().Emit("run", {{"seed", engine::RawJson{std::to_string(o.seed)}}, {"version", Version()}});
     engine.SetPlatform(std::make_unique<engine_sdl::SdlPlatform>(
         &engine.trace(), engine::Platform::Size{o.screen_width, o.screen_height}));
-    std::string audio_error;
-    if (auto audio = engine_sdl::MixerAudio::Open(root + "/assets/sounds", warn, &audio_error))
-      engine.SetAudio(std::move(audio));
-    else
-      warn(audio_error + "; the game plays without sound");
+    engine_sdl::MixerAudio* mixer = nullptr;
+    if (settings.sound) {
+      std::string audio_error;
+      if (auto audio = engine_sdl::MixerAudio::Open(root + "/assets/sounds", warn, &audio_error)) {
+        mixer = audio.get();
+        engine.SetAudio(std::move(audio));
+      } else {
+        warn(audio_error + "; the game plays without sound");
+      }
+    }
     std::unique_ptr<engine_sdl::Renderer> renderer;
     try {
       renderer = std::make_unique<engine_sdl::Renderer>(sdl_renderer.get(), root + "/assets");
@@ -174,9 +307,12 @@ int RunWindow(const Options& o, std::ostream& err) {
       err << "dental-clinic: " << e.what() << "\n";
       return kExitRunFailed;
     }
+    renderer->SetCaptions(settings.captions);
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
+    TraceWindow(engine, window.get(), sdl_renderer.get());
+    if (trace_out) trace_out->flush();  // the window's changes are in the file as they happen
 
     engine_sdl::PointerInput pointer;
     // The autoplay player plays in the window for a person to watch; when it is done the person plays on.
@@ -184,6 +320,7 @@ int RunWindow(const Options& o, std::ostream& err) {
     if (o.autoplay)
       autoplay = std::make_unique<autoplay::Autoplay>(
           engine, autoplay::AutoplayOptions{o.autoplay_count, o.autoplay_skip_intros});
+    FocusHold hold;
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double deadline = double(last) / freq;
@@ -206,24 +343,54 @@ int RunWindow(const Options& o, std::ostream& err) {
       SDL_GetRendererOutputSize(sdl_renderer.get(), &out_w, &out_h);
       auto screen = engine.platform().screen_size();
       engine_sdl::View view = engine_sdl::Letterbox(out_w, out_h, screen.width, screen.height);
+      bool reshaped = false;
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
+        // A window made and closed while choosing the renderer may have left events of its own.
+        if (e.type == SDL_WINDOWEVENT && e.window.windowID != SDL_GetWindowID(window.get())) continue;
         if (e.type == SDL_QUIT) {
           running = false;
         } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
-          bool full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-          SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        } else {
+          SetFullscreen(window.get(), !IsFullscreen(window.get()), state.rect);
+          reshaped = true;
+        } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_M && !e.key.repeat) {
+          if (!hold.held()) game::ToggleSound(engine);
+        } else if (hold.Handle(e)) {
+          // In the background the game holds where it is: no time passes, the voices wait.
+          if (mixer) mixer->Hold(hold.held());
+          engine.trace().Emit("hold", {{"held", hold.held()}});
+          if (trace_out) trace_out->flush();
+          if (!hold.held() && e.type != SDL_WINDOWEVENT)
+            pointer.Handle(e, engine.input(), view, out_w, out_h);
+        } else if (e.type == SDL_WINDOWEVENT) {
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+            reshaped = true;
+        } else if (!hold.held()) {
           pointer.Handle(e, engine.input(), view, out_w, out_h);
         }
       }
       if (!running) break;
-      if (autoplay && !autoplay->Tick()) autoplay.reset();
+      if (reshaped) {
+        if (!IsFullscreen(window.get())) {
+          SDL_GetWindowPosition(window.get(), &state.rect.x, &state.rect.y);
+          SDL_GetWindowSize(window.get(), &state.rect.width, &state.rect.height);
+        }
+        TraceWindow(engine, window.get(), sdl_renderer.get());
+        if (trace_out) trace_out->flush();
+      }
       Uint64 now = SDL_GetPerformanceCounter();
+      if (hold.held()) {
+        last = now;  // the time in the background never reaches the game
+        SDL_WaitEventTimeout(nullptr, 100);
+        continue;
+      }
+      if (autoplay && !autoplay->Tick()) autoplay.reset();
       engine.Step(double(now - last) / freq);  // the engine cuts a stall to 0.25 s
       last = now;
       if (engine.quit_requested()) break;
     }
+    state.fullscreen = IsFullscreen(window.get());
+    SaveWindowState(data_dir, state, warn);
     if (trace_out) trace_out->flush();
     return shots.CheckAllTaken(engine.unscaled_time(), err);
   } catch (...) {

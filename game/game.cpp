@@ -8,6 +8,7 @@
 #include "menu/main_menu.h"
 #include "selection/selection_scene.h"
 #include "services/connectivity.h"
+#include "shell/grown_up_gate.h"
 #include "shell/main_menu_buttons.h"
 #include "shell/screen_cover.h"
 #include "shell/settings.h"
@@ -71,6 +72,7 @@ void RegisterGame(engine::Engine& engine, const std::string& root) {
   AddBehaviours<treatment::GamePlay_Piggy, treatment::Drag_Assembling_Piggy,
                 treatment::PS_Tip_Tool_Collider_Piggy>(registry);
   registry.AddBehaviour<menu::Clip_Mask>(menu::Clip_Mask::kTypeName);
+  registry.AddBehaviour<shell::GrownUpGate>(shell::GrownUpGate::kTypeName);
   for (const SceneFile& s : kScenes) engine.AddSceneFile(s.name, root + "/" + s.file);
   // A room whose teeth do not add up to its tools' counts is a broken scene file.
   engine.OnSceneBuilt([](engine::Scene& scene) {

@@ -12,6 +12,7 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game.h"
+#include "shell/grown_up_gate.h"
 
 namespace testing_support {
 
@@ -62,6 +63,25 @@ struct Game {
     engine.Step(kDt);
     engine.input().PointerUp(p);
     engine.Step(kDt);
+  }
+  /// Presses the object, holds it for `seconds` and lets go.
+  void Hold(engine::GameObject& o, double seconds) {
+    engine::Vec2 p = engine::ScreenPointOf(engine, o);
+    engine.input().PointerDown(p);
+    Run(seconds);
+    engine.input().PointerUp(p);
+    engine.Step(kDt);
+  }
+  /// The scene's grown-up gate.
+  shell::GrownUpGate& Gate() {
+    for (engine::GameObject* o : scene().objects())
+      if (auto* gate = o->Get<shell::GrownUpGate>()) return *gate;
+    throw std::runtime_error("no grown-up gate in " + scene_name());
+  }
+  /// Passes the open grown-up gate as a grown-up does: holds the right answer to the end.
+  void PassGate() {
+    shell::GrownUpGate& gate = Gate();
+    Hold(gate.AnswerButton(gate.answer()), shell::GrownUpGate::kHoldSeconds + kDt);
   }
   void Back() {
     engine.input().BackKey();

@@ -295,6 +295,9 @@ TEST(MainMenuTest, RateUsAndMoreGamesOpenTheirAddressesHalfASecondLater) {
   m.Run(0.4);
   EXPECT_EQ(m.Find("Canvas/RateUs_Panel/Board").local_scale.x, 1) << "the pop-up's opening animation ran";
   m.Tap("Rate_Button");
+  EXPECT_TRUE(m.Gate().open());
+  EXPECT_TRUE(m.Active("RateUs_Panel")) << "nothing happens before the grown-up gate is passed";
+  m.PassGate();
   EXPECT_FALSE(m.Active("RateUs_Panel"));
   m.Run(0.4);
   EXPECT_TRUE(m.Urls().empty());
@@ -305,6 +308,7 @@ TEST(MainMenuTest, RateUsAndMoreGamesOpenTheirAddressesHalfASecondLater) {
   m.Tap("RateUs_Close_Button");
   EXPECT_FALSE(m.Active("RateUs_Panel"));
   m.Tap("MoreGame_Button");
+  m.PassGate();
   m.Run(0.6);
   EXPECT_EQ(m.Urls(), (std::vector<std::string>{"https://store.test/game", "https://store.test/maker"}));
   std::vector<std::string> ads;
@@ -330,6 +334,7 @@ TEST(MainMenuTest, ThePrivacyPopUpFollowsAcceptanceAcrossRuns) {
     EXPECT_TRUE(m.Active("PrivacyPolicy_Panel_01"));
     EXPECT_FALSE(m.Active("PrivacyPolicy_Panel_02"));
     m.Tap("Policy_Link_Button");
+    m.PassGate();
     m.Run(0.6);
     EXPECT_EQ(m.Urls(), std::vector<std::string>{page});
     EXPECT_TRUE(m.Active("PrivacyPolicy_Panel_01")) << "the link leaves the pop-up open";
@@ -350,6 +355,7 @@ TEST(MainMenuTest, ThePrivacyPopUpFollowsAcceptanceAcrossRuns) {
   EXPECT_FALSE(later.Active("PrivacyPolicy_Panel_01"));
   EXPECT_TRUE(later.Active("PrivacyPolicy_Panel_02"));
   later.Tap("Policy_Visit_Button");
+  later.PassGate();
   later.Run(0.6);
   EXPECT_EQ(later.Urls(), std::vector<std::string>{page});
   later.Tap("Privacy_Close_Button");

@@ -281,6 +281,9 @@ TEST(RenderTest, AVoiceWithACaptionShowsItsWordsAtTheBottomWhileItPlays) {
   ASSERT_FALSE(cheer.caption.empty());
   cheer.Play();
   EXPECT_TRUE(box()) << Hex(Rgb(d->target.Pixel(x - 200, y)));
+  d->renderer.SetCaptions(false);  // a parent's "captions": false
+  EXPECT_FALSE(box());
+  d->renderer.SetCaptions(true);
   cheer.Stop();
   EXPECT_FALSE(box());
 }

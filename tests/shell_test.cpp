@@ -158,6 +158,7 @@ TEST(PanelOverCoverTest, InEveryScenePanelsAreOverEveryFullScreenImage) {
       ++panels;
       for (engine::GameObject* o : full_screen) {
         if (o->name() == "Exit_Panel" || o->name() == "Home_Panel") continue;  // the other panel
+        if (o->name() == "Grown_Up_Gate") continue;  // it stands over every panel, as it should
         for (engine::GameObject* up = o; up; up = up->parent()) up->SetActive(true);
         if (o->image()) o->image()->enabled = true;
       }
@@ -402,9 +403,10 @@ TEST(MainMenuButtonsTest, TheConsentPanelFirstThenTheBackKeyTogglesTheRateUsPane
   EXPECT_TRUE(g.Active("RateUs"));
   g.Back();
   EXPECT_FALSE(g.Active("RateUs"));
+  // A screen without a grown-up gate opens no address: what the gate guards stays shut.
   menu.CallOp("RateUsLink");
-  EXPECT_EQ(g.engine.recording_platform()->urls,
-            std::vector<std::string>{shell::Settings(g.engine).store_url});
+  EXPECT_TRUE(g.engine.recording_platform()->urls.empty());
+  EXPECT_EQ(g.engine.trace().OfKind("gate").back()->Text("outcome"), "missing");
   EXPECT_FALSE(g.engine.quit_requested());
 }
 

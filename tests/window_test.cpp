@@ -21,6 +21,7 @@
 #include "engine_sdl/sdl_platform.h"
 #include "game.h"
 #include "support.h"
+#include "window_state.h"
 
 namespace fs = std::filesystem;
 using engine::Vec2;
@@ -93,8 +94,8 @@ TEST(WindowTest, TheWindowPlaysTheDemoAndWritesItsScreenshot) {
 }
 
 // A person's click in the real window: xdotool clicks the demo's start button, found by the window's
-// name, at the place the scene puts it (letterboxed into the window's 1280x720); the trace shows the
-// press.
+// name, at the place the scene puts it (letterboxed into the window's size on a 1280x1024 screen); the
+// trace shows the press.
 TEST(WindowTest, AClickInTheWindowPressesTheButtonUnderIt) {
   if (!HaveXvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "xvfb-run or xdotool is not installed";
@@ -104,7 +105,8 @@ TEST(WindowTest, AClickInTheWindowPressesTheButtonUnderIt) {
   engine.LoadScene("Demo");
   float r[4];
   ASSERT_TRUE(engine.ScreenRectOf(*engine.scene()->FindByPath("Canvas/Start_Button"), r));
-  engine_sdl::View view = engine_sdl::Letterbox(1280, 720, 1920, 1080);
+  const app::WindowRect at = app::FitWindow({0, 0, 1280, 1024});
+  engine_sdl::View view = engine_sdl::Letterbox(at.width, at.height, 1920, 1080);
   const int x = int(view.x + (r[0] + r[2] / 2) * view.scale),
             y = int(view.y + (r[1] + r[3] / 2) * view.scale);
   const std::string trace = (dir.path / "trace.jsonl").string();
@@ -119,7 +121,7 @@ TEST(WindowTest, AClickInTheWindowPressesTheButtonUnderIt) {
        << "wait $!\n";
   }
   std::string err;
-  ASSERT_EQ(Shell("xvfb-run -a -n 250 sh " + script, &err), 0) << err;
+  ASSERT_EQ(Shell("xvfb-run -a -n 250 -s '-screen 0 1280x1024x24' sh " + script, &err), 0) << err;
   std::ifstream in(trace);
   std::stringstream text;
   text << in.rdbuf();

@@ -13,6 +13,7 @@ table='
 Demo|demo|10.6|scripts/demo.txt
 Splash|splash|1.5|
 MainMenu|main_menu|7.5|
+MainMenu|grown_up_gate|9.6|scripts/gate.txt
 Selection|selection|6|
 Talking Pinguin|talking_pinguin|16|
 Talking Panda|talking_panda|15|

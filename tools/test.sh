@@ -22,3 +22,5 @@ for variant in plain asan clang; do
     LSAN_OPTIONS=suppressions="$root/tools/lsan.supp" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+echo "== the desktop package (native and arm64) =="
+bash tools/package_check.sh

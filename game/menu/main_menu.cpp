@@ -12,6 +12,7 @@
 #include "engine/tween.h"
 #include "menu/clip_mask.h"
 #include "shell/debug_log.h"
+#include "shell/grown_up_gate.h"
 #include "shell/prefs_keys.h"
 #include "shell/service_hooks.h"
 #include "shell/settings.h"
@@ -62,16 +63,18 @@ MainMenu::MainMenu() : SceneController(MainMenuConventions()) {
   RegisterOp("Settings_Button_Clicked", [this] { Settings_Button_Clicked(); });
   RegisterOp("SoundOnOff_Button_Func", [this] { SoundOnOff_Button_Func(); });
   RegisterOp("Rate_Us_Panel_Open", [this] { Rate_Us_Panel_Open(); });
-  RegisterOp("Rate_Us_Link", [this] { Rate_Us_Link(); });
+  RegisterOp("Rate_Us_Link", [this] { shell::ThroughGate(engine(), [this] { Rate_Us_Link(); }); });
   RegisterOp("Rate_Us_Link_Post", [this] { Rate_Us_Link_Post(); });
   RegisterOp("Rate_Us_Close", [this] { Rate_Us_Close(); });
-  RegisterOp("More_Game_Link", [this] { More_Game_Link(); });
+  RegisterOp("More_Game_Link", [this] { shell::ThroughGate(engine(), [this] { More_Game_Link(); }); });
   RegisterOp("More_Game_Link_Post", [this] { More_Game_Link_Post(); });
   RegisterOp("PrivacyPolicy_Open", [this] { PrivacyPolicy_Open(); });
   RegisterOp("PrivacyPolicy_Accepted", [this] { PrivacyPolicy_Accepted(); });
-  RegisterOp("PrivacyPolicy_Link", [this] { PrivacyPolicy_Link(); });
+  RegisterOp("PrivacyPolicy_Link",
+             [this] { shell::ThroughGate(engine(), [this] { PrivacyPolicy_Link(); }); });
   RegisterOp("PrivacyPolicy_Link_Post", [this] { PrivacyPolicy_Link_Post(); });
-  RegisterOp("PrivacyPolicy_Link_JustVisit", [this] { PrivacyPolicy_Link_JustVisit(); });
+  RegisterOp("PrivacyPolicy_Link_JustVisit",
+             [this] { shell::ThroughGate(engine(), [this] { PrivacyPolicy_Link_JustVisit(); }); });
   RegisterOp("PrivacyPolicy_Link_JustVisit_Post", [this] { PrivacyPolicy_Link_JustVisit_Post(); });
   RegisterOp("Vibration_Single", [this] { Vibration_Single(); });
   RegisterOp("Vibration_Repeate", [this] { Vibration_Repeate(); });

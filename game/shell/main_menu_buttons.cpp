@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/object.h"
+#include "shell/grown_up_gate.h"
 #include "shell/prefs_keys.h"
 #include "shell/settings.h"
 
@@ -10,10 +11,15 @@ namespace shell {
 MainMenuButtons::MainMenuButtons() {
   RegisterOp("ClosePanel", [this] { ClosePanel(); });
   RegisterOp("CloseGDPRPanel", [this] { CloseGDPRPanel(); });
-  RegisterOp("ExitApplication", [this] { ExitApplication(); });
-  RegisterOp("MoreGames", [this] { MoreGames(); });
-  RegisterOp("RateUsLink", [this] { RateUsLink(); });
-  RegisterOp("PrivacyPolicyLink", [this] { PrivacyPolicyLink(); });
+  RegisterOp("ExitApplication", [this] {
+    if (Settings(engine()).noquit)
+      ThroughGate(engine(), [this] { ExitApplication(); });
+    else
+      ExitApplication();
+  });
+  RegisterOp("MoreGames", [this] { ThroughGate(engine(), [this] { MoreGames(); }); });
+  RegisterOp("RateUsLink", [this] { ThroughGate(engine(), [this] { RateUsLink(); }); });
+  RegisterOp("PrivacyPolicyLink", [this] { ThroughGate(engine(), [this] { PrivacyPolicyLink(); }); });
 }
 
 void MainMenuButtons::DeclareFields(engine::Fields& f) {

@@ -8,7 +8,9 @@
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "shell/grown_up_gate.h"
 #include "shell/service_hooks.h"
+#include "shell/settings.h"
 
 namespace shell {
 
@@ -40,7 +42,13 @@ SceneConventions TreatmentConventions(Patient p) {
 }
 
 SceneController::SceneController(SceneConventions conventions) : conventions_(conventions) {
-  RegisterOp("Exit_panel_Func", [this] { Exit_panel_Func(); });
+  // With "noquit" set, Yes quits only through the grown-up gate.
+  RegisterOp("Exit_panel_Func", [this] {
+    if (Settings(engine()).noquit)
+      ThroughGate(engine(), [this] { Exit_panel_Func(); });
+    else
+      Exit_panel_Func();
+  });
   RegisterOp("Exit_Panel_Off_Func", [this] { Exit_Panel_Off_Func(); });
   RegisterOp("Exit_Panel_Sound_Off", [this] { Exit_Panel_Sound_Off(); });
   if (conventions_.home != HomeKind::kNone)
@@ -66,7 +74,9 @@ void SceneController::SwapToBigBanner() {
 }
 
 void SceneController::Update() {
-  if (!engine().input().back_pressed() || !exit_panel_bool) return;
+  if (!engine().input().back_pressed()) return;
+  if (CancelOpenGate(engine())) return;  // the back key shuts an open grown-up gate, and only that
+  if (!exit_panel_bool) return;
   exit_panel_bool = false;
   PopUp_Open_Sound->Play();
   Exit_Panel->SetActive(true);

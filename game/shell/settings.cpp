@@ -46,6 +46,11 @@ bool IsHostSetting(const std::string& host) {
 
 std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
                                           std::string* error) {
+  return ParseSettings(text, where, error, GameSettings{});
+}
+
+std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
+                                          std::string* error, const GameSettings& base) {
   auto fail = [&](const std::string& what) -> std::optional<GameSettings> {
     *error = where + ": " + what;
     return std::nullopt;
@@ -53,11 +58,17 @@ std::optional<GameSettings> ParseSettings(const std::string& text, const std::st
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) return fail("not valid JSON");
   if (!j.is_object()) return fail("expected an object of settings");
-  GameSettings s;
+  GameSettings s = base;
   for (auto& [key, value] : j.items()) {
-    if (key == "flow_variant") {
-      if (!value.is_boolean()) return fail("setting \"flow_variant\": expected true or false");
-      s.flow_variant = value.get<bool>();
+    bool* flag = key == "flow_variant" ? &s.flow_variant
+                 : key == "fullscreen" ? &s.fullscreen
+                 : key == "noquit"     ? &s.noquit
+                 : key == "sound"      ? &s.sound
+                 : key == "captions"   ? &s.captions
+                                       : nullptr;
+    if (flag) {
+      if (!value.is_boolean()) return fail("setting \"" + key + "\": expected true or false");
+      *flag = value.get<bool>();
       continue;
     }
     if (key == "analytics") {

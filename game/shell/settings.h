@@ -27,6 +27,16 @@ struct GameSettings {
   /// The host (name or address, with an optional ":port") the connectivity check pings; "" is this
   /// machine.
   std::string ping_host;
+
+  // ---- a parent's settings, for the window ----
+  /// The window starts in full screen (F11 still leaves it).
+  bool fullscreen = false;
+  /// The exit panel's Yes quits only through the grown-up gate, so a child cannot end the game by chance.
+  bool noquit = false;
+  /// False: the game opens no sound device and plays silent.
+  bool sound = true;
+  /// False: the voices' captions are not drawn.
+  bool captions = true;
 };
 
 /// The settings of this run (defaults until the driver installs others).
@@ -39,5 +49,9 @@ bool IsHostSetting(const std::string& host);
 /// engine::IsOpenableAddress) are errors naming `where` and the key. Returns nothing on error.
 std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
                                           std::string* error);
+/// The same, over `base`: the keys the text names replace those of `base` (the user's file over the
+/// system-wide one).
+std::optional<GameSettings> ParseSettings(const std::string& text, const std::string& where,
+                                          std::string* error, const GameSettings& base);
 
 }  // namespace shell

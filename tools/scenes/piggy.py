@@ -583,7 +583,7 @@ def canvas(penguin_canvas):
                 bar("Bar_StoneTool", "FillBar_StoneTool", "piggy/stone_tool.svg", "#9C7BD900"),
                 copy.deepcopy(by_name["Sucker_Gauge"]), gauge_02, copy.deepcopy(by_name["Home_Button"]),
                 copy.deepcopy(by_name["InGame_Ads_Loading"]), {"prefab": "prefabs/home_panel.json"},
-                {"prefab": "prefabs/exit_panel.json"},
+                {"prefab": "prefabs/exit_panel.json"}, {"prefab": "prefabs/grown_up_gate.json"},
                 {"prefab": "prefabs/black_cover.json", "name": "BlackImage_FadeIn"}]
     return {"name": "Canvas", "canvas": copy.deepcopy(penguin_canvas["canvas"]), "children": children}
 

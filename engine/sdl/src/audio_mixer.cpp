@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/asset_path.h"
 #include "engine_sdl/asset_check.h"
@@ -23,7 +26,33 @@ int MixVolume(float v) {
 
 constexpr int kRate = 22050;
 
+// Standard error goes to /dev/null while it lives: the sound libraries under SDL print their own lines
+// when there is no device (ALSA's eight), and the game says it in one.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, 2);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 bool OpenDevice(std::string* error) {
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;
@@ -47,7 +76,8 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(std::string sounds_dir,
   std::string why;
   if (!OpenDevice(&why)) {
     // No sound device: the dummy driver plays in real time and nothing is heard.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // Over SDL_AUDIODRIVER too: a driver named there that fails must not stop the silent fallback.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     std::string again;
     if (!OpenDevice(&again)) {
       *error = "cannot open sound: " + why + "; the silent driver failed too: " + again;
@@ -118,6 +148,15 @@ bool MixerAudio::IsPlaying(uint64_t voice) const {
 void MixerAudio::SetVolume(uint64_t voice, float volume) {
   int ch = ChannelOf(voice);
   if (ch >= 0) Mix_Volume(ch, MixVolume(volume));
+}
+
+void MixerAudio::Hold(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  if (held)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
 }
 
 void MixerAudio::SetListenerVolume(float volume) {

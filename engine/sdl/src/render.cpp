@@ -898,7 +898,7 @@ void Renderer::Draw(engine::Engine& engine) {
       if (o.text() && o.text()->enabled) DrawText(engine, *o.text());
     });
   }
-  DrawCaptions(engine);
+  if (captions_) DrawCaptions(engine);
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_RenderFlush(r_);
   Evict();

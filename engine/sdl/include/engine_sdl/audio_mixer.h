@@ -31,6 +31,11 @@ class MixerAudio : public engine::AudioBackend {
   void SetVolume(uint64_t voice, float volume) override;
   void SetListenerVolume(float volume) override;
 
+  /// Holds every playing voice where it is (true) or lets them go on (false), as the window does while
+  /// it is in the background.
+  void Hold(bool held);
+  bool held() const { return held_; }
+
   /// True when the dummy driver stands in for a missing device.
   bool silent_fallback() const { return fallback_; }
   int channels() const { return int(channel_voice_.size()); }
@@ -42,6 +47,7 @@ class MixerAudio : public engine::AudioBackend {
 
   std::string sounds_dir_;
   bool fallback_ = false;
+  bool held_ = false;
   std::map<std::string, Mix_Chunk*> chunks_;
   std::vector<uint64_t> channel_voice_;  ///< the voice each channel plays (or played last)
   uint64_t next_ = 1;

@@ -74,6 +74,9 @@ class Renderer {
   /// several times faster than the renderer's own copy.
   void DrawInto(SDL_Surface* frame) { direct_ = frame; }
 
+  /// Whether the voices' captions are drawn (on by default).
+  void SetCaptions(bool on) { captions_ = on; }
+
   /// Textures held in the cache (art, text, mask composites), for tests and the benchmark.
   size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
   /// Art rasterisations done so far (a cache miss each).
@@ -133,6 +136,7 @@ class Renderer {
   void Evict();
 
   SDL_Renderer* r_;
+  bool captions_ = true;
   bool software_ = false;
   SDL_Surface* direct_ = nullptr;
   struct {
