@@ -81,9 +81,11 @@ struct WindowRun {
          << (data_option.empty() ? "--data-dir " + data.string() : data_option) << " --trace "
          << trace.string() << " --system-settings '' " << args << " 2>" << err.string() << " &\n"
          << "game=$!\n";
-      // The steps wait for the window (a run without steps may be over before it could be found).
+      // The steps wait for the window to be shown (keys and clicks sent to a window not yet mapped are
+      // lost; a run without steps may be over before it could be found).
       if (!steps.empty())
-        sh << "w=$(timeout 30 xdotool search --sync --name 'Dental Clinic' | head -1)\n" << steps;
+        sh << "w=$(timeout 30 xdotool search --sync --onlyvisible --name 'Dental Clinic' | head -1)\n"
+           << steps;
       sh << "wait $game\n";
     }
     int status = std::system(("xvfb-run -a -n " + std::to_string(display) + " -s '-screen 0 " + screen +

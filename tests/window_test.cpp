@@ -112,11 +112,11 @@ TEST(WindowTest, AClickInTheWindowPressesTheButtonUnderIt) {
   const std::string trace = (dir.path / "trace.jsonl").string();
   const std::string script = (dir.path / "click.sh").string();
   {
-    // The game runs in the background; xdotool waits for its window, then clicks.
+    // The game runs in the background; xdotool waits for its window to be shown, then clicks.
     std::ofstream sh(script);
     sh << "env " << WindowEnv() << " " << DENTAL_CLINIC_BIN << " --scene Demo --max-seconds 5 --trace "
        << trace << " --data-dir " << (dir.path / "data").string() << " &\n"
-       << "w=$(xdotool search --sync --name 'Dental Clinic' | head -1)\n"
+       << "w=$(xdotool search --sync --onlyvisible --name 'Dental Clinic' | head -1)\n"
        << "xdotool mousemove --window \"$w\" " << x << " " << y << " click 1\n"
        << "wait $!\n";
   }
