@@ -9,6 +9,7 @@
 #include "autoplay/autoplay.h"
 #include "engine/assert.h"
 #include "engine/engine.h"
+#include "engine/file_text.h"
 #include "engine/scene.h"
 #include "engine/scene_file.h"
 #include "engine_sdl/asset_check.h"
@@ -38,15 +39,12 @@ int RunHeadless(const Options& o, std::ostream& err) {
   // The script is read whole before anything runs, so a bad line costs nothing.
   std::optional<std::vector<Action>> actions;
   if (!o.script.empty()) {
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
-      err << "dental-clinic: cannot read script " << o.script << "\n";
+    std::string text, error;
+    if (!engine::ReadFileText(o.script, &text, &error)) {
+      err << "dental-clinic: cannot read script " << o.script << ": " << error << "\n";
       return kExitBadInput;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    actions = ParseScript(ss.str(), o.script, &error);
+    actions = ParseScript(text, o.script, &error);
     if (!actions) {
       err << "dental-clinic: " << error << "\n";
       return kExitBadInput;

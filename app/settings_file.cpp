@@ -1,9 +1,8 @@
 #include "settings_file.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/file_text.h"
 #include "shell/settings.h"
 
 namespace app {
@@ -17,14 +16,12 @@ bool InstallSettings(const Options& o, engine::Engine& engine, std::string* erro
   }
   shell::GameSettings settings;
   if (!path.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      *error = "cannot read settings " + path;
+    std::string text, why;
+    if (!engine::ReadFileText(path, &text, &why)) {
+      *error = "cannot read settings " + path + ": " + why;
       return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = shell::ParseSettings(ss.str(), path, error);
+    auto parsed = shell::ParseSettings(text, path, error);
     if (!parsed) return false;
     settings = *parsed;
   }

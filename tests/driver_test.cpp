@@ -102,7 +102,7 @@ TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
       {"wait soon\n", "s.txt:1: usage: wait SECONDS"},
       {"wait -1\n", "s.txt:1: usage: wait SECONDS"},
       {"tap\n", "s.txt:1: usage: tap OBJECT | tap X Y"},
-      {"drag Tool seconds=x\n", "s.txt:1: \"seconds\" needs seconds of 0 or more"},
+      {"drag Tool seconds=x\n", "s.txt:1: \"seconds\" needs seconds from 0 to 86400, got \"x\""},
       {"wait_until\n", "s.txt:1: usage: wait_until KIND"},
       {"tap A speed=2\n", "s.txt:1: unknown option \"speed\" for tap"},
       {"back now\n", "s.txt:1: back takes nothing more"},

@@ -158,8 +158,8 @@ TEST_P(DamagedPrefsTest, IsSetAsideAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedPrefsTest,
-    ::testing::Values(Damage{"Garbage", std::string("\x00\xff\x13garbage\n", 11), "parse error at byte"},
-                      Damage{"Truncated", "{\"Sound_OnOff\": 0, \"ObjectToFi", "parse error at byte"},
+    ::testing::Values(Damage{"Garbage", std::string("\x00\xff\x13garbage\n", 11), "parse error at line 1"},
+                      Damage{"Truncated", "{\"Sound_OnOff\": 0, \"ObjectToFi", "parse error at line 1"},
                       Damage{"TopLevelArray", "[{\"Sound_OnOff\": 0}]", "top level is a JSON array"},
                       Damage{"TopLevelNumber", "17", "top level is a JSON number"},
                       Damage{"Empty", "", "empty"}),
