@@ -16,6 +16,7 @@
 #include "engine_sdl/render.h"
 #include "front_end.h"
 #include "game.h"
+#include "monkey.h"
 #include "script.h"
 
 namespace app {
@@ -32,6 +33,13 @@ std::string ProjectRoot(const Options& o) {
 int RunHeadless(const Options& o, std::ostream& err) {
   const std::string root = ProjectRoot(o);
 
+  if (o.monkey_events > 0) {
+    if (o.autoplay || !o.script.empty()) {
+      err << "dental-clinic: --monkey plays alone, without --autoplay or --script\n";
+      return kExitBadInput;
+    }
+    return RunMonkey(o, std::cout, err);
+  }
   if (o.autoplay && !o.script.empty()) {
     err << "dental-clinic: --autoplay and --script cannot play at once\n";
     return kExitBadInput;

@@ -34,6 +34,8 @@ struct Options {
   int autoplay_count = 1;     ///< treatments the autoplay player finishes before it stops
   bool autoplay_skip_intros = false;
   bool help = false;
+  uint64_t monkey_events = 0;                       ///< > 0: the monkey plays this many random events
+  std::string monkey_replay = "monkey-replay.txt";  ///< where the monkey writes its replay script
 };
 
 /// Parses argv. Returns the options, or puts a one-line message naming the problem in `error`.

@@ -70,6 +70,17 @@ bool IsCue(const engine::GameObject& o) {
   return !(o.parent() && o.parent()->Get<shell::Hint_Script>());
 }
 
+/// A button one of whose calls switches off an object it lies inside (a panel's "No").
+bool ClosesItsPanel(engine::Scene& scene, const engine::GameObject& b) {
+  for (const engine::Button::Call& c : b.button()->calls) {
+    if (c.target || c.active) continue;
+    const engine::GameObject* panel = scene.Find(c.object);
+    for (const engine::GameObject* o = &b; o && panel; o = o->parent())
+      if (o == panel) return true;
+  }
+  return false;
+}
+
 engine::GameObject* TipOf(engine::GameObject& tool) {
   for (engine::GameObject* c : tool.children())
     if (c->Get<treatment::ToolTip>()) return c;
@@ -138,6 +149,12 @@ void Autoplay::Look() {
   for (engine::GameObject* o : objects) {
     if (Pressable(*o)) buttons.push_back(o);
     if (IsCue(*o)) cues.push_back(o);
+  }
+  if (engine_.time_scale() == 0) {
+    // Paused under a panel it did not open (a back key before it took over): the button that closes
+    // the panel it lies in comes first, for nothing under the panel takes a press.
+    for (engine::GameObject* b : buttons)
+      if (ClosesItsPanel(scene, *b)) return TapAt(ScreenPointOf(engine_, *b), b->name());
   }
   if (options_.skip_intros) {
     for (engine::GameObject* b : buttons)
