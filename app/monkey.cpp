@@ -174,15 +174,6 @@ int RunMonkey(const Options& o, std::ostream& out, std::ostream& err) {
   };
 
   try {
-    // Each scene is tried untouched first, one game at a time (a game holds the process to itself).
-    {
-      engine::Engine names;
-      game::RegisterGame(names, root);
-      for (const std::string& name : names.scene_names()) {
-        where = name;
-        finishes_untouched(name);
-      }
-    }
     for (size_t si = 0; si < scenes.size(); ++si) {
       start = scenes[si];
       uint64_t budget = o.monkey_events / scenes.size() + (si == 0 ? o.monkey_events % scenes.size() : 0);
@@ -274,24 +265,38 @@ int RunMonkey(const Options& o, std::ostream& out, std::ostream& err) {
         const std::string name = e.scene()->name();
         where = name;
         auto known = finishes.find(name);
-        if (known == finishes.end() || !known->second) continue;
+        if (known != finishes.end() && !known->second) continue;
         ++takeovers;
         autoplay::Autoplay player(e, {1 << 30, false});
         const uint32_t serial = e.scene()->serial();
         const double until = e.unscaled_time() + kMonkeyTakeoverSeconds;
+        bool ended = true;
         while (!e.quit_requested() && e.scene()->serial() == serial) {
           if (e.unscaled_time() >= until) {
-            char t[32];
-            std::snprintf(t, sizeof t, "%.3f", e.unscaled_time());
-            throw Failure{"stuck: scene " + engine::Quoted(name) + " did not end within " +
-                          std::to_string(int(kMonkeyTakeoverSeconds)) +
-                          " s of the autoplay player taking over (at " + t + " s; its last action: " +
-                          (player.last_action().empty() ? "none" : player.last_action()) + ")"};
+            ended = false;
+            break;
           }
           player.Tick();
           frame();
         }
-        ++scene_changes;
+        if (ended) {
+          finishes[name] = true;
+          ++scene_changes;
+          continue;
+        }
+        char t[32];
+        std::snprintf(t, sizeof t, "%.3f", e.unscaled_time());
+        Failure stuck{
+            "stuck: scene " + engine::Quoted(name) + " did not end within " +
+            std::to_string(int(kMonkeyTakeoverSeconds)) + " s of the autoplay player taking over (at " + t +
+            " s; its last action: " + (player.last_action().empty() ? "none" : player.last_action()) + ")"};
+        // Stuck, unless the player cannot end this scene even untouched (it is then never taken over):
+        // that is tried once, in a game of its own after this one (one game at a time holds the process).
+        if (known == finishes.end()) {
+          run.reset();
+          if (!finishes_untouched(name)) continue;  // a new game from the start scene goes on
+        }
+        throw stuck;
       }
     }
   } catch (const Failure& f) {

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include "game_support.h"
+#include "program.h"
+#include "support.h"
 
 namespace {
 
@@ -38,3 +43,30 @@ TEST(MonkeyTest, RandomTapsAndBackKeysNeverBreakAScene) {
 }
 
 }  // namespace
+
+// The monkey's replay script, played by --script from the scene it names, gives the monkey's own run
+// again, byte for byte: a failure it finds can be replayed and watched.
+TEST(MonkeyProgramTest, ItsReplayScriptPlaysTheSameRunAgain) {
+  testing_support::TempDir dir("monkey_test");
+  const std::string replay = (dir.path / "replay.txt").string();
+  const std::string a = (dir.path / "monkey.jsonl").string(), b = (dir.path / "replay.jsonl").string();
+  testing_support::Result run =
+      testing_support::RunProgram({"--monkey", "1500", "--scene", "GamePlay Pinguin", "--seed", "5",
+                                   "--monkey-replay", replay, "--trace", a});
+  ASSERT_TRUE(run.exited && run.code == 0) << run.code << ": " << run.err;
+  std::ifstream script(replay);
+  std::string first;
+  std::getline(script, first);
+  EXPECT_NE(first.find("--seed 5"), std::string::npos) << first;
+  testing_support::Result again = testing_support::RunProgram(
+      {"--headless", "--scene", "GamePlay Pinguin", "--seed", "5", "--script", replay, "--trace", b});
+  ASSERT_TRUE(again.exited && again.code == 0) << again.code << ": " << again.err;
+  auto read = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string traced = read(a);
+  EXPECT_GT(std::count(traced.begin(), traced.end(), '\n'), 100);
+  EXPECT_NE(traced.find("\"kind\":\"press\""), std::string::npos) << "the run pressed something";
+  EXPECT_TRUE(traced == read(b)) << "the replay differs from the monkey's run";
+}
