@@ -150,12 +150,10 @@ void Autoplay::Look() {
     if (Pressable(*o)) buttons.push_back(o);
     if (IsCue(*o)) cues.push_back(o);
   }
-  if (engine_.time_scale() == 0) {
-    // Paused under a panel it did not open (a back key before it took over): the button that closes
-    // the panel it lies in comes first, for nothing under the panel takes a press.
-    for (engine::GameObject* b : buttons)
-      if (ClosesItsPanel(scene, *b)) return TapAt(ScreenPointOf(engine_, *b), b->name());
-  }
+  // A panel it did not open (a back key or a home button before it took over): the button that closes
+  // the panel it lies in comes first, for nothing under the panel takes a press.
+  for (engine::GameObject* b : buttons)
+    if (ClosesItsPanel(scene, *b)) return TapAt(ScreenPointOf(engine_, *b), b->name());
   if (options_.skip_intros) {
     for (engine::GameObject* b : buttons)
       if (b->name() == "Skip_Button") return TapAt(ScreenPointOf(engine_, *b), b->name());
