@@ -93,9 +93,14 @@ class Builder final : public nlohmann::json_sax<json> {
         break;
       }
       if (l.value->is_array()) {
-        if (!l.value->empty()) at += "[" + std::to_string(l.value->size() - 1) + "]";
+        if (!l.value->empty()) {
+          at += '[';
+          at += std::to_string(l.value->size() - 1);
+          at += ']';
+        }
       } else if (l.key) {
-        at += (at.empty() ? "" : ".") + Printable(*l.key, 40);
+        if (!at.empty()) at += '.';
+        at += Printable(*l.key, 40);
       }
     }
     return at.empty() ? "" : at + ": ";

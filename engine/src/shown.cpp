@@ -38,18 +38,27 @@ std::string Escape(std::string_view s, size_t max, bool quote) {
     out.append(s.substr(i, n));
     i += n;
   }
-  if (i < s.size()) out += "... (" + std::to_string(s.size()) + " bytes)";
+  if (i < s.size()) {
+    out += "... (";
+    out += std::to_string(s.size());
+    out += " bytes)";
+  }
   return out;
 }
 
 }  // namespace
 
 std::string Quoted(std::string_view s, size_t max) {
-  std::string e = Escape(s, max, true);
+  const std::string e = Escape(s, max, true);
   // The note on the length goes after the closing quote.
-  size_t cut = s.size() > max ? e.rfind("... (") : std::string::npos;
-  if (cut == std::string::npos) return "\"" + e + "\"";
-  return "\"" + e.substr(0, cut) + "\"" + e.substr(cut);
+  const size_t cut = s.size() > max ? e.rfind("... (") : std::string::npos;
+  std::string out;
+  out.reserve(e.size() + 2);
+  out += '"';
+  out.append(e, 0, cut == std::string::npos ? e.size() : cut);
+  out += '"';
+  if (cut != std::string::npos) out.append(e, cut, std::string::npos);
+  return out;
 }
 
 std::string Printable(std::string_view s, size_t max) {
