@@ -155,6 +155,22 @@ struct ScriptRun {
   }
 };
 
+// A day's wait at a step so small that its frames pass 2^31 still waits: the count never wraps to an
+// end at once.
+TEST(ScriptPlayerTest, ALongWaitAtATinyStepDoesNotEndAtOnce) {
+  testing_support::World w;
+  std::string error;
+  auto actions = app::ParseScript("wait 86400\nquit\n", "s.txt", &error);
+  ASSERT_TRUE(actions) << error;
+  const double dt = 86400.0 / 3e9;  // three billion frames
+  app::ScriptPlayer player(w.engine, std::move(*actions), "s.txt", dt);
+  for (int frame = 0; frame < 100; ++frame) {
+    ASSERT_TRUE(player.Tick(&error)) << "frame " << frame << " " << error;
+    w.engine.Step(dt);
+  }
+  EXPECT_FALSE(w.engine.quit_requested());
+}
+
 // A wait lasts exactly its frames at any time step: the action after it acts in the next frame.
 TEST(ScriptPlayerTest, AWaitLastsExactlyItsFrames) {
   for (double dt : {1.0 / 60, 1.0 / 30, 0.1, 1.0 / 240}) {
