@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "autoplay/autoplay.h"
 #include "game_support.h"
 #include "program.h"
 #include "support.h"
@@ -43,6 +44,36 @@ TEST(MonkeyTest, RandomTapsAndBackKeysNeverBreakAScene) {
 }
 
 }  // namespace
+
+// The game as a child may leave it before the autoplay player takes over: a panel open over the
+// treatment (the exit panel by the back key; the home panel by its button, with the exit panel over it).
+// The player closes what is open and ends the treatment.
+TEST(MonkeyTakeoverTest, TheAutoplayPlayerEndsATreatmentLeftWithPanelsOpen) {
+  struct Case {
+    const char* what;
+    bool home;
+    bool back;
+  } cases[] = {{"the exit panel", false, true}, {"the home panel", true, false}, {"both", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g;
+    g.Load("GamePlay Pinguin");
+    g.Run(8);
+    if (c.home) g.Tap("Home_Button");
+    if (c.back) g.Back();
+    g.Run(2);
+    ASSERT_TRUE(c.home ? g.Active("Home_Panel") : g.Active("Exit_Panel"));
+    autoplay::Autoplay player(g.engine, {1, false});
+    EXPECT_TRUE(g.RunUntil(
+        [&] {
+          player.Tick();
+          return g.scene_name() != "GamePlay Pinguin";
+        },
+        300))
+        << "last action: " << player.last_action();
+    EXPECT_EQ(g.scene_name(), "Selection") << "the treatment ended, not left for home";
+  }
+}
 
 // The monkey's replay script, played by --script from the scene it names, gives the monkey's own run
 // again, byte for byte: a failure it finds can be replayed and watched.
