@@ -53,12 +53,28 @@ TEST(MonkeyTakeoverTest, TheAutoplayPlayerEndsATreatmentLeftWithPanelsOpen) {
     const char* what;
     bool home;
     bool back;
-  } cases[] = {{"the exit panel", false, true}, {"the home panel", true, false}, {"both", true, true}};
+    double at;  // s into the treatment: before the lamp, or with the first tool ready in its slot
+  } cases[] = {{"the exit panel", false, true, 8},
+               {"the home panel", true, false, 8},
+               {"both", true, true, 8},
+               {"the exit panel over a ready tool", false, true, 22}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Game g;
     g.Load("GamePlay Pinguin");
-    g.Run(8);
+    g.Run(c.at);
+    if (c.at > 10) {
+      autoplay::Autoplay before(g.engine, {1, false});  // on to the first tool
+      ASSERT_TRUE(g.RunUntil(
+          [&] {
+            before.Tick();
+            return before.last_action().rfind("drag", 0) == 0;
+          },
+          60));
+      g.Run(1.5);  // the tool is held: a release, then back in its slot
+      g.engine.input().PointerUp(g.engine.input().pointer());
+      g.Run(3);
+    }
     if (c.home) g.Tap("Home_Button");
     if (c.back) g.Back();
     g.Run(2);

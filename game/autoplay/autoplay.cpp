@@ -134,6 +134,10 @@ void Autoplay::TapAt(engine::Vec2 p, const std::string& what) {
 void Autoplay::Look() {
   engine::Scene& scene = *engine_.scene();
   std::vector<engine::GameObject*> objects = scene.objects();
+  // A panel it did not open (a back key or a home button before it took over): the button that closes
+  // the panel it lies in comes first, for nothing under the panel takes a press.
+  for (engine::GameObject* o : objects)
+    if (Pressable(*o) && ClosesItsPanel(scene, *o)) return TapAt(ScreenPointOf(engine_, *o), o->name());
   for (engine::GameObject* o : objects) {
     if (!ReadyTool(*o)) continue;
     finger_ = ScreenPointOf(engine_, *o);
@@ -150,10 +154,6 @@ void Autoplay::Look() {
     if (Pressable(*o)) buttons.push_back(o);
     if (IsCue(*o)) cues.push_back(o);
   }
-  // A panel it did not open (a back key or a home button before it took over): the button that closes
-  // the panel it lies in comes first, for nothing under the panel takes a press.
-  for (engine::GameObject* b : buttons)
-    if (ClosesItsPanel(scene, *b)) return TapAt(ScreenPointOf(engine_, *b), b->name());
   if (options_.skip_intros) {
     for (engine::GameObject* b : buttons)
       if (b->name() == "Skip_Button") return TapAt(ScreenPointOf(engine_, *b), b->name());
