@@ -10,12 +10,14 @@
 #include "autoplay/autoplay.h"
 #include "engine/assert.h"
 #include "engine/engine.h"
+#include "engine/file_text.h"
 #include "engine/scene.h"
 #include "engine/scene_file.h"
 #include "engine_sdl/asset_check.h"
 #include "engine_sdl/render.h"
 #include "front_end.h"
 #include "game.h"
+#include "monkey.h"
 #include "script.h"
 
 namespace app {
@@ -46,6 +48,13 @@ std::string ProjectRoot(const Options& o) {
 int RunHeadless(const Options& o, std::ostream& err) {
   const std::string root = ProjectRoot(o);
 
+  if (o.monkey_events > 0) {
+    if (o.autoplay || !o.script.empty()) {
+      err << "dental-clinic: --monkey plays alone, without --autoplay or --script\n";
+      return kExitBadInput;
+    }
+    return RunMonkey(o, std::cout, err);
+  }
   if (o.autoplay && !o.script.empty()) {
     err << "dental-clinic: --autoplay and --script cannot play at once\n";
     return kExitBadInput;
@@ -53,15 +62,12 @@ int RunHeadless(const Options& o, std::ostream& err) {
   // The script is read whole before anything runs, so a bad line costs nothing.
   std::optional<std::vector<Action>> actions;
   if (!o.script.empty()) {
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
-      err << "dental-clinic: cannot read script " << o.script << "\n";
+    std::string text, error;
+    if (!engine::ReadFileText(o.script, &text, &error)) {
+      err << "dental-clinic: cannot read script " << o.script << ": " << error << "\n";
       return kExitBadInput;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    actions = ParseScript(ss.str(), o.script, &error);
+    actions = ParseScript(text, o.script, &error);
     if (!actions) {
       err << "dental-clinic: " << error << "\n";
       return kExitBadInput;

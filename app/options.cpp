@@ -52,6 +52,10 @@ std::string Usage() {
          "  --report            print the sessions, time played, patients treated and tools\n"
          "                      finished that the data directory's analytics kept, and end\n"
          "  --version           the game's version\n"
+         "  --monkey N          random input: N events over every scene (or --scene), the autoplay player\n"
+         "                      ending each scene after each burst (see README)\n"
+         "  --monkey-replay F   where the monkey writes the replay script of its run (default "
+         "monkey-replay.txt)\n"
          "  --help              this text\n";
 }
 
@@ -152,6 +156,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--autoplay-skip") {
       o.autoplay = true;
       o.autoplay_skip_intros = true;
+    } else if (a == "--monkey") {
+      if (!value(&v)) return std::nullopt;
+      if (!ParseU64(v, &o.monkey_events) || o.monkey_events < 1 || o.monkey_events > 1000000000) {
+        *error = "option --monkey: expected a number of events from 1 to 1000000000, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.headless = true;
+    } else if (a == "--monkey-replay") {
+      if (!value(&o.monkey_replay)) return std::nullopt;
     } else if (a == "--flow-variant") {
       o.flow_variant = true;
     } else if (a == "--data-dir") {

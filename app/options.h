@@ -39,6 +39,8 @@ struct Options {
   bool help = false;
   bool report = false;  ///< prints what the analytics kept in the data directory, and ends
   bool version = false;
+  uint64_t monkey_events = 0;                       ///< > 0: the monkey plays this many random events
+  std::string monkey_replay = "monkey-replay.txt";  ///< where the monkey writes its replay script
 };
 
 /// Parses argv. Returns the options, or puts a one-line message naming the problem in `error`.

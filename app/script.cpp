@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/shown.h"
 #include "engine/trace.h"
 #include "parse.h"
 
@@ -40,6 +42,7 @@ bool Words(const std::string& line, std::vector<std::string>* out) {
 
 std::optional<std::vector<Action>> ParseScript(const std::string& text, const std::string& file,
                                                std::string* error) {
+  const std::string kMaxSeconds = std::to_string(static_cast<int>(kMaxScriptSeconds));
   std::vector<Action> actions;
   std::istringstream in(text);
   std::string raw;
@@ -71,13 +74,14 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
       }
       std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
       if (k == "seconds" || k == "timeout") {
-        if (!ParseNumber(v, &seconds) || seconds < 0)
-          return fail("\"" + k + "\" needs seconds of 0 or more, got \"" + v + "\"");
+        if (!ParseNumber(v, &seconds) || seconds < 0 || seconds > kMaxScriptSeconds)
+          return fail(engine::Quoted(k) + " needs seconds from 0 to " + kMaxSeconds + ", got " +
+                      engine::Quoted(v));
       } else if (verb == "wait_until") {
         if (k.empty()) return fail("a field match needs a name before '='");
         a.match.emplace_back(k, v);
       } else {
-        return fail("unknown option \"" + k + "\" for " + verb);
+        return fail("unknown option " + engine::Quoted(k) + " for " + engine::Printable(verb, 40));
       }
     }
     auto point_or_target = [&](const char* usage) -> bool {
@@ -87,6 +91,11 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
       }
       double x, y;
       if (args.size() == 2 && ParseNumber(args[0], &x) && ParseNumber(args[1], &y)) {
+        if (std::fabs(x) > kMaxScriptPixels || std::fabs(y) > kMaxScriptPixels) {
+          *error =
+              file + ":" + std::to_string(number) + ": a point must lie within 1000000 pixels of the screen";
+          return false;
+        }
         a.at = engine::Vec2{float(x), float(y)};
         return true;
       }
@@ -97,6 +106,8 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
       a.type = Action::Type::kWait;
       if (args.size() != 1 || !ParseNumber(args[0], &a.seconds) || a.seconds < 0)
         return fail("usage: wait SECONDS");
+      if (a.seconds > kMaxScriptSeconds)
+        return fail("a wait lasts at most " + kMaxSeconds + " seconds, got " + engine::Quoted(args[0]));
     } else if (verb == "wait_until") {
       a.type = Action::Type::kWaitUntil;
       if (args.size() != 1) return fail("usage: wait_until KIND [field=value ...] [timeout=SECONDS]");
@@ -122,7 +133,7 @@ std::optional<std::vector<Action>> ParseScript(const std::string& text, const st
                                  : Action::Type::kQuit;
       if (!args.empty()) return fail(verb + " takes nothing more");
     } else {
-      return fail("unknown action \"" + verb + "\"");
+      return fail("unknown action " + engine::Quoted(verb));
     }
     if (seconds >= 0 && a.type != Action::Type::kWaitUntil && a.type != Action::Type::kDrag &&
         a.type != Action::Type::kDragOverTag)
@@ -140,9 +151,12 @@ struct ScriptPlayer::State {
   size_t next = 0;
   // The action in progress.
   bool active = false;
-  int frames_left = 0;
-  std::vector<engine::Vec2> path;  // drag: one point a frame
-  size_t path_at = 0;
+  int64_t frames_left = 0;
+  // A drag in progress: its legs from stop to stop, walked one step a frame.
+  std::vector<engine::Vec2> stops;
+  engine::Vec2 leg_from;
+  size_t leg = 0;
+  int64_t step = 0, steps_per_leg = 1;
   bool tap_release = false;
   bool seen = false;  // the watched wait's event has happened
   size_t watch = 0;   // the first wait_until not yet over
@@ -160,7 +174,7 @@ struct ScriptPlayer::State {
   }
 
   std::string Where(const Action& a) const {
-    return file + ":" + std::to_string(a.line) + ": " + a.text + ": ";
+    return file + ":" + std::to_string(a.line) + ": " + engine::Printable(a.text, 200) + ": ";
   }
 
   // The screen point of an object: a UI element's centre, or a world object's collider centre.
@@ -168,7 +182,8 @@ struct ScriptPlayer::State {
     engine::Scene* scene = engine.scene();
     engine::GameObject* o = scene ? scene->FindByPath(target) : nullptr;
     if (!o) {
-      *error = Where(a) + "no object \"" + target + "\" in scene \"" + (scene ? scene->name() : "") + "\"";
+      *error = Where(a) + "no object " + engine::Quoted(target) + " in scene " +
+               engine::Quoted(scene ? scene->name() : "");
       return false;
     }
     *out = ScreenPointOf(engine, *o);
@@ -183,20 +198,29 @@ struct ScriptPlayer::State {
     return PointOf(a.target, out, error, a);
   }
 
-  void PlanDrag(engine::Vec2 from, const std::vector<engine::Vec2>& stops, double seconds) {
-    path.clear();
-    path_at = 0;
-    int legs = int(stops.size());
-    int frames_per_leg = std::max(1, int(std::lround(seconds / dt / std::max(1, legs))));
-    engine::Vec2 at = from;
-    for (engine::Vec2 stop : stops) {
-      for (int i = 1; i < frames_per_leg; ++i) {
-        float k = float(i) / float(frames_per_leg);
-        path.push_back({at.x + (stop.x - at.x) * k, at.y + (stop.y - at.y) * k});
-      }
-      path.push_back(stop);  // exactly on it: a step of the lerp may land a rounding step beside it
-      at = stop;
+  // A drag's steps are worked out as they are taken, so a long one costs no more memory than a short one.
+  void PlanDrag(engine::Vec2 from, std::vector<engine::Vec2> to, double seconds) {
+    stops = std::move(to);
+    leg_from = from;
+    leg = 0;
+    step = 0;
+    const double legs = double(std::max<size_t>(1, stops.size()));
+    steps_per_leg = std::max<int64_t>(1, std::llround(seconds / dt / legs));
+  }
+
+  // The next step's point; true when it is the last.
+  bool NextDragStep(engine::Vec2* out) {
+    ++step;
+    const engine::Vec2 stop = stops[leg];
+    if (step < steps_per_leg) {
+      double k = double(step) / double(steps_per_leg);
+      *out = {float(leg_from.x + (stop.x - leg_from.x) * k), float(leg_from.y + (stop.y - leg_from.y) * k)};
+      return false;
     }
+    *out = stop;  // exactly on it: a step of the lerp may land a rounding step beside it
+    leg_from = stop;
+    step = 0;
+    return ++leg >= stops.size();
   }
 
   // Returns true when the action is finished (this frame's input is queued).
@@ -204,7 +228,7 @@ struct ScriptPlayer::State {
     auto& input = engine.input();
     switch (a.type) {
       case Action::Type::kWait:
-        if (first) frames_left = int(std::lround(a.seconds / dt));
+        if (first) frames_left = std::llround(a.seconds / dt);
         if (frames_left <= 0) return true;
         --frames_left;
         return frames_left == 0;
@@ -240,11 +264,11 @@ struct ScriptPlayer::State {
       case Action::Type::kDrag:
       case Action::Type::kDragOverTag: {
         if (first) {
-          std::vector<engine::Vec2> stops;
+          std::vector<engine::Vec2> to;
           if (a.type == Action::Type::kDrag) {
             engine::Vec2 p;
             if (!Resolve(a, &p, error)) return false;
-            stops.push_back(p);
+            to.push_back(p);
           } else {
             engine::Scene* scene = engine.scene();
             if (scene)
@@ -252,18 +276,20 @@ struct ScriptPlayer::State {
                 if (o.tag() == a.target && o.active_in_hierarchy()) {
                   engine::Vec2 p;
                   std::string ignored;
-                  if (PointOf(o.path(), &p, &ignored, a)) stops.push_back(p);
+                  if (PointOf(o.path(), &p, &ignored, a)) to.push_back(p);
                 }
               });
-            if (stops.empty()) {
-              *error = Where(a) + "no active object tagged \"" + a.target + "\"";
+            if (to.empty()) {
+              *error = Where(a) + "no active object tagged " + engine::Quoted(a.target);
               return false;
             }
           }
-          PlanDrag(input.pointer(), stops, a.seconds);
+          PlanDrag(input.pointer(), std::move(to), a.seconds);
         }
-        if (path_at < path.size()) input.PointerMove(path[path_at++]);
-        return path_at >= path.size();
+        engine::Vec2 p;
+        bool last = NextDragStep(&p);
+        input.PointerMove(p);
+        return last;
       }
       case Action::Type::kRelease:
         input.PointerUp(input.pointer());

@@ -16,6 +16,11 @@ struct TraceEvent;
 
 namespace app {
 
+/// The longest wait, drag or timeout a script may ask for: a day of game time.
+inline constexpr double kMaxScriptSeconds = 86400;
+/// How far from the screen's corner a script may put the pointer, in pixels either way.
+inline constexpr double kMaxScriptPixels = 1e6;
+
 struct Action {
   enum class Type { kWait, kWaitUntil, kTap, kPress, kMove, kDrag, kDragOverTag, kRelease, kBack, kQuit };
   Type type;

@@ -1,9 +1,8 @@
 #include "settings_file.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/file_text.h"
 #include "shell/settings.h"
 
 namespace app {
@@ -13,14 +12,12 @@ namespace {
 // Reads the settings file at `path` over `settings`. False with the message when it cannot be read or
 // holds a bad setting.
 bool ReadOver(const std::string& path, shell::GameSettings* settings, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read settings " + path;
+  std::string text, why;
+  if (!engine::ReadFileText(path, &text, &why)) {
+    *error = "cannot read settings " + path + ": " + why;
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto parsed = shell::ParseSettings(ss.str(), path, error, *settings);
+  auto parsed = shell::ParseSettings(text, path, error, *settings);
   if (!parsed) return false;
   *settings = *parsed;
   return true;

@@ -102,7 +102,7 @@ TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
       {"wait soon\n", "s.txt:1: usage: wait SECONDS"},
       {"wait -1\n", "s.txt:1: usage: wait SECONDS"},
       {"tap\n", "s.txt:1: usage: tap OBJECT | tap X Y"},
-      {"drag Tool seconds=x\n", "s.txt:1: \"seconds\" needs seconds of 0 or more"},
+      {"drag Tool seconds=x\n", "s.txt:1: \"seconds\" needs seconds from 0 to 86400, got \"x\""},
       {"wait_until\n", "s.txt:1: usage: wait_until KIND"},
       {"tap A speed=2\n", "s.txt:1: unknown option \"speed\" for tap"},
       {"back now\n", "s.txt:1: back takes nothing more"},
@@ -154,6 +154,22 @@ struct ScriptRun {
     return 0;
   }
 };
+
+// A day's wait at a step so small that its frames pass 2^31 still waits: the count never wraps to an
+// end at once.
+TEST(ScriptPlayerTest, ALongWaitAtATinyStepDoesNotEndAtOnce) {
+  testing_support::World w;
+  std::string error;
+  auto actions = app::ParseScript("wait 86400\nquit\n", "s.txt", &error);
+  ASSERT_TRUE(actions) << error;
+  const double dt = 86400.0 / 3e9;  // three billion frames
+  app::ScriptPlayer player(w.engine, std::move(*actions), "s.txt", dt);
+  for (int frame = 0; frame < 100; ++frame) {
+    ASSERT_TRUE(player.Tick(&error)) << "frame " << frame << " " << error;
+    w.engine.Step(dt);
+  }
+  EXPECT_FALSE(w.engine.quit_requested());
+}
 
 // A wait lasts exactly its frames at any time step: the action after it acts in the next frame.
 TEST(ScriptPlayerTest, AWaitLastsExactlyItsFrames) {

@@ -158,11 +158,16 @@ TEST_P(DamagedPrefsTest, IsSetAsideAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedPrefsTest,
-    ::testing::Values(Damage{"Garbage", std::string("\x00\xff\x13garbage\n", 11), "parse error at byte"},
-                      Damage{"Truncated", "{\"Sound_OnOff\": 0, \"ObjectToFi", "parse error at byte"},
+    ::testing::Values(Damage{"Garbage", std::string("\x00\xff\x13garbage\n", 11), "parse error at line 1"},
+                      Damage{"Truncated", "{\"Sound_OnOff\": 0, \"ObjectToFi", "parse error at line 1"},
                       Damage{"TopLevelArray", "[{\"Sound_OnOff\": 0}]", "top level is a JSON array"},
                       Damage{"TopLevelNumber", "17", "top level is a JSON number"},
-                      Damage{"Empty", "", "empty"}),
+                      Damage{"Empty", "", "empty"},
+                      Damage{"NestedDeep", std::string(100000, '['), "nested deeper than 100 levels"},
+                      // Unknown keys past any the game writes: rewritten on every toggle, it would make
+                      // each one slow.
+                      Damage{"Huge", "{\"Junk\": \"" + std::string(2 << 20, 'j') + "\"}",
+                             "larger than 1 MB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, EarlierDamagedCopiesAreNeverOverwritten) {
@@ -216,6 +221,37 @@ TEST_F(PrefsTest, MemoryOnlyStoreWritesNothing) {
   fs::current_path(before);
   EXPECT_TRUE(Listing(dir_).empty());
   EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(PrefsTest, ARepeatedKeyWarnsAndKeepsTheLastValue) {
+  WriteFile(File(), R"({"Sound_OnOff": 1, "Level": 4, "Sound_OnOff": 0})");
+  Prefs p = Open();
+  EXPECT_EQ(p.GetInt("Sound_OnOff"), 0);
+  EXPECT_EQ(p.GetInt("Level"), 4);
+  EXPECT_EQ(p.set_aside(), "");
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(
+      warnings_[0].find(File().string() + ": the key \"Sound_OnOff\" appears twice; the last value is kept"),
+      std::string::npos)
+      << warnings_[0];
+}
+
+// The trace tells a write that reached the disk from one that did not.
+TEST_F(PrefsTest, AFailedSaveIsTracedAsNotSaved) {
+  Trace trace;
+  Prefs p = Open();
+  p.SetTrace(&trace);
+  p.SetInt("Sound_OnOff", 1);
+  fs::remove_all(dir_);
+  p.SetInt("Sound_OnOff", 0);
+  p.SetString("ObjectToFind", "Mirror");
+  auto prefs = trace.OfKind("pref");
+  ASSERT_EQ(prefs.size(), 3u);
+  EXPECT_EQ(prefs[0]->Get("saved"), nullptr);
+  for (size_t i : {1u, 2u}) {
+    ASSERT_NE(prefs[i]->Get("saved"), nullptr) << i;
+    EXPECT_EQ(std::get<bool>(*prefs[i]->Get("saved")), false) << i;
+  }
 }
 
 TEST_F(PrefsTest, FailedSaveKeepsValuesAndWarnsOnce) {

@@ -2,7 +2,7 @@
 # Installs every Debian package the game, its tests and benchmarks need, when it is missing.
 set -euo pipefail
 packages=(
-  build-essential clang-14 cmake pkg-config
+  build-essential clang-14 libclang-rt-14-dev cmake pkg-config iproute2 util-linux
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev

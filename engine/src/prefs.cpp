@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/json_read.h"
 #include "engine/trace.h"
 
 namespace engine {
@@ -25,6 +26,9 @@ namespace {
 constexpr const char* kFileName = "prefs.json";
 // A damaged file gets ".damaged", then ".damaged.1", ".damaged.2", ...; this many are plenty.
 constexpr int kMaxSetAside = 10000;
+// The store holds a few dozen short values; a file far larger than that is not one the game wrote, and
+// rewriting it on every write would make each toggle slow.
+constexpr uintmax_t kMaxFileBytes = 1u << 20;
 
 std::string ErrorText(int err) {
   return std::system_category().message(err);
@@ -172,15 +176,21 @@ std::string Prefs::GetString(std::string_view key) const {
 
 void Prefs::SetInt(std::string_view key, int value) {
   values_.insert_or_assign(std::string(key), value);
-  Save();
-  if (trace_) trace_->Emit("pref", {{"key", std::string(key)}, {"value", int64_t{value}}});
+  const bool saved = Save();
+  if (!trace_) return;
+  TraceFields f = {{"key", std::string(key)}, {"value", int64_t{value}}};
+  if (!saved) f.push_back({"saved", false});
+  trace_->Emit("pref", std::move(f));
 }
 
 void Prefs::SetString(std::string_view key, std::string value) {
   auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
   (void)inserted;
-  Save();
-  if (trace_) trace_->Emit("pref", {{"key", std::string(key)}, {"value", std::get<std::string>(it->second)}});
+  const bool saved = Save();
+  if (!trace_) return;
+  TraceFields f = {{"key", std::string(key)}, {"value", std::get<std::string>(it->second)}};
+  if (!saved) f.push_back({"saved", false});
+  trace_->Emit("pref", std::move(f));
 }
 
 void Prefs::Load() {
@@ -193,10 +203,13 @@ void Prefs::Load() {
 
   std::string text;
   std::string why;
+  bool too_large = false;
   if (ec) {
     why = ec.message();
   } else if (!fs::is_regular_file(status)) {
     why = "not a regular file";
+  } else if (fs::file_size(file_, ec) > kMaxFileBytes && !ec) {
+    too_large = true;
   } else {
     int err = ReadWhole(file_, text);
     if (err != 0) why = ErrorText(err);
@@ -211,15 +224,18 @@ void Prefs::Load() {
 
   std::string damage;
   nlohmann::json j;
-  if (text.empty()) {
+  std::vector<std::string> repeated;
+  if (too_large) {
+    damage = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+  } else if (text.empty()) {
     damage = "the file is empty";
   } else {
     try {
-      j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-      damage = "parse error at byte " + std::to_string(e.byte);
-    } catch (const nlohmann::json::exception& e) {
-      damage = std::string("not readable as JSON: ") + e.what();
+      JsonReadOptions options;
+      options.on_duplicate = [&repeated](const std::string& what) { repeated.push_back(what); };
+      j = ReadJson(text, options);
+    } catch (const JsonReadError& e) {
+      damage = e.what();
     }
     if (damage.empty() && !j.is_object())
       damage = std::string("the top level is a JSON ") + j.type_name() + ", not an object";
@@ -251,6 +267,7 @@ void Prefs::Load() {
     return;
   }
 
+  for (const std::string& r : repeated) warn_("preferences: " + file_ + ": " + r);
   std::string dropped;
   for (auto& [key, value] : j.items()) {
     std::variant<int, std::string> v;
@@ -266,8 +283,8 @@ void Prefs::Load() {
     warn_("preferences: " + file_ + ": dropped " + dropped + "; the other settings are kept");
 }
 
-void Prefs::Save() {
-  if (file_.empty()) return;
+bool Prefs::Save() {
+  if (file_.empty()) return true;
   nlohmann::json j = nlohmann::json::object();
   for (auto& [key, value] : values_) std::visit([&j, &k = key](const auto& v) { j[k] = v; }, value);
   // Text that is not UTF-8 cannot go into JSON as it is; it is stored with replacement characters rather
@@ -276,12 +293,13 @@ void Prefs::Save() {
   std::string problem = WriteDurably(file_, text);
   if (problem.empty()) {
     save_failure_reported_ = false;
-    return;
+    return true;
   }
-  if (save_failure_reported_) return;
+  if (save_failure_reported_) return false;
   save_failure_reported_ = true;
   warn_("preferences: could not save " + file_ + " (" + problem +
         "); changes are kept for this session only");
+  return false;
 }
 
 }  // namespace engine

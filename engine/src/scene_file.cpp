@@ -1,7 +1,6 @@
 #include "engine/scene_file.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -12,6 +11,8 @@
 #include "engine/audio.h"
 #include "engine/behaviour.h"
 #include "engine/engine.h"
+#include "engine/file_text.h"
+#include "engine/json_read.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
@@ -21,6 +22,27 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
+
+// The range of a number field.
+struct Range {
+  double lo, hi;
+};
+// Any position, size, angle or speed in a scene: far past the screens' few thousand pixels, and far
+// inside float's range so that sums and products of such numbers stay finite.
+constexpr Range kAnyNumber{-1e6, 1e6};
+constexpr Range kAnyInteger{-1e6, 1e6};
+constexpr Range kUnit{0, 1};            // colour channels, volumes, fill amounts
+constexpr Range kSize{0, 1e6};          // sizes and radii
+constexpr Range kSeconds{0, 86400};     // durations, delays, lifetimes: up to a day
+constexpr Range kRate{0, 10000};        // particles a second
+constexpr Range kCount{0, 10000};       // particles at once, bursts, jumps
+constexpr Range kColliderSize{0, 1e4};  // world units: the physics stays sound well inside this
+
+std::string Shown(double d) {
+  std::ostringstream s;
+  s << d;
+  return s.str();
+}
 
 // Reads one scene file. Every error names the file, the object (by path) and the field.
 class Reader {
@@ -68,23 +90,38 @@ class Reader {
   [[noreturn]] void Fail(const std::string& object, const std::string& field, const std::string& what) const {
     std::string msg = file_ + ":";
     if (!object.empty()) {
-      msg += " object \"" + object + "\"";
+      msg += " object " + Quoted(object);
       if (auto it = prefab_of_.find(object); it != prefab_of_.end())
-        msg += " (prefab \"" + it->second + "\")";
+        msg += " (prefab " + Quoted(it->second) + ")";
       msg += ":";
     }
-    if (!field.empty()) msg += " field \"" + field + "\":";
+    if (!field.empty()) msg += " field " + Quoted(field) + ":";
     throw SceneFileError(msg + " " + what);
   }
 
   // ---- typed reads ----
-  float Number(const json& v, const std::string& obj, const std::string& field) const {
+  // Every number is checked against its field's range; a field without one of its own takes the bound
+  // of any position, size or count in a scene.
+  float Number(const json& v, const std::string& obj, const std::string& field, Range r = kAnyNumber) const {
     if (!v.is_number()) Fail(obj, field, "expected a number, got " + std::string(v.type_name()));
-    return v.get<float>();
+    const double d = v.get<double>();
+    if (!(d >= r.lo && d <= r.hi))
+      Fail(obj, field, "expected a number from " + Shown(r.lo) + " to " + Shown(r.hi) + ", got " + v.dump());
+    return static_cast<float>(d);
   }
-  int Integer(const json& v, const std::string& obj, const std::string& field) const {
+  int Integer(const json& v, const std::string& obj, const std::string& field, Range r = kAnyInteger) const {
     if (!v.is_number_integer()) Fail(obj, field, "expected an integer, got " + std::string(v.type_name()));
-    return v.get<int>();
+    const bool in = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(r.hi)
+                                           : v.get<int64_t>() >= r.lo && v.get<int64_t>() <= r.hi;
+    if (!in)
+      Fail(obj, field,
+           "expected an integer from " + Shown(r.lo) + " to " + Shown(r.hi) + ", got " + v.dump());
+    return static_cast<int>(v.get<int64_t>());
+  }
+  // A number or a list of numbers, read as one number for a single-valued property.
+  float NumberOr(const json& v, const std::string& obj, const std::string& field,
+                 Range r = kAnyNumber) const {
+    return v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : Number(v, obj, field, r);
   }
   bool Bool(const json& v, const std::string& obj, const std::string& field) const {
     if (!v.is_boolean()) Fail(obj, field, "expected true or false, got " + std::string(v.type_name()));
@@ -95,18 +132,18 @@ class Reader {
     return v.get<std::string>();
   }
   std::vector<float> Numbers(const json& v, size_t min, size_t max, const std::string& obj,
-                             const std::string& field) const {
+                             const std::string& field, Range r = kAnyNumber) const {
     if (!v.is_array() || v.size() < min || v.size() > max)
       Fail(obj, field,
            "expected an array of " + std::to_string(min) + (min == max ? "" : " to " + std::to_string(max)) +
                " numbers");
     std::vector<float> out;
     for (size_t i = 0; i < v.size(); ++i)
-      out.push_back(Number(v[i], obj, field + "[" + std::to_string(i) + "]"));
+      out.push_back(Number(v[i], obj, field + "[" + std::to_string(i) + "]", r));
     return out;
   }
-  Vec2 ReadVec2(const json& v, const std::string& obj, const std::string& field) const {
-    auto n = Numbers(v, 2, 2, obj, field);
+  Vec2 ReadVec2(const json& v, const std::string& obj, const std::string& field, Range r = kAnyNumber) const {
+    auto n = Numbers(v, 2, 2, obj, field, r);
     return {n[0], n[1]};
   }
   // [x, y] or [x, y, z]; z defaults to `z`.
@@ -120,10 +157,10 @@ class Reader {
       auto hex = [&](size_t at) { return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
       bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-      if (!ok) Fail(obj, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+      if (!ok) Fail(obj, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + Quoted(s));
       return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
     }
-    auto n = Numbers(v, 3, 4, obj, field);
+    auto n = Numbers(v, 3, 4, obj, field, kUnit);
     return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
   }
   void Keys(const json& def, const std::string& obj, const std::string& field,
@@ -145,7 +182,7 @@ class Reader {
     if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
     const std::string rel = v.get<std::string>();
     if (!StaysInsideFolder(rel))
-      Fail(where, "prefab", "\"" + rel + "\" must stay inside the folder of the file that names it");
+      Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
     const std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
     const std::string path = folder_ + shown;
     std::error_code ec;
@@ -155,17 +192,19 @@ class Reader {
       if (origin.files[i] != resolved) continue;
       std::string cycle;
       for (size_t j = i; j < origin.prefabs.size(); ++j) cycle += origin.prefabs[j] + " -> ";
-      Fail(where, "prefab", "\"" + shown + "\" would contain itself: " + cycle + shown);
+      Fail(where, "prefab", Quoted(shown) + " would contain itself: " + cycle + shown);
     }
     auto cached = prefab_files_.find(resolved);
     if (cached == prefab_files_.end()) {
-      std::ifstream in(path, std::ios::binary);
-      if (!in) Fail(where, "prefab", "cannot read \"" + path + "\"");
-      std::stringstream ss;
-      ss << in.rdbuf();
-      json parsed = json::parse(ss.str(), nullptr, false);
-      if (parsed.is_discarded() || !parsed.is_object())
-        Fail(where, "prefab", "\"" + path + "\" must hold one JSON object");
+      std::string text, why;
+      if (!ReadFileText(path, &text, &why)) Fail(where, "prefab", "cannot read " + Quoted(path) + ": " + why);
+      json parsed;
+      try {
+        parsed = ReadJson(text);
+      } catch (const JsonReadError& e) {
+        Fail(where, "prefab", shown + ": " + e.what());
+      }
+      if (!parsed.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
       cached = prefab_files_.emplace(resolved, std::move(parsed)).first;
     }
     Origin inside = origin;
@@ -231,19 +270,20 @@ class Reader {
 
     if (def.contains("tag")) {
       std::string tag = String(def["tag"], path, "tag");
-      if (!engine_.registry().HasTag(tag)) Fail(path, "tag", "unknown tag \"" + tag + "\"");
+      if (!engine_.registry().HasTag(tag)) Fail(path, "tag", "unknown tag " + Quoted(tag));
       o.set_tag(tag);
     }
     if (def.contains("active")) o.SetActive(Bool(def["active"], path, "active"));
     if (def.contains("position")) o.local_position = ReadVec3(def["position"], path, "position");
     if (def.contains("rotation")) {
       const json& r = def["rotation"];
-      o.local_rotation = r.is_number() ? Vec3{0, 0, r.get<float>()} : ReadVec3(r, path, "rotation");
+      o.local_rotation =
+          r.is_number() ? Vec3{0, 0, Number(r, path, "rotation")} : ReadVec3(r, path, "rotation");
     }
     if (def.contains("scale")) {
       const json& s = def["scale"];
       if (s.is_number()) {
-        float k = s.get<float>();
+        float k = Number(s, path, "scale");
         o.local_scale = {k, k, 1};
       } else {
         o.local_scale = ReadVec3(s, path, "scale", 1);
@@ -272,8 +312,8 @@ class Reader {
       Keys(c, path, "camera", {"orthographic", "size", "fov", "background"});
       Camera cam;
       if (c.contains("orthographic")) cam.orthographic = Bool(c["orthographic"], path, "camera.orthographic");
-      if (c.contains("size")) cam.orthographic_size = Number(c["size"], path, "camera.size");
-      if (c.contains("fov")) cam.field_of_view = Number(c["fov"], path, "camera.fov");
+      if (c.contains("size")) cam.orthographic_size = Number(c["size"], path, "camera.size", kSize);
+      if (c.contains("fov")) cam.field_of_view = Number(c["fov"], path, "camera.fov", {0, 180});
       if (c.contains("background")) cam.background = ReadColor(c["background"], path, "camera.background");
       o.AddCamera(cam);
     }
@@ -282,7 +322,7 @@ class Reader {
       Keys(m, path, "mask", {"image", "size", "enabled"});
       SpriteMask mk;
       if (m.contains("image")) mk.image = String(m["image"], path, "mask.image");
-      if (m.contains("size")) mk.size = ReadVec2(m["size"], path, "mask.size");
+      if (m.contains("size")) mk.size = ReadVec2(m["size"], path, "mask.size", kSize);
       if (m.contains("enabled")) mk.enabled = Bool(m["enabled"], path, "mask.enabled");
       o.AddMask(mk);
     }
@@ -300,8 +340,7 @@ class Reader {
         else if (t == "static")
           rb.type = BodyType::kStatic;
         else
-          Fail(path, "rigidbody.type",
-               "expected \"dynamic\", \"kinematic\" or \"static\", got \"" + t + "\"");
+          Fail(path, "rigidbody.type", "expected \"dynamic\", \"kinematic\" or \"static\", got " + Quoted(t));
       }
       if (r.contains("gravity_scale"))
         rb.gravity_scale = Number(r["gravity_scale"], path, "rigidbody.gravity_scale");
@@ -333,7 +372,7 @@ class Reader {
     Keys(s, path, "sprite", {"image", "size", "color", "order", "mask", "enabled"});
     Sprite sp;
     if (s.contains("image")) sp.image = String(s["image"], path, "sprite.image");
-    if (s.contains("size")) sp.size = ReadVec2(s["size"], path, "sprite.size");
+    if (s.contains("size")) sp.size = ReadVec2(s["size"], path, "sprite.size", kSize);
     if (s.contains("color")) sp.color = ReadColor(s["color"], path, "sprite.color");
     if (s.contains("order")) sp.sorting_order = Integer(s["order"], path, "sprite.order");
     if (s.contains("enabled")) sp.enabled = Bool(s["enabled"], path, "sprite.enabled");
@@ -346,7 +385,7 @@ class Reader {
       else if (m == "outside")
         sp.mask_interaction = MaskInteraction::kVisibleOutsideMask;
       else
-        Fail(path, "sprite.mask", "expected \"none\", \"inside\" or \"outside\", got \"" + m + "\"");
+        Fail(path, "sprite.mask", "expected \"none\", \"inside\" or \"outside\", got " + Quoted(m));
     }
     o.AddSprite(sp);
   }
@@ -356,10 +395,11 @@ class Reader {
          {"image", "size", "color", "fill", "fill_method", "fill_origin", "raycast", "enabled"});
     UIImage im;
     if (s.contains("image")) im.image = String(s["image"], path, "image.image");
-    if (s.contains("size")) im.size = ReadVec2(s["size"], path, "image.size");
+    if (s.contains("size")) im.size = ReadVec2(s["size"], path, "image.size", kSize);
     if (s.contains("color")) im.color = ReadColor(s["color"], path, "image.color");
-    if (s.contains("fill")) im.fill_amount = Number(s["fill"], path, "image.fill");
-    if (s.contains("fill_origin")) im.fill_origin = Integer(s["fill_origin"], path, "image.fill_origin");
+    if (s.contains("fill")) im.fill_amount = Number(s["fill"], path, "image.fill", kUnit);
+    if (s.contains("fill_origin"))
+      im.fill_origin = Integer(s["fill_origin"], path, "image.fill_origin", {0, 3});
     if (s.contains("raycast")) im.raycast_target = Bool(s["raycast"], path, "image.raycast");
     if (s.contains("enabled")) im.enabled = Bool(s["enabled"], path, "image.enabled");
     if (s.contains("fill_method")) {
@@ -374,7 +414,7 @@ class Reader {
         im.fill_method = FillMethod::kRadial360;
       else
         Fail(path, "image.fill_method",
-             "expected \"none\", \"horizontal\", \"vertical\" or \"radial\", got \"" + m + "\"");
+             "expected \"none\", \"horizontal\", \"vertical\" or \"radial\", got " + Quoted(m));
     }
     o.AddImage(im);
   }
@@ -383,7 +423,7 @@ class Reader {
     Keys(s, path, "text", {"text", "size", "color", "enabled"});
     Text t;
     if (s.contains("text")) t.text = String(s["text"], path, "text.text");
-    if (s.contains("size")) t.font_size = Number(s["size"], path, "text.size");
+    if (s.contains("size")) t.font_size = Number(s["size"], path, "text.size", kSize);
     if (s.contains("color")) t.color = ReadColor(s["color"], path, "text.color");
     if (s.contains("enabled")) t.enabled = Bool(s["enabled"], path, "text.enabled");
     o.AddText(t);
@@ -398,13 +438,13 @@ class Reader {
     else if (shape == "circle")
       c.shape = ColliderShape::kCircle;
     else
-      Fail(path, "collider.shape", "expected \"box\" or \"circle\", got \"" + shape + "\"");
-    if (s.contains("size")) c.size = ReadVec2(s["size"], path, "collider.size");
-    if (s.contains("radius")) c.radius = Number(s["radius"], path, "collider.radius");
-    if (s.contains("offset")) c.offset = ReadVec2(s["offset"], path, "collider.offset");
+      Fail(path, "collider.shape", "expected \"box\" or \"circle\", got " + Quoted(shape));
+    if (s.contains("size")) c.size = ReadVec2(s["size"], path, "collider.size", kColliderSize);
+    if (s.contains("radius")) c.radius = Number(s["radius"], path, "collider.radius", kColliderSize);
+    if (s.contains("offset"))
+      c.offset = ReadVec2(s["offset"], path, "collider.offset", {-kColliderSize.hi, kColliderSize.hi});
     if (s.contains("trigger")) c.is_trigger = Bool(s["trigger"], path, "collider.trigger");
     if (s.contains("enabled")) c.enabled = Bool(s["enabled"], path, "collider.enabled");
-    if (c.size.x < 0 || c.size.y < 0 || c.radius < 0) Fail(path, "collider", "sizes cannot be negative");
     o.AddCollider(c);
   }
 
@@ -434,9 +474,9 @@ class Reader {
         AnimState state;
         if (!st.contains("name")) Fail(path, f + ".name", "every state needs a name");
         state.name = String(st["name"], path, f + ".name");
-        if (a.FindState(state.name)) Fail(path, f + ".name", "two states named \"" + state.name + "\"");
+        if (a.FindState(state.name)) Fail(path, f + ".name", "two states named " + Quoted(state.name));
         if (st.contains("loop")) state.loop = Bool(st["loop"], path, f + ".loop");
-        if (st.contains("length")) state.length = Number(st["length"], path, f + ".length");
+        if (st.contains("length")) state.length = Number(st["length"], path, f + ".length", kSeconds);
         if (st.contains("tracks")) {
           if (!st["tracks"].is_array()) Fail(path, f + ".tracks", "expected an array");
           for (size_t j = 0; j < st["tracks"].size(); ++j)
@@ -449,7 +489,7 @@ class Reader {
     if (s.contains("default")) {
       a.default_state = String(s["default"], path, "animator.default");
       if (!a.FindState(a.default_state))
-        Fail(path, "animator.default", "no state named \"" + a.default_state + "\"");
+        Fail(path, "animator.default", "no state named " + Quoted(a.default_state));
     }
   }
 
@@ -460,7 +500,7 @@ class Reader {
     if (!t.contains("property")) Fail(path, f + ".property", "every track needs a property");
     std::string prop = String(t["property"], path, f + ".property");
     auto p = AnimPropertyOf(prop);
-    if (!p) Fail(path, f + ".property", "unknown property \"" + prop + "\"");
+    if (!p) Fail(path, f + ".property", "unknown property " + Quoted(prop));
     track.property = *p;
     pending_tracks_.push_back({&o, track.path, path, f + ".path"});
     size_t width = (*p == AnimProperty::kColor)                                  ? 4
@@ -475,8 +515,7 @@ class Reader {
       Keys(key, path, kf, {"t", "v", "sprite"});
       Keyframe frame;
       if (!key.contains("t")) Fail(path, kf + ".t", "every key needs a time");
-      frame.time = Number(key["t"], path, kf + ".t");
-      if (frame.time < 0) Fail(path, kf + ".t", "a key's time cannot be negative");
+      frame.time = Number(key["t"], path, kf + ".t", kSeconds);
       if (frame.time < last) Fail(path, kf + ".t", "keys must be in time order");
       last = frame.time;
       if (*p == AnimProperty::kSprite) {
@@ -487,7 +526,7 @@ class Reader {
         const json& v = key["v"];
         if (v.is_number() || v.is_boolean()) {
           if (width != 1) Fail(path, kf + ".v", "expected an array of " + std::to_string(width) + " numbers");
-          frame.value[0] = v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : v.get<float>();
+          frame.value[0] = NumberOr(v, path, kf + ".v");
         } else {
           auto n = Numbers(v, width == 3 ? 2 : width, width, path, kf + ".v");
           for (size_t i = 0; i < n.size(); ++i) frame.value[i] = n[i];
@@ -505,19 +544,19 @@ class Reader {
           "gravity", "size", "end_size", "color", "end_color", "image", "order", "max"});
     ParticleEmitter& e = o.AddEmitter();
     EmitterDef& d = e.def;
-    auto num = [&](const char* k, float& out) {
-      if (s.contains(k)) out = Number(s[k], path, std::string("emitter.") + k);
+    auto num = [&](const char* k, float& out, Range r) {
+      if (s.contains(k)) out = Number(s[k], path, std::string("emitter.") + k, r);
     };
-    num("rate", d.rate);
-    num("duration", d.duration);
-    num("lifetime", d.lifetime);
-    num("speed", d.speed);
-    num("direction", d.direction);
-    num("spread", d.spread);
-    num("size", d.size);
-    num("end_size", d.end_size);
-    if (s.contains("burst")) d.burst = Integer(s["burst"], path, "emitter.burst");
-    if (s.contains("max")) d.max_particles = Integer(s["max"], path, "emitter.max");
+    num("rate", d.rate, kRate);
+    num("duration", d.duration, kSeconds);
+    num("lifetime", d.lifetime, kSeconds);
+    num("speed", d.speed, kAnyNumber);
+    num("direction", d.direction, kAnyNumber);
+    num("spread", d.spread, kAnyNumber);
+    num("size", d.size, kSize);
+    num("end_size", d.end_size, kSize);
+    if (s.contains("burst")) d.burst = Integer(s["burst"], path, "emitter.burst", kCount);
+    if (s.contains("max")) d.max_particles = Integer(s["max"], path, "emitter.max", kCount);
     if (s.contains("order")) d.sorting_order = Integer(s["order"], path, "emitter.order");
     if (s.contains("looping")) d.looping = Bool(s["looping"], path, "emitter.looping");
     if (s.contains("play_on_awake"))
@@ -526,15 +565,13 @@ class Reader {
     if (s.contains("color")) d.color = ReadColor(s["color"], path, "emitter.color");
     if (s.contains("end_color")) d.end_color = ReadColor(s["end_color"], path, "emitter.end_color");
     if (s.contains("image")) d.image = String(s["image"], path, "emitter.image");
-    if (d.rate < 0 || d.burst < 0 || d.lifetime < 0 || d.max_particles < 0)
-      Fail(path, "emitter", "rate, burst, lifetime and max cannot be negative");
   }
 
   void ReadSound(GameObject& o, const json& s, const std::string& path) {
     Keys(s, path, "sound", {"clip", "volume", "loop", "play_on_awake", "caption"});
     SoundSource& snd = o.AddSound();
     if (s.contains("clip")) snd.clip = String(s["clip"], path, "sound.clip");
-    if (s.contains("volume")) snd.SetVolume(Number(s["volume"], path, "sound.volume"));
+    if (s.contains("volume")) snd.SetVolume(Number(s["volume"], path, "sound.volume", kUnit));
     if (s.contains("loop")) snd.loop = Bool(s["loop"], path, "sound.loop");
     if (s.contains("play_on_awake"))
       snd.play_on_awake = Bool(s["play_on_awake"], path, "sound.play_on_awake");
@@ -577,33 +614,32 @@ class Reader {
       if (t.contains("id")) {
         id = String(t["id"], path, f + ".id");
         if (id.empty()) Fail(path, f + ".id", "an id cannot be empty (leave it out instead)");
-        if (tween_ids_.count(id)) Fail(path, f + ".id", "two configured tweens share the id \"" + id + "\"");
+        if (tween_ids_.count(id)) Fail(path, f + ".id", "two configured tweens share the id " + Quoted(id));
         tween_ids_.insert(id);
       }
       if (!t.contains("property")) Fail(path, f + ".property", "every tween needs a property");
       std::string prop = String(t["property"], path, f + ".property");
       auto p = TweenPropertyOf(prop);
-      if (!p) Fail(path, f + ".property", "unknown property \"" + prop + "\"");
+      if (!p) Fail(path, f + ".property", "unknown property " + Quoted(prop));
       TweenDef def;
       def.property = *p;
       if (!t.contains("to")) Fail(path, f + ".to", "every tween needs a target value");
       if (t["to"].is_number()) {
-        def.to[0] = t["to"].get<float>();
+        def.to[0] = Number(t["to"], path, f + ".to");
       } else {
         auto n = Numbers(t["to"], 1, 4, path, f + ".to");
         for (size_t k = 0; k < n.size(); ++k) def.to[k] = n[k];
         if (*p == TweenProperty::kScale && n.size() == 2) def.to[2] = 1;
       }
       if (!t.contains("duration")) Fail(path, f + ".duration", "every tween needs a duration");
-      def.duration = Number(t["duration"], path, f + ".duration");
-      if (def.duration < 0) Fail(path, f + ".duration", "cannot be negative");
+      def.duration = Number(t["duration"], path, f + ".duration", kSeconds);
       if (t.contains("ease")) {
         std::string e = String(t["ease"], path, f + ".ease");
         auto ease = EaseFromName(e);
-        if (!ease) Fail(path, f + ".ease", "unknown ease \"" + e + "\"");
+        if (!ease) Fail(path, f + ".ease", "unknown ease " + Quoted(e));
         def.ease_ = *ease;
       }
-      if (t.contains("delay")) def.delay_ = Number(t["delay"], path, f + ".delay");
+      if (t.contains("delay")) def.delay_ = Number(t["delay"], path, f + ".delay", kSeconds);
       if (t.contains("loops")) def.loops_ = Integer(t["loops"], path, f + ".loops");
       if (def.loops_ == 0 || def.loops_ < -1)
         Fail(path, f + ".loops", "expected -1 (for ever) or a count of 1 or more");
@@ -614,10 +650,10 @@ class Reader {
         else if (lt == "yoyo")
           def.loop_type = LoopType::kYoyo;
         else
-          Fail(path, f + ".loop_type", "expected \"restart\" or \"yoyo\", got \"" + lt + "\"");
+          Fail(path, f + ".loop_type", "expected \"restart\" or \"yoyo\", got " + Quoted(lt));
       }
       if (t.contains("jump_height")) def.jump_height = Number(t["jump_height"], path, f + ".jump_height");
-      if (t.contains("jumps")) def.jumps = Integer(t["jumps"], path, f + ".jumps");
+      if (t.contains("jumps")) def.jumps = Integer(t["jumps"], path, f + ".jumps", kCount);
       bool autoplay = t.contains("autoplay") && Bool(t["autoplay"], path, f + ".autoplay");
       scene_.tweens().Configure(o, id, std::move(def), autoplay);
     }
@@ -628,7 +664,7 @@ class Reader {
     if (!def.contains("type")) Fail(path, where + ".type", "every behaviour needs a type");
     std::string type = String(def["type"], path, where + ".type");
     auto b = engine_.registry().Make(type);
-    if (!b) Fail(path, where + ".type", "unknown behaviour type \"" + type + "\"");
+    if (!b) Fail(path, where + ".type", "unknown behaviour type " + Quoted(type));
     b->set_type_name(type);
     if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, where + ".enabled"));
     Behaviour& added = o.AddBehaviour(std::move(b));
@@ -642,22 +678,22 @@ class Reader {
   GameObject* Resolve(const std::string& ref, const GameObject* from, const std::string& obj,
                       const std::string& field) const {
     if (ref.rfind("./", 0) == 0) {
-      if (!from) Fail(obj, field, "\"" + ref + "\" is below nothing: name an object or give its path");
+      if (!from) Fail(obj, field, Quoted(ref) + " is below nothing: name an object or give its path");
       GameObject* o = ref.size() > 2 ? from->FindDescendant(std::string_view(ref).substr(2)) : nullptr;
-      if (!o) Fail(obj, field, "no object at \"" + ref + "\" below \"" + from->path() + "\"");
+      if (!o) Fail(obj, field, "no object at " + Quoted(ref) + " below " + Quoted(from->path()));
       return o;
     }
     if (ref.find('/') == std::string::npos) {
       auto all = scene_.FindAllByName(ref);
-      if (all.empty()) Fail(obj, field, "no object \"" + ref + "\" in the scene");
+      if (all.empty()) Fail(obj, field, "no object " + Quoted(ref) + " in the scene");
       if (all.size() > 1)
         Fail(obj, field,
-             "\"" + ref + "\" names " + std::to_string(all.size()) + " objects; give its path (\"" +
+             Quoted(ref) + " names " + std::to_string(all.size()) + " objects; give its path (\"" +
                  all[0]->path() + "\")");
       return all[0];
     }
     GameObject* o = scene_.FindByPath(ref);
-    if (!o) Fail(obj, field, "no object at path \"" + ref + "\"");
+    if (!o) Fail(obj, field, "no object at path " + Quoted(ref));
     return o;
   }
 
@@ -685,7 +721,7 @@ class Reader {
     std::string ref = String(v, obj, f);
     GameObject* target = Resolve(ref, &from, obj, f);
     if (!def.set_ref(*target))
-      Fail(obj, f, "object \"" + target->path() + "\" does not carry " + def.requirement);
+      Fail(obj, f, "object " + Quoted(target->path()) + " does not carry " + def.requirement);
   }
 
   void BindOne(const FieldDecl& def, const json& v, const GameObject& from, const std::string& obj,
@@ -749,8 +785,7 @@ class Reader {
     if (f != "button") Keys(c, path, f, {"operation", "target", "activate", "deactivate"});
     for (const char* k : {"activate", "deactivate"}) {
       if (!c.contains(k)) continue;
-      if (c.contains("operation") || c.size() != 1)
-        Fail(path, f, std::string("\"") + k + "\" stands alone in its call");
+      if (c.contains("operation") || c.size() != 1) Fail(path, f, Quoted(k) + " stands alone in its call");
       GameObject* o = Resolve(String(c[k], path, f + "." + k), &from, path, f + "." + k);
       b.calls.push_back({nullptr, "", o->id(), std::string(k) == "activate"});
       return;
@@ -767,14 +802,14 @@ class Reader {
         return;
       }
     Fail(path, f + ".operation",
-         "unknown operation \"" + op + "\" (no behaviour on \"" + target->path() + "\" offers it)");
+         "unknown operation " + Quoted(op) + " (no behaviour on " + Quoted(target->path()) + " offers it)");
   }
 
  public:
   void CheckTrackPaths() const {
     for (auto& t : pending_tracks_) {
       if (!t.owner->FindDescendant(t.path))
-        Fail(t.object_path, t.field, "no child at \"" + t.path + "\" under this animator");
+        Fail(t.object_path, t.field, "no child at " + Quoted(t.path) + " under this animator");
     }
   }
 
@@ -804,9 +839,9 @@ std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, co
                                      const std::string& file) {
   json root;
   try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw SceneFileError(file + ": not valid JSON: " + e.what());
+    root = ReadJson(text);
+  } catch (const JsonReadError& e) {
+    throw SceneFileError(file + ": " + e.what());
   }
   auto scene = std::make_unique<Scene>(engine, name);
   // Objects report nothing while they are built: the trace starts with the scene's load.
@@ -819,11 +854,9 @@ std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, co
 }
 
 std::unique_ptr<Scene> LoadSceneFile(Engine& engine, const std::string& name, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneFileError(path + ": cannot read the scene file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadSceneText(engine, name, ss.str(), path);
+  std::string text, why;
+  if (!ReadFileText(path, &text, &why)) throw SceneFileError(path + ": cannot read the scene file: " + why);
+  return LoadSceneText(engine, name, text, path);
 }
 
 }  // namespace engine

@@ -81,6 +81,17 @@ bool IsCue(const engine::GameObject& o) {
   return !(o.parent() && o.parent()->Get<shell::Hint_Script>());
 }
 
+/// A button one of whose calls switches off an object it lies inside (a panel's "No").
+bool ClosesItsPanel(engine::Scene& scene, const engine::GameObject& b) {
+  for (const engine::Button::Call& c : b.button()->calls) {
+    if (c.target || c.active) continue;
+    const engine::GameObject* panel = scene.Find(c.object);
+    for (const engine::GameObject* o = &b; o && panel; o = o->parent())
+      if (o == panel) return true;
+  }
+  return false;
+}
+
 engine::GameObject* TipOf(engine::GameObject& tool) {
   for (engine::GameObject* c : tool.children())
     if (c->Get<treatment::ToolTip>()) return c;
@@ -178,6 +189,10 @@ void Autoplay::Survey() {
 void Autoplay::Look() {
   engine::Scene& scene = *engine_.scene();
   Survey();
+  // A panel it did not open (a back key or a home button before it took over): the button that closes
+  // the panel it lies in comes first, for nothing under the panel takes a press.
+  for (engine::GameObject* o : buttons_)
+    if (Pressable(*o) && ClosesItsPanel(scene, *o)) return TapAt(ScreenPointOf(engine_, *o), o->name());
   for (engine::GameObject* o : tools_) {
     if (!ReadyTool(*o)) continue;
     finger_ = ScreenPointOf(engine_, *o);

@@ -1,6 +1,8 @@
 #pragma once
 // The autoplay player: finishes every scene it meets through real pointer input only, reading only what
 // a child could see. Each frame it looks, in this order, for
+//   0. a pressable button that closes the panel it lies in (the exit and home panels' "No", for a game it
+//      takes over with a panel open);
 //   1. a tool ready to be picked up (shown, its drag on, waiting in its slot): it presses it, and while
 //      holding it rubs the tool's tip over the nearest tooth that still shows a hint marker, in and out
 //      again (each time off far enough to leave it, so every rub is a new touch), until no tooth shows

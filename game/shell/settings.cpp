@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/json_read.h"
 #include "engine/platform.h"
 #include "services/uploader.h"
 
@@ -55,8 +56,12 @@ std::optional<GameSettings> ParseSettings(const std::string& text, const std::st
     *error = where + ": " + what;
     return std::nullopt;
   };
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) return fail("not valid JSON");
+  nlohmann::json j;
+  try {
+    j = engine::ReadJson(text);
+  } catch (const engine::JsonReadError& e) {
+    return fail(e.what());
+  }
   if (!j.is_object()) return fail("expected an object of settings");
   GameSettings s = base;
   for (auto& [key, value] : j.items()) {
@@ -94,9 +99,10 @@ std::optional<GameSettings> ParseSettings(const std::string& text, const std::st
                            : key == "developer_url" ? &s.developer_url
                            : key == "privacy_url"   ? &s.privacy_url
                                                     : nullptr;
-    if (!address) return fail("unknown setting \"" + key + "\"");
+    if (!address) return fail("unknown setting " + engine::Quoted(key));
     if (!value.is_string() || !engine::IsOpenableAddress(value.get<std::string>()))
-      return fail("setting \"" + key + "\": expected an http, https or store address without spaces");
+      return fail("setting " + engine::Quoted(key) +
+                  ": expected an http, https or store address without spaces");
     *address = value.get<std::string>();
   }
   return s;

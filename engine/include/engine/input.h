@@ -26,6 +26,9 @@ class Input {
   void PointerUp(Vec2 screen) { queue_.push_back({Type::kUp, screen}); }
   void BackKey() { queue_.push_back({Type::kBack, {}}); }
 
+  /// What has been queued for the next frame (a recorder writes it down before the frame runs).
+  const std::vector<Event>& queued() const { return queue_; }
+
   bool pointer_down() const { return down_; }
   /// Where the pointer is (or was last), in screen pixels.
   Vec2 pointer() const { return pointer_; }

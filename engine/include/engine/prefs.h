@@ -20,7 +20,8 @@ class Prefs {
   /// the store in memory only. `warn` receives the one warning about a damaged or unreadable file.
   explicit Prefs(std::string dir = "", std::function<void(const std::string&)> warn = {});
 
-  /// Every write is also reported here (kind "pref", fields key and value). Not owned.
+  /// Every write is also reported here (kind "pref", fields key and value, and saved: false when the
+  /// file could not be written). Not owned.
   void SetTrace(Trace* trace) { trace_ = trace; }
 
   /// The integer under `key`; 0 if never written or if it holds a string.
@@ -37,7 +38,7 @@ class Prefs {
 
  private:
   void Load();
-  void Save();
+  bool Save();  ///< false when the file could not be written
   std::string dir_;
   std::string file_;
   std::string set_aside_;

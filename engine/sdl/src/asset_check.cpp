@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/animator.h"
 #include "engine/asset_path.h"
 #include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
+#include "engine/shown.h"
 #include "engine_sdl/render.h"
 
 namespace engine_sdl {
@@ -79,14 +81,18 @@ void AssetChecker::Check(const engine::Scene& scene) {
       if (!error.empty() || file.empty()) return;
       std::string problem = Problem(sound ? "sounds" : "sprites", file, sound);
       if (!problem.empty())
-        error = "scene \"" + scene.name() + "\": object \"" + o.path() + "\": " + kind + " \"" + file +
-                "\": " + problem;
+        error = "scene " + engine::Quoted(scene.name()) + ": object " + engine::Quoted(o.path()) + ": " +
+                kind + " " + engine::Quoted(file) + ": " + problem;
     };
     if (o.sprite()) check("sprite", o.sprite()->image, false);
     if (o.image()) check("image", o.image()->image, false);
     if (o.mask()) check("mask", o.mask()->image, false);
     if (o.emitter()) check("particle", o.emitter()->def.image, false);
     if (o.sound()) check("sound", o.sound()->clip, true);
+    if (o.animator())
+      for (const engine::AnimState& state : o.animator()->states())
+        for (const engine::AnimTrack& track : state.tracks)
+          for (const engine::Keyframe& key : track.keys) check("animator sprite", key.sprite, false);
   });
   if (!error.empty()) throw AssetError(error);
 }
