@@ -64,9 +64,10 @@ class DragScript : public engine::Behaviour {
 /// sound and its voice-over. The steps are small named functions of the patient's treatment module.
 struct DragKind {
   const char* flag;  ///< "PS_Tool_Tip_Bool"
-  const char*
-      sprites;        ///< the tool's sprites, re-sorted while held: "PS_Tool_Tip_SortOrder_Array"; or nullptr
-  const char* teeth;  ///< the teeth it works on: "PS_ToolTip_HintObject"; or nullptr (a single target)
+  /// The tool's sprites, re-sorted while held ("PS_Tool_Tip_SortOrder_Array"), or nullptr for none.
+  const char* sprites;
+  /// The teeth it works on ("PS_ToolTip_HintObject"), or nullptr for a tool with a single target.
+  const char* teeth;
   std::optional<int> held_order;   ///< the sprites' sorting order while held; none: kept
   std::vector<const char*> needs;  ///< the parts (fields) this kind cannot work without
   engine::SoundSource* TreatmentController::*working_sound;  ///< loops while the tool works
