@@ -342,69 +342,30 @@ void GamePlay_Squirrel::Make_ToothBrush_Drag_Enable() {
 void GamePlay_Squirrel::Move_Water_Tools_02() {
   Show_In_Game_Ads();
   ToothBrush_Sound->Stop();
-  auto& tweens = scene().tweens();
-  engine::GameObject& shower = WaterShower_02->object();
-  engine::GameObject& sucker = WaterSucker_02->object();
-  tweens.Start(shower, engine::ScaleTo({-100, 100, 1}, 1.5f).Then(*this, [this] { Whoosh_Sound->Play(); }));
-  tweens.Start(sucker, engine::ScaleTo({100, 100, 1}, 1.3f));
-  tweens.Start(shower, engine::LocalY(-627, 1.25f).Delay(values().shower_delay).Then(*this, [this] {
-    Water_Shower_02_Button->SetInteractable(true);
-    Indication_Water_Shower_02->SetActive(true);
-    StartVoiceOver("WaterShower_VoiceOver_Func");
-  }));
-  tweens.Start(sucker, engine::LocalY(-627, 1.25f).Delay(0.5f));
+  BringWaterTools(SecondWaterSet());
 }
 
 void GamePlay_Squirrel::Water_Shower_Button_Func_02() {
-  Button_Sound->Play();
-  Shower_Sound->Play();
-  StopVoiceOver("WaterShower_VoiceOver_Func", WaterShower_VoiceOver);
   StopVoiceOver("WaterSucker_VoiceOver_Func", WaterSucker_VoiceOver);
-  Indication_Water_Shower_02->SetActive(false);
-  Water_Shower_02_Button->SetInteractable(false);
-  Water_Shower_02_Particles->object().SetActive(true);
-  Water_Shower_02_Particles->Play();
-  PlayState(*WaterShower_02, "Water_Shower_Animation", true);
-  auto& tweens = scene().tweens();
-  tweens.Start(*WaterShower_02_WaterLayer_01, engine::ScaleTo({1, 1, 1}, 4));
-  tweens.Start(*WaterShower_02_WaterLayer_02, engine::ScaleTo({1, 1, 1}, 4).Then(*this, [this] {
-    SecondWaterToolDone(*WaterShower_02, *Shower_Sound, *Water_Shower_02_Particles, {-100, 100, 1},
-                        &GamePlay_Squirrel::AfterSecondShowerLeft);
-  }));
+  Rinse(SecondWaterSet(), [this] { AfterSecondShowerLeft(); });
 }
 
 void GamePlay_Squirrel::Water_Sucker_Button_Func_02() {
-  Button_Sound->Play();
-  Water_Sucker_Sound->Play();
-  StopVoiceOver("WaterSucker_VoiceOver_Func", WaterSucker_VoiceOver);
-  Indication_Water_Sucker_02->SetActive(false);
-  Water_Sucker_02_Button->SetInteractable(false);
-  Water_Sucker_02_Particles->object().SetActive(true);
-  Water_Sucker_02_Particles->Play();
-  PlayState(*WaterSucker_02, "Water_Sucker_Animation", true);
-  auto& tweens = scene().tweens();
-  tweens.Start(*WaterShower_02_WaterLayer_01, engine::ScaleTo({0, 0, 0}, 4));
-  tweens.Start(*WaterShower_02_WaterLayer_02, engine::ScaleTo({0, 0, 0}, 4));
-  tweens.Start(Sucker_02_Inside_Water->object(), engine::FillTo(1, 4).Then(*this, [this] {
-    SecondWaterToolDone(*WaterSucker_02, *Water_Sucker_Sound, *Water_Sucker_02_Particles, {100, 100, 1},
-                        &GamePlay_Squirrel::AfterSecondSuckerLeft);
-    scene().tweens().Start(Sucker_02_Inside_Water->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
-  }));
+  SuckUp(SecondWaterSet(), [this] { AfterSecondSuckerLeft(); });
 }
 
-void GamePlay_Squirrel::SecondWaterToolDone(engine::Animator& tool, engine::SoundSource& sound,
-                                            engine::ParticleEmitter& water, Vec3 rest_scale,
-                                            void (GamePlay_Squirrel::*next)()) {
-  sound.Stop();
-  water.Stop();
-  water.object().SetActive(false);
-  tool.SetEnabled(false);
-  auto& tweens = scene().tweens();
-  tweens.Start(tool.object(),
-               engine::ScaleTo(rest_scale, 0.7f).Then(*this, [this] { Whoosh_Sound->Play(); }));
-  Show_In_Game_Ads();
-  tweens.Start(tool.object(),
-               engine::LocalY(-2200, 1.25f).Delay(0.5f).Then(*this, [this, next] { (this->*next)(); }));
+TreatmentController::WaterSet GamePlay_Squirrel::SecondWaterSet() const {
+  return {WaterShower_02,
+          WaterSucker_02,
+          Water_Shower_02_Button,
+          Water_Sucker_02_Button,
+          Water_Shower_02_Particles,
+          Water_Sucker_02_Particles,
+          Sucker_02_Inside_Water,
+          WaterShower_02_WaterLayer_01,
+          WaterShower_02_WaterLayer_02,
+          Indication_Water_Shower_02,
+          Indication_Water_Sucker_02};
 }
 
 void GamePlay_Squirrel::AfterSecondShowerLeft() {

@@ -132,8 +132,7 @@ class GamePlay_Squirrel : public Treatment<GamePlay_Squirrel> {
   engine::Sequence StainRemoverWorkingSteps();
   /// The slots one after another to their local y over 0.4 s, each with a whoosh.
   void SlideOneByOne(std::vector<engine::GameObject*> slots, std::vector<float> ys, engine::Ease first_ease);
-  void SecondWaterToolDone(engine::Animator& tool, engine::SoundSource& sound, engine::ParticleEmitter& water,
-                           engine::Vec3 rest_scale, void (GamePlay_Squirrel::*next)());
+  WaterSet SecondWaterSet() const;
   void AfterSecondShowerLeft();
   void AfterSecondSuckerLeft();
 };

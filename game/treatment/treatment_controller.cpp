@@ -317,33 +317,54 @@ void TreatmentController::JumpSlot(engine::GameObject& slot, Vec3 to, float dela
 
 void TreatmentController::Move_Water_Tools() {
   Show_In_Game_Ads();
+  BringWaterTools(FirstWaterSet());
+}
+
+TreatmentController::WaterSet TreatmentController::FirstWaterSet() const {
+  return {WaterShower,
+          WaterSucker,
+          Water_Shower_Button,
+          Water_Sucker_Button,
+          Water_Shower_Particles,
+          Water_Sucker_Particles,
+          Sucker_Inside_Water,
+          WaterShower_WaterLayer_01,
+          WaterShower_WaterLayer_02,
+          Indication_Water_Shower,
+          Indication_Water_Sucker};
+}
+
+void TreatmentController::BringWaterTools(const WaterSet& set) {
   auto& tweens = scene().tweens();
-  engine::GameObject& shower = WaterShower->object();
-  engine::GameObject& sucker = WaterSucker->object();
+  engine::GameObject& shower = set.shower->object();
+  engine::GameObject& sucker = set.sucker->object();
   tweens.Start(shower, engine::ScaleTo({-100, 100, 1}, 1.5f).Then(*this, [this] { Whoosh_Sound->Play(); }));
   tweens.Start(sucker, engine::ScaleTo({100, 100, 1}, 1.3f));
-  tweens.Start(shower, engine::LocalY(-627, 1.25f).Delay(values_.shower_delay).Then(*this, [this] {
-    Water_Shower_Button->SetInteractable(true);
-    Indication_Water_Shower->SetActive(true);
+  tweens.Start(shower, engine::LocalY(-627, 1.25f).Delay(values_.shower_delay).Then(*this, [this, set] {
+    set.shower_button->SetInteractable(true);
+    set.shower_hint->SetActive(true);
     StartVoiceOver("WaterShower_VoiceOver_Func");
   }));
   tweens.Start(sucker, engine::LocalY(-627, 1.25f).Delay(0.5f));
 }
 
 void TreatmentController::Water_Shower_Button_Func() {
+  Rinse(FirstWaterSet(), [this] { AfterShowerLeft(); });
+}
+
+void TreatmentController::Rinse(const WaterSet& set, std::function<void()> left) {
   Button_Sound->Play();
   Shower_Sound->Play();
   StopVoiceOver("WaterShower_VoiceOver_Func", WaterShower_VoiceOver);
-  Indication_Water_Shower->SetActive(false);
-  Water_Shower_Button->SetInteractable(false);
-  Water_Shower_Particles->object().SetActive(true);
-  Water_Shower_Particles->Play();
-  PlayState(*WaterShower, "Water_Shower_Animation", true);
+  set.shower_hint->SetActive(false);
+  set.shower_button->SetInteractable(false);
+  set.shower_water->object().SetActive(true);
+  set.shower_water->Play();
+  PlayState(*set.shower, "Water_Shower_Animation", true);
   auto& tweens = scene().tweens();
-  tweens.Start(*WaterShower_WaterLayer_01, engine::ScaleTo({1, 1, 1}, 4));
-  tweens.Start(*WaterShower_WaterLayer_02, engine::ScaleTo({1, 1, 1}, 4).Then(*this, [this] {
-    WaterToolDone(*WaterShower, *Shower_Sound, *Water_Shower_Particles, {-100, 100, 1},
-                  &TreatmentController::AfterShowerLeft);
+  tweens.Start(*set.layer_01, engine::ScaleTo({1, 1, 1}, 4));
+  tweens.Start(*set.layer_02, engine::ScaleTo({1, 1, 1}, 4).Then(*this, [this, set, left] {
+    WaterToolDone(*set.shower, *Shower_Sound, *set.shower_water, {-100, 100, 1}, left);
   }));
 }
 
@@ -351,7 +372,7 @@ void TreatmentController::Water_Shower_Button_Func() {
 // and 0.5 s later it goes down out of view; then the patient's next step.
 void TreatmentController::WaterToolDone(engine::Animator& tool, engine::SoundSource& sound,
                                         engine::ParticleEmitter& water, Vec3 rest_scale,
-                                        void (TreatmentController::*next)()) {
+                                        std::function<void()> next) {
   sound.Stop();
   water.Stop();
   water.object().SetActive(false);
@@ -360,27 +381,29 @@ void TreatmentController::WaterToolDone(engine::Animator& tool, engine::SoundSou
   tweens.Start(tool.object(),
                engine::ScaleTo(rest_scale, 0.7f).Then(*this, [this] { Whoosh_Sound->Play(); }));
   Show_In_Game_Ads();
-  tweens.Start(tool.object(),
-               engine::LocalY(-2200, 1.25f).Delay(0.5f).Then(*this, [this, next] { (this->*next)(); }));
+  tweens.Start(tool.object(), engine::LocalY(-2200, 1.25f).Delay(0.5f).Then(*this, std::move(next)));
 }
 
 void TreatmentController::Water_Sucker_Button_Func() {
+  SuckUp(FirstWaterSet(), [this] { AfterSuckerLeft(); });
+}
+
+void TreatmentController::SuckUp(const WaterSet& set, std::function<void()> left) {
   Button_Sound->Play();
   Water_Sucker_Sound->Play();
   StopVoiceOver("WaterSucker_VoiceOver_Func", WaterSucker_VoiceOver);
-  Indication_Water_Sucker->SetActive(false);
-  Water_Sucker_Button->SetInteractable(false);
-  Water_Sucker_Particles->object().SetActive(true);
-  Water_Sucker_Particles->Play();
-  PlayState(*WaterSucker, "Water_Sucker_Animation", true);
+  set.sucker_hint->SetActive(false);
+  set.sucker_button->SetInteractable(false);
+  set.sucker_water->object().SetActive(true);
+  set.sucker_water->Play();
+  PlayState(*set.sucker, "Water_Sucker_Animation", true);
   auto& tweens = scene().tweens();
-  tweens.Start(*WaterShower_WaterLayer_01, engine::ScaleTo({0, 0, 0}, 4));
-  tweens.Start(*WaterShower_WaterLayer_02, engine::ScaleTo({0, 0, 0}, 4));
-  tweens.Start(Sucker_Inside_Water->object(), engine::FillTo(1, 4).Then(*this, [this] {
-    WaterToolDone(*WaterSucker, *Water_Sucker_Sound, *Water_Sucker_Particles, {100, 100, 1},
-                  &TreatmentController::AfterSuckerLeft);
+  tweens.Start(*set.layer_01, engine::ScaleTo({0, 0, 0}, 4));
+  tweens.Start(*set.layer_02, engine::ScaleTo({0, 0, 0}, 4));
+  tweens.Start(set.sucker_inside->object(), engine::FillTo(1, 4).Then(*this, [this, set, left] {
+    WaterToolDone(*set.sucker, *Water_Sucker_Sound, *set.sucker_water, {100, 100, 1}, left);
     // The water it sucked up goes away with it.
-    scene().tweens().Start(Sucker_Inside_Water->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
+    scene().tweens().Start(set.sucker_inside->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
   }));
 }
 

@@ -196,6 +196,29 @@ class TreatmentController : public shell::SceneController {
   /// Plays one of the first four cheers, chosen at random.
   void PlayRandomCheer();
 
+  /// A set of water tools: the shower that rinses the mouth and the sucker that sucks the water up, with
+  /// their buttons, water, hints and the water layers in the mouth. The controller's own fields make the
+  /// first set; a patient with a second set names its own objects.
+  struct WaterSet {
+    engine::Animator* shower;
+    engine::Animator* sucker;
+    engine::Button* shower_button;
+    engine::Button* sucker_button;
+    engine::ParticleEmitter* shower_water;
+    engine::ParticleEmitter* sucker_water;
+    engine::UIImage* sucker_inside;  ///< the water the sucker fills up with
+    engine::GameObject* layer_01;
+    engine::GameObject* layer_02;
+    engine::GameObject* shower_hint;
+    engine::GameObject* sucker_hint;
+  };
+  /// The set grows in and rises; its shower is pressable (with its hint and voice-over) when it has risen.
+  void BringWaterTools(const WaterSet& set);
+  /// The shower rinses the mouth for 4 s, then goes; `left` runs when it has gone.
+  void Rinse(const WaterSet& set, std::function<void()> left);
+  /// The sucker sucks the water up for 4 s, then goes with it; `left` runs when it has gone.
+  void SuckUp(const WaterSet& set, std::function<void()> left);
+
  private:
   engine::Sequence Post_Start();
   engine::Sequence Play_Whoosh_Sound_01();
@@ -203,8 +226,9 @@ class TreatmentController : public shell::SceneController {
   engine::Sequence MouthWash_Play_Particles();
   engine::Sequence SwitchSceneSteps();
   void LampLit();
+  WaterSet FirstWaterSet() const;
   void WaterToolDone(engine::Animator& tool, engine::SoundSource& sound, engine::ParticleEmitter& water,
-                     engine::Vec3 rest_scale, void (TreatmentController::*next)());
+                     engine::Vec3 rest_scale, std::function<void()> next);
 
   TreatmentValues values_;
   std::vector<std::vector<engine::GameObject*>> fade_groups_;  // in the order of values_.fades
