@@ -31,6 +31,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import format as scene_format  # noqa: E402  (tools/scenes/format.py: the scene files' layout)
+from scene_parts import key, state, track  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SOURCE = "scenes/gameplay_pinguin.json"
@@ -79,18 +80,6 @@ class DeriveError(Exception):
 
 
 # ---------------------------------------------------------------- the panda's animation states
-
-def key(t, v):
-    return {"t": t, "v": v}
-
-
-def track(prop, keys, path=""):
-    return {"path": path, "property": prop, "keys": keys}
-
-
-def state(name, length, tracks, loop=True):
-    return {"name": name, "loop": loop, "length": length, "tracks": tracks}
-
 
 def front_states():
     """Seated, mouth closed: breathing while the table rolls in, then a stretch before opening wide."""

@@ -30,6 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import format as scene_format  # noqa: E402  (tools/scenes/format.py: the scene files' layout)
+from scene_parts import find, key, sprite, state, track  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SOURCE = "scenes/gameplay_pinguin.json"
@@ -79,25 +80,6 @@ class SceneError(Exception):
 
 
 # ---------------------------------------------------------------- small builders
-
-def key(t, v):
-    return {"t": t, "v": v}
-
-
-def track(prop, keys, path=""):
-    return {"path": path, "property": prop, "keys": keys}
-
-
-def state(name, length, tracks, loop=True):
-    return {"name": name, "loop": loop, "length": length, "tracks": tracks}
-
-
-def sprite(image, size, order, color=None):
-    s = {"image": image, "size": size, "order": order}
-    if color:
-        s["color"] = color
-    return s
-
 
 def obj(name, **kw):
     o = {"name": name}
@@ -656,16 +638,6 @@ def controller(penguin_fields):
     for w in PRAISE:
         f.pop(w, None)
     return obj("GamePlay_Controller", behaviours=[{"type": "GamePlay_Piggy", "fields": f}])
-
-
-def find(objects, name):
-    for o in objects:
-        if o.get("name") == name:
-            return o
-        r = find(o.get("children", []), name)
-        if r:
-            return r
-    return None
 
 
 def need(penguin, name):

@@ -26,6 +26,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import format as scene_format  # noqa: E402
+from scene_parts import find, sprite, state  # noqa: E402
 
 ROOT = scene_format.ROOT
 SOURCE = "scenes/gameplay_pinguin.json"
@@ -51,16 +52,6 @@ def glide_to(slot, target):
     return [round(world[0] - tool[0], 3), round(world[1] - tool[1], 3), 0]
 
 
-def find(objects, name):
-    for o in objects:
-        if o.get("name") == name:
-            return o
-        found = find(o.get("children", []), name)
-        if found:
-            return found
-    return None
-
-
 def rename(obj, names):
     """Renames objects (and the field paths that name them) in a copied subtree."""
     text = json.dumps(obj)
@@ -68,13 +59,6 @@ def rename(obj, names):
         text = text.replace('"' + old + '"', '"' + new + '"').replace('/' + old + '"', '/' + new + '"')
         text = text.replace('"' + old + '/', '"' + new + '/').replace('/' + old + '/', '/' + new + '/')
     return json.loads(text)
-
-
-def sprite(image, size, order, color=None):
-    s = {"image": image, "size": size, "order": order}
-    if color:
-        s["color"] = color
-    return s
 
 
 def hint(order=40):
@@ -196,10 +180,6 @@ def animator(states, enabled=True, default=None):
         a["default"] = default
     a["states"] = states
     return a
-
-
-def state(name, length, tracks, loop=True):
-    return {"name": name, "loop": loop, "length": length, "tracks": tracks}
 
 
 def track(prop, keys, path=""):
