@@ -14,9 +14,9 @@
 #include "engine/scene.h"
 #include "engine/scene_file.h"
 #include "engine_sdl/asset_check.h"
-#include "engine_sdl/render.h"
 #include "front_end.h"
 #include "game.h"
+#include "modules/modules.h"
 #include "monkey.h"
 #include "script.h"
 
@@ -98,16 +98,15 @@ int RunHeadless(const Options& o, std::ostream& err) {
     engine_sdl::AssetChecker checker(root + "/assets", drawing ? engine_sdl::AssetChecker::Mode::kDecode
                                                                : engine_sdl::AssetChecker::Mode::kExists);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
-    std::unique_ptr<engine_sdl::SoftwareTarget> target;
-    std::unique_ptr<engine_sdl::Renderer> renderer;
+    // Frames are drawn by the drawing module, loaded only for them.
+    std::unique_ptr<HeadlessFrames> frames;
     Screenshots shots(o.screenshots);
     if (drawing) {
-      try {
-        target = std::make_unique<engine_sdl::SoftwareTarget>(o.screen_width, o.screen_height);
-        renderer = std::make_unique<engine_sdl::Renderer>(target->renderer(), root + "/assets");
-        renderer->DrawInto(target->surface());
-      } catch (const engine_sdl::RenderError& e) {
-        err << "dental-clinic: " << e.what() << "\n";
+      std::string error;
+      const DrawingModule* module = Drawing(&error);
+      if (module) frames = module->open_frames(o.screen_width, o.screen_height, root + "/assets", &error);
+      if (!frames) {
+        err << "dental-clinic: " << error << "\n";
         return kExitRunFailed;
       }
     }
@@ -127,8 +126,8 @@ int RunHeadless(const Options& o, std::ostream& err) {
     while (true) {
       if (shots.Due(engine.unscaled_time())) {
         // The frame at or first after the asked time, drawn with the same code as the window's.
-        renderer->Draw(engine);
-        if (!shots.TakeDue(target->renderer(), engine.unscaled_time(), err)) return kExitRunFailed;
+        frames->Draw(engine);
+        if (!frames->TakeDue(shots, engine.unscaled_time(), err)) return kExitRunFailed;
       }
       if (limit >= 0 && engine.unscaled_time() >= limit - 1e-9) break;
       if (autoplay && !autoplay->Tick()) break;

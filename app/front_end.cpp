@@ -70,17 +70,6 @@ bool Screenshots::Due(double now) const {
   return next_ < shots_.size() && shots_[next_].t <= now + 1e-9;
 }
 
-bool Screenshots::TakeDue(SDL_Renderer* renderer, double now, std::ostream& err) {
-  for (; Due(now); ++next_) {
-    std::string error;
-    if (!engine_sdl::SavePng(renderer, shots_[next_].file, &error)) {
-      err << "dental-clinic: screenshot: " << error << "\n";
-      return false;
-    }
-  }
-  return true;
-}
-
 int Screenshots::CheckAllTaken(double ended_at, std::ostream& err) const {
   if (next_ >= shots_.size()) return kExitOk;
   err << "dental-clinic: screenshot at " << shots_[next_].t << " s was not taken: the run ended at "

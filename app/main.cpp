@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "driver.h"
+#include "modules/modules.h"
 #include "options.h"
 #include "report.h"
-#include "window.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -26,9 +26,15 @@ int main(int argc, char** argv) {
     std::cout << app::VersionLine();
     return app::kExitOk;
   }
-  if (options->report)
-    return app::PrintReport(options->data_dir.empty() ? app::DefaultDataDir() : options->data_dir, std::cout,
-                            std::cerr);
-  if (!options->headless) return app::RunWindow(*options, std::cerr);
-  return app::RunHeadless(*options, std::cerr);
+  if (options->report && !options->data_dir.empty())
+    return app::PrintReport(options->data_dir, std::cout, std::cerr);
+  if (!options->report && options->headless) return app::RunHeadless(*options, std::cerr);
+  // The window, and the window's data folder for the report, are the drawing module's.
+  const app::DrawingModule* drawing = app::Drawing(&error);
+  if (!drawing) {
+    std::cerr << "dental-clinic: " << error << "\n";
+    return app::kExitRunFailed;
+  }
+  if (options->report) return app::PrintReport(drawing->default_data_dir(), std::cout, std::cerr);
+  return drawing->run_window(*options, std::cerr);
 }

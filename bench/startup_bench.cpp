@@ -8,6 +8,7 @@
 // STARTS runs after a few warm-up runs. The road is `dental-clinic --headless --autoplay-count 4` (intros
 // played); its peak resident memory is the largest of ROADS runs, from the kernel's own accounting.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
     ms.push_back(r.ms);
   }
   if (!ms.empty()) {
-    std::printf("headless start to the end of the first frame, whole process, %d runs: min %.2f median %.2f max %.2f ms\n",
-                starts, *std::min_element(ms.begin(), ms.end()), Median(ms), *std::max_element(ms.begin(), ms.end()));
+    std::printf(
+        "headless start to the end of the first frame, whole process, %d runs: min %.2f median %.2f max %.2f "
+        "ms\n",
+        starts, *std::min_element(ms.begin(), ms.end()), Median(ms), *std::max_element(ms.begin(), ms.end()));
     std::printf("FIGURE headless_cold_start_ms %.2f ms\n", Median(ms));
   }
 

@@ -1,9 +1,12 @@
-# Install rules and the Debian package. `cmake --install` puts the program in BINDIR, its scenes and
-# assets in DATADIR/dental-clinic (the program finds them from where it is installed), and the desktop
-# entry, icons, metainfo and manual page where the desktop looks for them. `cpack -G DEB` in the build
-# folder makes the package.
+# Install rules and the Debian package. `cmake --install` puts the program in BINDIR, its modules in
+# LIBDIR/dental-clinic, its scenes and assets in DATADIR/dental-clinic (the program finds both from where
+# it is installed), and the desktop entry, icons, metainfo and manual page where the desktop looks for
+# them. `cpack -G DEB` in the build folder makes the package.
 
 install(TARGETS dental-clinic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program's modules (the drawing stack, the uploader's HTTP), in its private library folder, where it
+# looks for them (app/modules/modules.h).
+install(TARGETS dental-clinic-drawing dental-clinic-upload LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/dental-clinic)
 install(DIRECTORY scenes DESTINATION ${CMAKE_INSTALL_DATADIR}/dental-clinic)
 install(DIRECTORY assets DESTINATION ${CMAKE_INSTALL_DATADIR}/dental-clinic PATTERN README.md EXCLUDE)
 

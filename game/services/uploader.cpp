@@ -1,10 +1,10 @@
 #include "services/uploader.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "services/http.h"
 
 namespace services {
 
@@ -19,10 +19,6 @@ json Attribute(const std::string& key, const json& value) {
 
 std::string UnixNanos(double seconds) {
   return std::to_string(static_cast<int64_t>(seconds * 1e6) * 1000);
-}
-
-size_t Discard(char*, size_t size, size_t n, void*) {
-  return size * n;
 }
 
 }  // namespace
@@ -68,8 +64,6 @@ std::string OtlpLogs(const std::vector<StoredEvent>& rows) {
 }
 
 Uploader::Uploader(EventStore& store, UploaderConfig config) : store_(store), config_(std::move(config)) {
-  static std::once_flag curl_ready;
-  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   store_.OnWritten([this] {
     {
       std::lock_guard lock(mutex_);
@@ -97,33 +91,15 @@ bool Uploader::PastDeadline() const {
   return deadline != 0 && std::chrono::steady_clock::now().time_since_epoch().count() >= deadline;
 }
 
-int Uploader::Progress(void* self, long long, long long, long long, long long) {
-  return static_cast<Uploader*>(self)->PastDeadline() ? 1 : 0;
-}
-
 bool Uploader::Post(const std::string& body) {
-  CURL* curl = curl_easy_init();
-  if (!curl) return false;
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_URL, config_.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(config_.timeout_ms));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.timeout_ms));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-  const CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  if (rc == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  return rc == CURLE_OK && status >= 200 && status < 300;
+  HttpPost post;
+  post.url = config_.url;
+  post.body = &body;
+  post.timeout_ms = config_.timeout_ms;
+  post.cancel = [](void* self) { return static_cast<Uploader*>(self)->PastDeadline(); };
+  post.context = this;
+  const long status = PostJson(post);
+  return status >= 200 && status < 300;
 }
 
 void Uploader::Run() {

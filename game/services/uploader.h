@@ -53,7 +53,6 @@ class Uploader {
   /// One request; true on a 2xx answer.
   bool Post(const std::string& body);
   bool PastDeadline() const;
-  static int Progress(void* self, long long, long long, long long, long long);
 
   EventStore& store_;
   UploaderConfig config_;

@@ -1,9 +1,5 @@
 #include "engine_sdl/asset_check.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -14,23 +10,10 @@
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine/shown.h"
-#include "engine_sdl/render.h"
 
 namespace engine_sdl {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool EndsWith(const std::string& s, const char* suffix) {
-  std::string x(suffix);
-  if (s.size() < x.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - x.size() + i])) != x[i]) return false;
-  return true;
-}
-
-}  // namespace
 
 std::string AssetChecker::Problem(const std::string& folder, const std::string& file, bool sound) {
   if (!engine::StaysInsideFolder(file)) return "refused: the path must stay inside assets/" + folder;
@@ -41,33 +24,8 @@ std::string AssetChecker::Problem(const std::string& folder, const std::string& 
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     problem = fs::exists(path, ec) ? "not a file" : "file not found";
-  } else if (mode_ == Mode::kDecode && !sound) {
-    std::string error;
-    // A small rasterisation is enough to know the drawing parses.
-    SDL_Surface* s = RasteriseFile(path, EndsWith(file, ".svg") ? 64 : 0, 0, &error);
-    if (s)
-      SDL_FreeSurface(s);
-    else
-      problem = "does not rasterise: " + error;
-  } else if (mode_ == Mode::kDecode && sound) {
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    if (Mix_QuerySpec(&freq, &format, &channels)) {
-      // The mixer is open: decode the clip the way it will be played.
-      Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-      if (chunk)
-        Mix_FreeChunk(chunk);
-      else
-        problem = std::string("does not decode: ") + Mix_GetError();
-    } else if (EndsWith(file, ".wav")) {
-      SDL_AudioSpec wav;
-      Uint8* buf = nullptr;
-      Uint32 len = 0;
-      if (SDL_LoadWAV(path.c_str(), &wav, &buf, &len))
-        SDL_FreeWAV(buf);
-      else
-        problem = std::string("does not decode: ") + SDL_GetError();
-    }
+  } else if (mode_ == Mode::kDecode) {
+    problem = DecodeProblem(path, file, sound);
   }
   seen_[path] = problem;
   return problem;

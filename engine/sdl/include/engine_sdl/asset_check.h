@@ -22,6 +22,13 @@ class AssetError : public engine::SceneFileError {
   using engine::SceneFileError::SceneFileError;
 };
 
+/// The decode check of one file at `path` (`file` as the scene names it): "" when it rasterises or
+/// decodes, else what is wrong. The check itself (SdlDecodeProblem, asset_decode.cpp) lives with the
+/// drawing libraries, so that a check of existence alone needs none of them; DecodeProblem reaches it
+/// (app/modules/: directly, or in the loaded drawing module).
+std::string DecodeProblem(const std::string& path, const std::string& file, bool sound);
+std::string SdlDecodeProblem(const std::string& path, const std::string& file, bool sound);
+
 class AssetChecker {
  public:
   enum class Mode {
