@@ -1,7 +1,7 @@
 // What a headless start costs: the time from launching the program to the end of its first frame, and
 // the peak resident memory of the road of four patients.
 //
-//   startup_bench [STARTS=60] [ROADS=3]
+//   startup_bench [STARTS=60] [ROADS=3] [PROGRAM=the build's dental-clinic]
 //
 // A start is the whole process of `dental-clinic --headless --max-seconds 0.01` (one frame of 1/60 s,
 // then the program ends), timed from fork to exit, so the figure also holds the exit; the median of
@@ -66,7 +66,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int starts = argc > 1 ? std::atoi(argv[1]) : 60;
   const int roads = argc > 2 ? std::atoi(argv[2]) : 3;
-  const std::string bin = DENTAL_CLINIC_BIN;
+  const std::string bin = argc > 3 ? argv[3] : DENTAL_CLINIC_BIN;
 
   const std::vector<std::string> first_frame = {bin, "--headless", "--max-seconds", "0.01"};
   for (int i = 0; i < 5; ++i) Launch(first_frame);  // warm the page cache
