@@ -9,8 +9,11 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/${BUILD_DIR:-build/plain}"
 core=${BENCH_CORE:-2}
+export ROOT="$root" BUILD_DIR="${BUILD_DIR:-build/plain}" BENCH_CORE="$core"
 
-# The benchmarks: one command a line, run in the build folder under `taskset -c $BENCH_CORE`.
+# The benchmarks: one command a line, run in the build folder under `taskset -c $BENCH_CORE`, with ROOT
+# (the project's folder), BUILD_DIR and BENCH_CORE in the environment. One that is not there (exit 127)
+# is reported as not built.
 benchmarks=(
   "./workload 3600 0"
   "./workload 3600 2000"
@@ -21,6 +24,9 @@ benchmarks=(
   "./timers_bench"
   "./analytics_bench"
   "./startup_bench"
+  "./alloc_bench"
+  "./road_bench"
+  "CORE=\$BENCH_CORE \$ROOT/tools/window_bench.sh"
 )
 
 # The figures with a goal: key, then <= or >= and the goal. Any other key a benchmark prints is shown
@@ -65,11 +71,15 @@ figures="$logs/figures.txt"
 for cmd in "${benchmarks[@]}"; do
   log="$logs/$(echo "$cmd" | tr -c 'A-Za-z0-9_\n' '_' | sed 's/^_*//').log"
   echo "bench: $cmd" >&2
-  if (cd "$build" && taskset -c "$core" bash -c "$cmd") >"$log" 2>&1; then
+  (cd "$build" && taskset -c "$core" bash -c "$cmd") >"$log" 2>&1
+  rc=$?
+  if [ "$rc" -eq 0 ]; then
     grep -E '^FIGURE [a-z0-9_]+ [0-9.eE+-]+ [A-Za-z%]+$' "$log" >>"$figures"
+  elif [ "$rc" -eq 127 ]; then
+    echo "bench: $cmd is not built" >&2
   else
-    echo "bench: $cmd failed (see $log)" >&2
     # Figures printed before the failure are not trusted.
+    echo "bench: $cmd failed with exit code $rc (see $log)" >&2
   fi
 done
 
