@@ -1,8 +1,8 @@
 #include "engine/scene_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -13,13 +13,15 @@
 #include "engine/engine.h"
 #include "engine/file_text.h"
 #include "engine/json_read.h"
+#include "engine/json_value.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
 
 namespace engine {
 
-using nlohmann::json;
+// The loader reads its files as JsonValue documents (values in key order, as nlohmann keeps them).
+using json = JsonValue;
 
 namespace {
 
@@ -56,7 +58,7 @@ class Reader {
   void Read(const json& root) {
     if (!root.is_object()) Fail("", "", "the file must hold one JSON object");
     for (auto& [k, v] : root.items())
-      if (k != "objects" && k != "controller" && k != "comment") Fail("", k, "unknown field");
+      if (k != "objects" && k != "controller" && k != "comment") Fail("", std::string(k), "unknown field");
     if (!root.contains("objects") || !root["objects"].is_array())
       Fail("", "objects", "expected an array of objects");
     for (const json& o : root["objects"]) ReadObject(o, nullptr, Origin{});
@@ -164,10 +166,11 @@ class Reader {
     return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
   }
   void Keys(const json& def, const std::string& obj, const std::string& field,
-            std::set<std::string> allowed) const {
+            std::initializer_list<std::string_view> allowed) const {
     if (!def.is_object()) Fail(obj, field, "expected an object");
     for (auto& [k, v] : def.items())
-      if (!allowed.count(k)) Fail(obj, field + "." + k, "unknown field");
+      if (std::find(allowed.begin(), allowed.end(), k) == allowed.end())
+        Fail(obj, field + "." + std::string(k), "unknown field");
   }
 
   // ---- prefabs ----
@@ -181,13 +184,27 @@ class Reader {
     const json& v = def["prefab"];
     if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
     const std::string rel = v.get<std::string>();
-    if (!StaysInsideFolder(rel))
-      Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
-    const std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
+    // A name checked and normalised once per load: an entry met again takes what it gave.
+    // (A folder holds no control character: "\x01" parts it from the name.)
+    std::string named = origin.folder + '\x01' + rel;
+    auto normal = normal_.find(named);
+    if (normal == normal_.end()) {
+      if (!StaysInsideFolder(rel))
+        Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
+      std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
+      normal = normal_.emplace(std::move(named), std::move(shown)).first;
+    }
+    const std::string& shown = normal->second;
     const std::string path = folder_ + shown;
-    std::error_code ec;
-    std::string resolved = std::filesystem::weakly_canonical(path, ec).generic_string();
-    if (ec) resolved = std::filesystem::path(path).lexically_normal().generic_string();
+    // Each prefab path is resolved once per load (teeth name the same few prefabs many times).
+    auto known = resolved_.find(path);
+    if (known == resolved_.end()) {
+      std::error_code ec;
+      std::string resolved = std::filesystem::weakly_canonical(path, ec).generic_string();
+      if (ec) resolved = std::filesystem::path(path).lexically_normal().generic_string();
+      known = resolved_.emplace(path, std::move(resolved)).first;
+    }
+    const std::string& resolved = known->second;
     for (size_t i = 0; i < origin.files.size(); ++i) {
       if (origin.files[i] != resolved) continue;
       std::string cycle;
@@ -198,13 +215,13 @@ class Reader {
     if (cached == prefab_files_.end()) {
       std::string text, why;
       if (!ReadFileText(path, &text, &why)) Fail(where, "prefab", "cannot read " + Quoted(path) + ": " + why);
-      json parsed;
+      JsonDocument parsed;
       try {
-        parsed = ReadJson(text);
+        parsed = ReadJsonDocument(text);
       } catch (const JsonReadError& e) {
         Fail(where, "prefab", shown + ": " + e.what());
       }
-      if (!parsed.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
+      if (!parsed.root.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
       cached = prefab_files_.emplace(resolved, std::move(parsed)).first;
     }
     Origin inside = origin;
@@ -214,18 +231,25 @@ class Reader {
     inside.files.push_back(resolved);
     json object;
     children = inside;
-    if (cached->second.contains("prefab")) {
-      object = ExpandPrefab(cached->second, inside, where, children, prefab);
+    const json& file_object = cached->second.root;
+    if (file_object.contains("prefab")) {
+      object = ExpandPrefab(file_object, inside, where, children, prefab);
     } else {
-      object = cached->second;
+      object = file_object;
       prefab = shown;
     }
+    // The keys given beside the entry replace the object's own (its values stay where they were read).
+    std::vector<json::Member> members(object.items().begin(), object.items().end());
     for (auto& [k, val] : def.items()) {
       if (k == "prefab") continue;
-      object[k] = val;
+      auto same = std::find_if(members.begin(), members.end(), [&](const json::Member& m) { return m.key == k; });
+      if (same != members.end())
+        same->value = val;
+      else
+        members.push_back({k, val});
       if (k == "children") children = origin;
     }
-    return object;
+    return merged_.Object(members, true);
   }
 
   // ---- objects ----
@@ -261,12 +285,12 @@ class Reader {
     GameObject& o = scene_.Create(name, parent);
     const std::string path = o.path();
     if (!prefab.empty()) prefab_of_[path] = prefab;
-    static const std::set<std::string> kFields = {
+    static const std::set<std::string, std::less<>> kFields = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
         "emitter", "sound", "tweens", "behaviours", "children", "comment"};
     for (auto& [k, v] : def.items())
-      if (!kFields.count(k)) Fail(path, k, "unknown field");
+      if (!kFields.count(k)) Fail(path, std::string(k), "unknown field");
 
     if (def.contains("tag")) {
       std::string tag = String(def["tag"], path, "tag");
@@ -669,7 +693,7 @@ class Reader {
     if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, where + ".enabled"));
     Behaviour& added = o.AddBehaviour(std::move(b));
     pending_behaviours_.push_back(
-        {&added, path, where, def.contains("fields") ? def["fields"] : json::object()});
+        {&added, path, where, def.contains("fields") ? def["fields"] : json::EmptyObject()});
   }
 
   // ---- pass two: references ----
@@ -702,7 +726,8 @@ class Reader {
     p.behaviour->DeclareFields(fields);
     const std::string base = p.where + ".fields";
     if (!p.fields.is_object()) Fail(p.object_path, base, "expected an object of field bindings");
-    for (auto& [name, value] : p.fields.items()) {
+    for (auto& [key, value] : p.fields.items()) {
+      const std::string name(key);
       const FieldDecl* def = fields.Find(name);
       std::string f = base + "." + name;
       if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
@@ -829,17 +854,20 @@ class Reader {
   std::vector<PendingTrack> pending_tracks_;
   std::set<std::string> tween_ids_;
   std::string folder_;                            // the scene file's folder, with its '/'
-  std::map<std::string, json> prefab_files_;      // read once per load, by resolved path
+  std::map<std::string, JsonDocument> prefab_files_;  // read once per load, by resolved path
+  JsonArena merged_;                                  // prefab objects with the keys given beside them
   std::map<std::string, std::string> prefab_of_;  // object path -> the prefab file it comes from
+  std::map<std::string, std::string> resolved_;   // prefab path as named -> the file it resolves to
+  std::map<std::string, std::string> normal_;     // folder "\x01" prefab name (inside it) -> shown
 };
 
 }  // namespace
 
 std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, const std::string& text,
                                      const std::string& file) {
-  json root;
+  JsonDocument root;
   try {
-    root = ReadJson(text);
+    root = ReadJsonDocument(text);
   } catch (const JsonReadError& e) {
     throw SceneFileError(file + ": " + e.what());
   }
@@ -847,7 +875,7 @@ std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, co
   // Objects report nothing while they are built: the trace starts with the scene's load.
   scene->set_quiet(true);
   Reader reader(engine, *scene, file);
-  reader.Read(root);
+  reader.Read(root.root);
   reader.CheckTrackPaths();
   scene->set_quiet(false);
   return scene;

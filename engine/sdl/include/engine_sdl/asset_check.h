@@ -34,12 +34,13 @@ class AssetChecker {
   void Check(const engine::Scene& scene);
 
  private:
-  /// "" when the file is fine, else what is wrong with it. Remembered per file.
-  std::string Problem(const std::string& folder, const std::string& file, bool sound);
+  /// "" when the file is fine, else what is wrong with it. Remembered per file (by folder and name).
+  const std::string& Problem(const std::string& folder, const std::string& file, bool sound);
 
   std::string assets_dir_;
   Mode mode_;
-  std::map<std::string, std::string> seen_;
+  std::map<std::string, std::string> seen_;  // "sprites/a/b.svg" -> its problem
+  std::string key_;                          // the key being looked up, kept for its capacity
 };
 
 }  // namespace engine_sdl
