@@ -76,9 +76,9 @@ Figures Measure(const std::string& name, const std::string& file, int repeat) {
   return f;
 }
 
-// A scene of `count` objects (a multiple of 16) laid out as the rooms are: groups of a pressable root,
-// five parts with sprites, configured tweens, colliders and behaviours bound by object name, and
-// same-named layers below each part, bound by path. Every group's button names objects of other groups.
+// A scene of `count` objects (a multiple of 16) laid out as the rooms are: groups of a pressable root and
+// five parts with sprites, configured tweens and colliders, a behaviour bound by object name and by path,
+// and same-named layers below each part. Every group's button names objects of another group.
 std::string SyntheticScene(int count) {
   const int groups = count / 16;
   std::string s = "{\"objects\": [\n";
@@ -100,8 +100,10 @@ std::string SyntheticScene(int count) {
            std::to_string(p) + "},";
       s += " \"collider\": {\"shape\": \"circle\", \"radius\": 0.5, \"trigger\": true},";
       s += " \"tweens\": [{\"property\": \"scale\", \"to\": [1.1, 1.1], \"duration\": 0.5}],";
-      s += " \"behaviours\": [{\"type\": \"IndicationScript\", \"fields\": {\"Hand_01\": \"Hand_" + id + "_" +
-           std::to_string(p) + "\", \"Hand_02\": \"./Shine\", \"duration\": 0.35}}],";
+      // One behaviour a group, as the rooms have about one for every 15 objects.
+      if (p == 0)
+        s += " \"behaviours\": [{\"type\": \"IndicationScript\", \"fields\": {\"Hand_01\": \"Hand_" + id +
+             "_0\", \"Hand_02\": \"./Shine\", \"duration\": 0.35}}],";
       s += " \"children\": [{\"name\": \"Hand_" + id + "_" + std::to_string(p) +
            "\", \"sprite\": {\"image\": \"shared/hand_01.svg\", \"size\": [1, 1], \"order\": 9}},"
            " {\"name\": \"Shine\", \"active\": false, \"sprite\": {\"size\": [1, 1], \"color\": "

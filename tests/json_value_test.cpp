@@ -34,10 +34,7 @@ TEST(JsonDocument, ReadsAndRefusesAsReadJson) {
   const std::vector<std::string> cases = {
       // values of every kind, keys out of order, empty containers, nesting
       R"({"b": [1, -2, 3.5, 1e3, -0, 0.0, 2E-2, true, false, null], "a": {"z": {}, "y": []}, "": ""})",
-      R"(  [ ]  )",
-      "\t\r\n{\"x\" : \"y\"}\n",
-      "42",
-      "\"solo\"",
+      R"(  [ ]  )", "\t\r\n{\"x\" : \"y\"}\n", "42", "\"solo\"",
       // numbers at the edges of 64 bits, past them, and tiny
       "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
       "[1e-400, 123456789012345678901234567890, 0.1, 5e-324, 1.7976931348623157e308]",
@@ -71,9 +68,10 @@ TEST(JsonDocument, RepeatedKeyWarnedKeepsTheLastValue) {
 TEST(JsonDocument, GameFilesAndFuzzCorpusReadAlike) {
   const fs::path root = DENTAL_SOURCE_DIR;
   int files = 0;
-  for (const fs::path& dir : {root / "scenes", root / "scenes" / "prefabs", root / "fuzz" / "corpus" / "scene",
-                             root / "fuzz" / "corpus" / "prefs", root / "fuzz" / "corpus" / "settings",
-                             root / "tests" / "data" / "scene_files"}) {
+  for (const fs::path& dir :
+       {root / "scenes", root / "scenes" / "prefabs", root / "fuzz" / "corpus" / "scene",
+        root / "fuzz" / "corpus" / "prefs", root / "fuzz" / "corpus" / "settings",
+        root / "tests" / "data" / "scene_files"}) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
       if (!entry.is_regular_file()) continue;

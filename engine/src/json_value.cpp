@@ -66,7 +66,8 @@ const JsonValue& JsonValue::operator[](std::string_view key) const {
   if (size_ <= 16) {
     // The objects of a scene are small: a look at each key's length finds most misses.
     for (const Member* m = members_; m != end; ++m)
-      if (m->key.size() == key.size() && std::memcmp(m->key.data(), key.data(), key.size()) == 0) return m->value;
+      if (m->key.size() == key.size() && std::memcmp(m->key.data(), key.data(), key.size()) == 0)
+        return m->value;
     return kNull;
   }
   const Member* it =
@@ -425,7 +426,8 @@ class JsonParser {
     const unsigned c = s[0];
     if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
     if (c == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
-    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+      return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
     if (c == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
     if (c == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
     if (c >= 0xF1 && c <= 0xF3) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
@@ -499,7 +501,8 @@ class JsonParser {
           if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
           if (cp >= 0xD800 && cp <= 0xDBFF) {
             uint32_t low = 0;
-            if (q - r < 6 || r[0] != '\\' || r[1] != 'u' || !Hex4(r + 2, &low) || low < 0xDC00 || low > 0xDFFF)
+            if (q - r < 6 || r[0] != '\\' || r[1] != 'u' || !Hex4(r + 2, &low) || low < 0xDC00 ||
+                low > 0xDFFF)
               return false;
             r += 6;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);

@@ -242,7 +242,8 @@ class Reader {
     std::vector<json::Member> members(object.items().begin(), object.items().end());
     for (auto& [k, val] : def.items()) {
       if (k == "prefab") continue;
-      auto same = std::find_if(members.begin(), members.end(), [&](const json::Member& m) { return m.key == k; });
+      auto same =
+          std::find_if(members.begin(), members.end(), [&](const json::Member& m) { return m.key == k; });
       if (same != members.end())
         same->value = val;
       else
@@ -283,6 +284,7 @@ class Reader {
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
       Fail((parent ? parent->path() + "/" : "") + name, "name", "two siblings share this name");
     GameObject& o = scene_.Create(name, parent);
+    if (!parent) root_names_.insert(name);
     const std::string path = o.path();
     if (!prefab.empty()) prefab_of_[path] = prefab;
     static const std::set<std::string, std::less<>> kFields = {
@@ -387,9 +389,8 @@ class Reader {
   }
 
   bool HasRoot(const std::string& name) const {
-    for (GameObject* r : scene_.roots())
-      if (r->name() == name) return true;
-    return false;
+    // The loader makes every root of the scene it builds: the roots' names are its own.
+    return root_names_.count(name) != 0;
   }
 
   void ReadSprite(GameObject& o, const json& s, const std::string& path) {
@@ -853,12 +854,13 @@ class Reader {
   std::vector<PendingButton> pending_buttons_;
   std::vector<PendingTrack> pending_tracks_;
   std::set<std::string> tween_ids_;
-  std::string folder_;                            // the scene file's folder, with its '/'
+  std::set<std::string> root_names_;
+  std::string folder_;                                // the scene file's folder, with its '/'
   std::map<std::string, JsonDocument> prefab_files_;  // read once per load, by resolved path
   JsonArena merged_;                                  // prefab objects with the keys given beside them
-  std::map<std::string, std::string> prefab_of_;  // object path -> the prefab file it comes from
-  std::map<std::string, std::string> resolved_;   // prefab path as named -> the file it resolves to
-  std::map<std::string, std::string> normal_;     // folder "\x01" prefab name (inside it) -> shown
+  std::map<std::string, std::string> prefab_of_;      // object path -> the prefab file it comes from
+  std::map<std::string, std::string> resolved_;       // prefab path as named -> the file it resolves to
+  std::map<std::string, std::string> normal_;         // folder "\x01" prefab name (inside it) -> shown
 };
 
 }  // namespace

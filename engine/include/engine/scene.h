@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,6 +114,9 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
+  // Name -> the slots of the live objects of that name, in slot order (as a walk of the slots finds
+  // them): kept by Create and DestroyNow, so a lookup by name costs what that name has.
+  std::map<std::string, std::vector<uint32_t>, std::less<>> by_name_;
   std::vector<ObjectId> colliders_, animated_, emitters_, cameras_;
   std::vector<ObjectId> doomed_objects_;
   std::vector<Behaviour*> doomed_behaviours_;
