@@ -1,10 +1,14 @@
 #include "engine/audio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -42,26 +46,39 @@ uint32_t Le32(const unsigned char* p) {
 }
 
 // Reads exactly `n` bytes at `offset`; false if the file has fewer.
-bool ReadAt(std::ifstream& in, uint64_t offset, unsigned char* out, size_t n) {
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-  return in.good() && in.gcount() == static_cast<std::streamsize>(n);
+bool ReadAt(int fd, uint64_t offset, unsigned char* out, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  return true;
 }
+
+// Closes a file when it goes.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 }  // namespace
 
 double WavLength(const std::string& path) {
   try {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || ec) return -1;
-    const uint64_t size = fs::file_size(path, ec);
-    if (ec) return -1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
+    // One open and a few reads of the header (the file's size says where the chunks end).
+    // (Without waiting: a pipe or a device is no WAV file, and is not read.)
+    const Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (in.fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
 
     unsigned char head[12];
-    if (size < sizeof head || !ReadAt(in, 0, head, sizeof head)) return -1;
+    if (size < sizeof head || !ReadAt(in.fd, 0, head, sizeof head)) return -1;
     if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return -1;
 
     bool have_format = false;
@@ -72,7 +89,7 @@ double WavLength(const std::string& path) {
     // Walk the chunks by the file's real size: the RIFF size field is often wrong in the wild.
     for (uint64_t at = sizeof head; at + 8 <= size && !(have_format && have_data);) {
       unsigned char chunk[8];
-      if (!ReadAt(in, at, chunk, sizeof chunk)) return -1;
+      if (!ReadAt(in.fd, at, chunk, sizeof chunk)) return -1;
       const uint64_t body = at + 8;
       const uint64_t length = Le32(chunk + 4);
       if (length > size - body) return -1;  // the chunk claims more than the file holds
@@ -80,7 +97,7 @@ double WavLength(const std::string& path) {
         unsigned char fmt[40] = {};
         if (length < 16) return -1;
         const size_t want = static_cast<size_t>(std::min<uint64_t>(length, sizeof fmt));
-        if (!ReadAt(in, body, fmt, want)) return -1;
+        if (!ReadAt(in.fd, body, fmt, want)) return -1;
         uint16_t tag = Le16(fmt);
         if (tag == kFormatExtensible) {
           // The real format is the first two bytes of the sub-format id at byte 24 of the extension.

@@ -66,7 +66,8 @@ const JsonValue& JsonValue::operator[](std::string_view key) const {
   if (size_ <= 16) {
     // The objects of a scene are small: a look at each key's length finds most misses.
     for (const Member* m = members_; m != end; ++m)
-      if (m->key.size() == key.size() && std::memcmp(m->key.data(), key.data(), key.size()) == 0)
+      if (m->key.size() == key.size() && (key.empty() || m->key[0] == key[0]) &&
+          std::memcmp(m->key.data(), key.data(), key.size()) == 0)
         return m->value;
     return kNull;
   }

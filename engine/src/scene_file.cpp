@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/animator.h"
 #include "engine/asset_path.h"
@@ -133,15 +134,28 @@ class Reader {
     if (!v.is_string()) Fail(obj, field, "expected a string, got " + std::string(v.type_name()));
     return v.get<std::string>();
   }
-  std::vector<float> Numbers(const json& v, size_t min, size_t max, const std::string& obj,
-                             const std::string& field, Range r = kAnyNumber) const {
+  // Up to four numbers read from a list.
+  struct Floats {
+    float v[4] = {};
+    size_t n = 0;
+    size_t size() const { return n; }
+    float operator[](size_t i) const { return v[i]; }
+  };
+  Floats Numbers(const json& v, size_t min, size_t max, const std::string& obj, const std::string& field,
+                 Range r = kAnyNumber) const {
     if (!v.is_array() || v.size() < min || v.size() > max)
       Fail(obj, field,
            "expected an array of " + std::to_string(min) + (min == max ? "" : " to " + std::to_string(max)) +
                " numbers");
-    std::vector<float> out;
-    for (size_t i = 0; i < v.size(); ++i)
-      out.push_back(Number(v[i], obj, field + "[" + std::to_string(i) + "]", r));
+    Floats out;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const json& e = v[i];
+      // The element's name is written out only for its error.
+      const double d = e.is_number() ? e.get<double>() : 0;
+      if (!e.is_number() || !(d >= r.lo && d <= r.hi))
+        Number(e, obj, field + "[" + std::to_string(i) + "]", r);
+      out.v[out.n++] = static_cast<float>(d);
+    }
     return out;
   }
   Vec2 ReadVec2(const json& v, const std::string& obj, const std::string& field, Range r = kAnyNumber) const {
@@ -256,7 +270,7 @@ class Reader {
   // ---- objects ----
   // An object written in `origin` (its children list too, unless it is a prefab entry).
   void ReadObject(const json& def, GameObject* parent, const Origin& origin) {
-    std::string where = parent ? parent->path() + "/" : "";
+    std::string where = parent ? PathOf(parent) + "/" : "";
     where += def.is_object() && def.contains("name") && def["name"].is_string()
                  ? def["name"].get<std::string>()
                  : "?";
@@ -276,16 +290,17 @@ class Reader {
   // file), `children` the origin of its children list.
   void ReadPlainObject(const json& def, GameObject* parent, const Origin& children,
                        const std::string& prefab) {
-    std::string where = parent ? parent->path() + "/?" : "?";
+    const std::string parent_path = parent ? PathOf(parent) + "/" : "";
+    const std::string where = parent_path + "?";
     if (!def.contains("name") || !def["name"].is_string() || def["name"].get<std::string>().empty())
       Fail(where, "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
     if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
-      Fail((parent ? parent->path() + "/" : "") + name, "name", "two siblings share this name");
+      Fail(parent_path + name, "name", "two siblings share this name");
     GameObject& o = scene_.Create(name, parent);
     if (!parent) root_names_.insert(name);
-    const std::string path = o.path();
+    const std::string& path = paths_.emplace(&o, parent_path + name).first->second;  // o.path()
     if (!prefab.empty()) prefab_of_[path] = prefab;
     static const std::set<std::string, std::less<>> kFields = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
@@ -387,6 +402,10 @@ class Reader {
       for (const json& c : def["children"]) ReadObject(c, &o, children);
     }
   }
+
+  // The path of an object this loader made (kept as each is made: names and parents do not change
+  // while the scene is built).
+  const std::string& PathOf(const GameObject* o) const { return paths_.at(o); }
 
   bool HasRoot(const std::string& name) const {
     // The loader makes every root of the scene it builds: the roots' names are its own.
@@ -601,6 +620,8 @@ class Reader {
     if (s.contains("play_on_awake"))
       snd.play_on_awake = Bool(s["play_on_awake"], path, "sound.play_on_awake");
     if (s.contains("caption")) snd.caption = String(s["caption"], path, "sound.caption");
+    // The clip's length is read with the scene, not at its first play.
+    if (!snd.clip.empty()) engine_.audio().Prepare(snd.clip);
   }
 
   static std::optional<TweenProperty> TweenPropertyOf(const std::string& s) {
@@ -855,6 +876,7 @@ class Reader {
   std::vector<PendingTrack> pending_tracks_;
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
+  std::unordered_map<const GameObject*, std::string> paths_;
   std::string folder_;                                // the scene file's folder, with its '/'
   std::map<std::string, JsonDocument> prefab_files_;  // read once per load, by resolved path
   JsonArena merged_;                                  // prefab objects with the keys given beside them
