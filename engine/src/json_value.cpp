@@ -12,9 +12,34 @@ namespace {
 
 const JsonValue kNull{};
 
-bool KeyLess(const JsonValue::Member& a, const JsonValue::Member& b) {
-  return a.key < b.key;
+// Keys are short: compared here rather than by a call to memcmp.
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
+
+// std::string's order (bytes as unsigned), compared here rather than by a call to memcmp.
+int CompareKeys(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool KeyLess(const JsonValue::Member& a, const JsonValue::Member& b) {
+  return CompareKeys(a.key, b.key) < 0;
+}
+
+// The loader asks whether an object has a key, then reads it: the second look finds the first's answer.
+struct LastLookup {
+  const void* members = nullptr;
+  const char* key = nullptr;
+  size_t size = 0;
+  const JsonValue* found = nullptr;
+};
+thread_local LastLookup g_last;
 
 }  // namespace
 
@@ -61,19 +86,34 @@ bool JsonValue::contains(std::string_view key) const {
 }
 
 const JsonValue& JsonValue::operator[](std::string_view key) const {
-  if (type_ != Type::kObject) return kNull;
+  if (type_ != Type::kObject || !(keys_ & KeyBit(key))) return kNull;
+  if (g_last.members == members_ && g_last.key == key.data() && g_last.size == key.size())
+    return *g_last.found;
+  const JsonValue& found = Find(key);
+  g_last = {members_, key.data(), key.size(), &found};
+  return found;
+}
+
+const JsonValue& JsonValue::Find(std::string_view key) const {
   const Member* end = members_ + size_;
-  if (size_ <= 16) {
+  if (size_ <= 32) {
     // The objects of a scene are small: a look at each key's length finds most misses.
     for (const Member* m = members_; m != end; ++m)
-      if (m->key.size() == key.size() && (key.empty() || m->key[0] == key[0]) &&
-          std::memcmp(m->key.data(), key.data(), key.size()) == 0)
-        return m->value;
+      if (SameKey(m->key, key)) return m->value;
     return kNull;
   }
-  const Member* it =
-      std::lower_bound(members_, end, key, [](const Member& m, std::string_view k) { return m.key < k; });
-  return it != end && it->key == key ? it->value : kNull;
+  // Keys in order: halve the range.
+  size_t lo = 0, hi = size_;
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const int c = CompareKeys(members_[mid].key, key);
+    if (c == 0) return members_[mid].value;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return kNull;
 }
 
 const JsonValue& JsonValue::operator[](size_t i) const {
@@ -166,6 +206,7 @@ JsonValue JsonArena::Object(std::span<const JsonValue::Member> members, bool key
       p[i].key = key.string_view();
     }
   std::sort(p, p + members.size(), KeyLess);
+  for (size_t i = 0; i < members.size(); ++i) v.keys_ |= JsonValue::KeyBit(p[i].key);
   v.members_ = p;
   return v;
 }

@@ -47,6 +47,18 @@ std::string Shown(double d) {
   return s.str();
 }
 
+// Whether `key` is among `names` (short words: compared in place, without a call per word).
+template <class Names>
+bool OneOf(const Names& names, std::string_view key) {
+  for (std::string_view n : names) {
+    if (n.size() != key.size()) continue;
+    size_t i = 0;
+    while (i < n.size() && n[i] == key[i]) ++i;
+    if (i == n.size()) return true;
+  }
+  return false;
+}
+
 // Reads one scene file. Every error names the file, the object (by path) and the field.
 class Reader {
  public:
@@ -183,8 +195,7 @@ class Reader {
             std::initializer_list<std::string_view> allowed) const {
     if (!def.is_object()) Fail(obj, field, "expected an object");
     for (auto& [k, v] : def.items())
-      if (std::find(allowed.begin(), allowed.end(), k) == allowed.end())
-        Fail(obj, field + "." + std::string(k), "unknown field");
+      if (!OneOf(allowed, k)) Fail(obj, field + "." + std::string(k), "unknown field");
   }
 
   // ---- prefabs ----
@@ -302,12 +313,12 @@ class Reader {
     if (!parent) root_names_.insert(name);
     const std::string& path = paths_.emplace(&o, parent_path + name).first->second;  // o.path()
     if (!prefab.empty()) prefab_of_[path] = prefab;
-    static const std::set<std::string, std::less<>> kFields = {
+    static constexpr std::string_view kFields[] = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
         "emitter", "sound", "tweens", "behaviours", "children", "comment"};
     for (auto& [k, v] : def.items())
-      if (!kFields.count(k)) Fail(path, std::string(k), "unknown field");
+      if (!OneOf(kFields, k)) Fail(path, std::string(k), "unknown field");
 
     if (def.contains("tag")) {
       std::string tag = String(def["tag"], path, "tag");
@@ -877,12 +888,12 @@ class Reader {
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
   std::unordered_map<const GameObject*, std::string> paths_;
-  std::string folder_;                                // the scene file's folder, with its '/'
-  std::map<std::string, JsonDocument> prefab_files_;  // read once per load, by resolved path
-  JsonArena merged_;                                  // prefab objects with the keys given beside them
-  std::map<std::string, std::string> prefab_of_;      // object path -> the prefab file it comes from
-  std::map<std::string, std::string> resolved_;       // prefab path as named -> the file it resolves to
-  std::map<std::string, std::string> normal_;         // folder "\x01" prefab name (inside it) -> shown
+  std::string folder_;                                      // the scene file's folder, with its '/'
+  std::map<std::string, JsonDocument> prefab_files_;        // read once per load, by resolved path
+  JsonArena merged_;                                        // prefab objects with the keys given beside them
+  std::unordered_map<std::string, std::string> prefab_of_;  // object path -> the prefab it comes from
+  std::map<std::string, std::string> resolved_;             // prefab path as named -> the file it resolves to
+  std::map<std::string, std::string> normal_;               // folder "\x01" prefab name (inside it) -> shown
 };
 
 }  // namespace

@@ -67,7 +67,14 @@ class JsonValue {
  private:
   friend class JsonArena;
   friend class JsonParser;
+  const JsonValue& Find(std::string_view key) const;
+  /// One bit per (key length, first letter) class of an object's keys: most misses end at this mask.
+  static uint16_t KeyBit(std::string_view key) {
+    return static_cast<uint16_t>(
+        1u << ((key.size() * 7 + (key.empty() ? 0 : static_cast<unsigned char>(key[0]))) & 15));
+  }
   Type type_ = Type::kNull;
+  uint16_t keys_ = 0;  // objects: the KeyBit of every key
   uint32_t size_ = 0;  // string length, members, elements
   union {
     bool b_;
