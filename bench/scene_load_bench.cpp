@@ -161,6 +161,23 @@ int main(int argc, char** argv) {
     if (only.empty()) std::printf("FIGURE load_ms_%s %s ms\n", e.stem.c_str(), Ms(f.median).c_str());
   }
 
+  // The road of four patients, in one engine as a run meets its scenes: each load is its first but for
+  // what earlier scenes already read (shared art and sounds, the clinic hall seen again).
+  if (only.empty()) {
+    Run run;
+    double worst = 0;
+    std::string worst_name;
+    std::printf("road order, one engine:");
+    for (const char* name : {"Splash", "MainMenu", "Selection", "Talking Pinguin", "GamePlay Pinguin",
+                             "Selection", "GamePlay Piggy", "Selection", "GamePlay Squirrel", "Selection",
+                             "Talking Panda", "GamePlay Panda", "Selection"}) {
+      const double ms = LoadMs(run, name);
+      std::printf(" %s %s;", name, Ms(ms).c_str());
+      if (ms > worst) worst = ms, worst_name = name;
+    }
+    std::printf("\nroad order: heaviest load %s ms (%s)\n", Ms(worst).c_str(), worst_name.c_str());
+  }
+
   char folder[] = "/tmp/scene_load_bench.XXXXXX";
   if (!mkdtemp(folder)) {
     std::perror("mkdtemp");
