@@ -55,6 +55,27 @@ TEST(JsonDocument, ReadsAndRefusesAsReadJson) {
   for (const std::string& text : cases) ExpectSame(text, Printable(text, 60));
 }
 
+// Numbers of every shape the scenes write and many they do not: each reads to the very same double (the
+// dump writes each double so that it reads back exactly, so two different values never dump alike).
+TEST(JsonDocument, NumbersReadToTheSameValues) {
+  std::string text = "[";
+  uint64_t x = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    const int digits = 1 + static_cast<int>((x >> 20) % 19);
+    std::string n = (x >> 60) & 1 ? "-" : "";
+    std::string mantissa = std::to_string(x >> 1).substr(0, static_cast<size_t>(digits));
+    const size_t point = (x >> 8) % (mantissa.size() + 1);
+    if (point > 0 && point < mantissa.size()) mantissa.insert(point, ".");
+    n += mantissa;
+    if ((x >> 40) % 3 == 0) n += "e" + std::to_string(static_cast<int>((x >> 44) % 61) - 30);
+    text += (i ? "," : "") + n;
+  }
+  text += ", 0.1, 0.2, 0.3, 1.37, -2.0, 9007199254740993, 123456789012345.6, 1e22, 1e23, 4.9e-324]";
+  ASSERT_EQ(Verdict(text, true).rfind("error", 0), std::string::npos) << Verdict(text, true).substr(0, 200);
+  ExpectSame(text, "numbers");
+}
+
 TEST(JsonDocument, RepeatedKeyWarnedKeepsTheLastValue) {
   std::vector<std::string> warnings;
   JsonReadOptions options;

@@ -417,6 +417,7 @@ class JsonParser {
       while (q != end_ && Digit(*q)) ++q;
     }
     p_ = q;
+    if (Plain(start, q, integer, v)) return true;
     char* stop = nullptr;
     if (integer) {
       errno = 0;
@@ -440,6 +441,52 @@ class JsonParser {
     if (stop != q || !std::isfinite(d)) return false;
     v->type_ = JsonValue::Type::kFloat;
     v->d_ = d;
+    return true;
+  }
+
+  // A number of the usual kind worked out here, exactly as the library's conversions give it: an integer
+  // of up to 18 digits (it cannot overflow), or a decimal of up to 15 significant digits and a power of ten
+  // within 10^22 either side (both the digits and the power are exact doubles, so one multiplication or
+  // division rounds once: the correctly rounded value strtod gives). False for anything else.
+  static bool Plain(const char* start, const char* end, bool integer, JsonValue* v) {
+    const bool negative = *start == '-';
+    const char* q = negative ? start + 1 : start;
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    for (; q != end && Digit(*q); ++q, ++digits) m = m * 10 + static_cast<uint64_t>(*q - '0');
+    if (integer) {
+      if (digits > 18) return false;
+      if (negative) {
+        v->type_ = JsonValue::Type::kInteger;
+        v->i_ = -static_cast<int64_t>(m);
+      } else {
+        v->type_ = JsonValue::Type::kUnsigned;
+        v->u_ = m;
+      }
+      return true;
+    }
+    if (q != end && *q == '.')
+      for (++q; q != end && Digit(*q); ++q, ++digits, ++fraction)
+        m = m * 10 + static_cast<uint64_t>(*q - '0');
+    if (digits > 15) return false;
+    int exponent = 0;
+    if (q != end && (*q == 'e' || *q == 'E')) {
+      ++q;
+      const bool down = q != end && *q == '-';
+      if (q != end && (*q == '+' || *q == '-')) ++q;
+      int e = 0, e_digits = 0;
+      for (; q != end && Digit(*q); ++q, ++e_digits) e = e * 10 + (*q - '0');
+      if (e_digits > 3) return false;
+      exponent = down ? -e : e;
+    }
+    const int power = exponent - fraction;
+    if (power < -22 || power > 22) return false;
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double d = static_cast<double>(m);  // exact: at most 15 digits
+    d = power < 0 ? d / kTens[-power] : d * kTens[power];
+    v->type_ = JsonValue::Type::kFloat;
+    v->d_ = negative ? -d : d;
     return true;
   }
 

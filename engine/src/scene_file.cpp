@@ -548,6 +548,46 @@ class Reader {
     }
   }
 
+  // An animation key read without writing out its fields' names: true when every check of the full read
+  // in ReadTrack passes, with `frame` as that read makes it; false sends the key through the full read,
+  // which names what is wrong. (A room holds thousands of keys.)
+  static bool PlainKey(const json& key, AnimProperty p, size_t width, float last, Keyframe& frame) {
+    if (!key.is_object()) return false;
+    for (auto& [k, v] : key.items())
+      if (k != "t" && k != "v" && k != "sprite") return false;
+    const json& t = key["t"];
+    if (!t.is_number()) return false;
+    const double time = t.get<double>();
+    if (!(time >= kSeconds.lo && time <= kSeconds.hi)) return false;
+    frame.time = static_cast<float>(time);
+    if (frame.time < last) return false;
+    if (p == AnimProperty::kSprite) {
+      const json& sprite = key["sprite"];
+      if (!sprite.is_string()) return false;
+      frame.sprite = sprite.get<std::string>();
+      return true;
+    }
+    auto number = [](const json& v, float& out) {
+      if (!v.is_number()) return false;
+      const double d = v.get<double>();
+      if (!(d >= kAnyNumber.lo && d <= kAnyNumber.hi)) return false;
+      out = static_cast<float>(d);
+      return true;
+    };
+    const json& v = key["v"];
+    if (v.is_boolean()) {
+      if (width != 1) return false;
+      frame.value[0] = v.get<bool>() ? 1.f : 0.f;
+      return true;
+    }
+    if (v.is_number()) return width == 1 && number(v, frame.value[0]);
+    if (!v.is_array() || v.size() < (width == 3 ? 2 : width) || v.size() > width) return false;
+    for (size_t i = 0; i < v.size(); ++i)
+      if (!number(v[i], frame.value[i])) return false;
+    if (width == 3 && v.size() == 2) frame.value[2] = (p == AnimProperty::kLocalScale) ? 1.f : 0.f;
+    return true;
+  }
+
   AnimTrack ReadTrack(GameObject& o, const json& t, const std::string& path, const std::string& f) {
     Keys(t, path, f, {"path", "property", "keys"});
     AnimTrack track;
@@ -566,9 +606,15 @@ class Reader {
     float last = 0;
     for (size_t k = 0; k < t["keys"].size(); ++k) {
       const json& key = t["keys"][k];
+      Keyframe frame;
+      if (PlainKey(key, *p, width, last, frame)) {
+        last = frame.time;
+        track.keys.push_back(std::move(frame));
+        continue;
+      }
+      frame = Keyframe{};
       std::string kf = f + ".keys[" + std::to_string(k) + "]";
       Keys(key, path, kf, {"t", "v", "sprite"});
-      Keyframe frame;
       if (!key.contains("t")) Fail(path, kf + ".t", "every key needs a time");
       frame.time = Number(key["t"], path, kf + ".t", kSeconds);
       if (frame.time < last) Fail(path, kf + ".t", "keys must be in time order");
