@@ -182,7 +182,9 @@ class Reader {
   Color ReadColor(const json& v, const std::string& obj, const std::string& field) const {
     if (v.is_string()) {
       std::string s = v.get<std::string>();
-      auto hex = [&](size_t at) { return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+      // Two hex digits (checked below before any is read), as an int, then a fraction of 255.
+      auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+      auto hex = [&](size_t at) { return float(digit(s[at]) * 16 + digit(s[at + 1])) / 255.0f; };
       bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
       if (!ok) Fail(obj, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + Quoted(s));
@@ -646,7 +648,12 @@ class Reader {
     ParticleEmitter& e = o.AddEmitter();
     EmitterDef& d = e.def;
     auto num = [&](const char* k, float& out, Range r) {
-      if (s.contains(k)) out = Number(s[k], path, std::string("emitter.") + k, r);
+      const json& v = s[k];
+      if (v.is_null() && !s.contains(k)) return;
+      // The field's name is written out only for its error.
+      const double x = v.is_number() ? v.get<double>() : 0;
+      if (!v.is_number() || !(x >= r.lo && x <= r.hi)) Number(v, path, std::string("emitter.") + k, r);
+      out = static_cast<float>(x);
     };
     num("rate", d.rate, kRate);
     num("duration", d.duration, kSeconds);

@@ -5,8 +5,8 @@
 // error naming the scene, the object and the file:
 //   scene "GamePlay Pinguin": object "Table": sprite "pinguin/table.svg": file not found
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/scene_file.h"
 
@@ -39,8 +39,8 @@ class AssetChecker {
 
   std::string assets_dir_;
   Mode mode_;
-  std::map<std::string, std::string> seen_;  // "sprites/a/b.svg" -> its problem
-  std::string key_;                          // the key being looked up, kept for its capacity
+  std::unordered_map<std::string, std::string> seen_;  // "sprites/a/b.svg" -> its problem
+  std::string key_;                                    // the key being looked up, kept for its capacity
 };
 
 }  // namespace engine_sdl
