@@ -266,7 +266,8 @@ class Reader {
       prefab = shown;
     }
     // The keys given beside the entry replace the object's own (its values stay where they were read).
-    std::vector<json::Member> members(object.items().begin(), object.items().end());
+    std::vector<json::Member>& members = merging_;  // (the nested expansions are done by now)
+    members.assign(object.items().begin(), object.items().end());
     for (auto& [k, val] : def.items()) {
       if (k == "prefab") continue;
       auto same =
@@ -304,9 +305,8 @@ class Reader {
   void ReadPlainObject(const json& def, GameObject* parent, const Origin& children,
                        const std::string& prefab) {
     const std::string parent_path = parent ? PathOf(parent) + "/" : "";
-    const std::string where = parent_path + "?";
-    if (!def.contains("name") || !def["name"].is_string() || def["name"].get<std::string>().empty())
-      Fail(where, "name", "every object needs a non-empty name");
+    if (!def["name"].is_string() || def["name"].string_view().empty())
+      Fail(parent_path + "?", "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
     if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
@@ -943,6 +943,7 @@ class Reader {
   std::unordered_map<const GameObject*, std::string> paths_;
   std::string folder_;                                      // the scene file's folder, with its '/'
   std::map<std::string, JsonDocument> prefab_files_;        // read once per load, by resolved path
+  std::vector<JsonValue::Member> merging_;                  // the members of the prefab object being merged
   JsonArena merged_;                                        // prefab objects with the keys given beside them
   std::unordered_map<std::string, std::string> prefab_of_;  // object path -> the prefab it comes from
   std::map<std::string, std::string> resolved_;             // prefab path as named -> the file it resolves to
