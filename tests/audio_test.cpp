@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "engine/scene_file.h"
 #include "engine/trace.h"
 #include "support.h"
 
@@ -321,6 +322,22 @@ TEST_F(SoundSourceTest, ASoundEndsWithItsObjectAndItsScene) {
 
   engine_->RunScene(std::make_unique<Scene>(*engine_, "Next"));
   EXPECT_FALSE(spy_->IsPlaying(music_voice)) << "looping music does not run on into the next scene";
+}
+
+// The loader reads each clip's length with the scene: a play later opens no file (here the file is gone
+// by then, and the voice still lasts the clip's half second, not the one second of an unread clip).
+TEST_F(SoundSourceTest, ASceneFileClipIsReadWhenTheSceneLoads) {
+  auto scene = LoadSceneText(*engine_, "Loaded",
+                             R"({"objects": [{"name": "Drill", "sound": {"clip": "half.wav"}}]})", "t.json");
+  fs::remove(sounds() / "half.wav");
+  Scene& s = *scene;
+  engine_->RunScene(std::move(scene));
+  s.FindByPath("Drill")->sound()->Play();
+  engine_->Step(0.2);
+  engine_->Step(0.2);
+  EXPECT_TRUE(spy_->IsPlaying(spy_->last));
+  engine_->Step(0.2);
+  EXPECT_FALSE(spy_->IsPlaying(spy_->last)) << "0.6 s played: a clip of 0.5 s is over";
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "engine/audio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -42,26 +46,61 @@ uint32_t Le32(const unsigned char* p) {
 }
 
 // Reads exactly `n` bytes at `offset`; false if the file has fewer.
-bool ReadAt(std::ifstream& in, uint64_t offset, unsigned char* out, size_t n) {
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-  return in.good() && in.gcount() == static_cast<std::streamsize>(n);
+bool ReadAt(int fd, uint64_t offset, unsigned char* out, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  return true;
 }
+
+// An open file whose first bytes are read at once (the header and the chunks after it mostly lie there),
+// closed when it goes.
+struct Fd {
+  explicit Fd(int d) : fd(d) {}
+  int fd;
+  unsigned char first[512];
+  size_t have = 0;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  void ReadFirst(uint64_t size) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size, sizeof first));
+    while (have < want) {
+      const ssize_t r = ::pread(fd, first + have, want - have, static_cast<off_t>(have));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      have += static_cast<size_t>(r);
+    }
+  }
+  // Exactly `n` bytes at `offset`; false if the file has fewer.
+  bool ReadAt(uint64_t offset, unsigned char* out, size_t n) const {
+    if (offset + n <= have) {
+      std::memcpy(out, first + offset, n);
+      return true;
+    }
+    return engine::ReadAt(fd, offset, out, n);
+  }
+};
 
 }  // namespace
 
 double WavLength(const std::string& path) {
   try {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || ec) return -1;
-    const uint64_t size = fs::file_size(path, ec);
-    if (ec) return -1;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
+    // One open and a few reads of the header (the file's size says where the chunks end).
+    // (Without waiting: a pipe or a device is no WAV file, and is not read.)
+    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (in.fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    in.ReadFirst(size);
 
     unsigned char head[12];
-    if (size < sizeof head || !ReadAt(in, 0, head, sizeof head)) return -1;
+    if (size < sizeof head || !in.ReadAt(0, head, sizeof head)) return -1;
     if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return -1;
 
     bool have_format = false;
@@ -72,7 +111,7 @@ double WavLength(const std::string& path) {
     // Walk the chunks by the file's real size: the RIFF size field is often wrong in the wild.
     for (uint64_t at = sizeof head; at + 8 <= size && !(have_format && have_data);) {
       unsigned char chunk[8];
-      if (!ReadAt(in, at, chunk, sizeof chunk)) return -1;
+      if (!in.ReadAt(at, chunk, sizeof chunk)) return -1;
       const uint64_t body = at + 8;
       const uint64_t length = Le32(chunk + 4);
       if (length > size - body) return -1;  // the chunk claims more than the file holds
@@ -80,7 +119,7 @@ double WavLength(const std::string& path) {
         unsigned char fmt[40] = {};
         if (length < 16) return -1;
         const size_t want = static_cast<size_t>(std::min<uint64_t>(length, sizeof fmt));
-        if (!ReadAt(in, body, fmt, want)) return -1;
+        if (!in.ReadAt(body, fmt, want)) return -1;
         uint16_t tag = Le16(fmt);
         if (tag == kFormatExtensible) {
           // The real format is the first two bytes of the sub-format id at byte 24 of the extension.

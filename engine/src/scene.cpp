@@ -49,6 +49,8 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
   slot.object =
       std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
   GameObject& o = *slot.object;
+  auto& named = by_name_[o.name()];
+  named.insert(std::upper_bound(named.begin(), named.end(), index), index);
   if (parent) {
     ENGINE_CHECK(&parent->scene() == this, "parent belongs to another scene");
     o.parent_ = parent;
@@ -67,21 +69,38 @@ GameObject* Scene::Find(ObjectId id) const {
 
 GameObject* Scene::FindByPath(std::string_view path) const {
   if (path.empty()) return nullptr;
-  if (path.find('/') == std::string_view::npos) {
-    auto all = FindAllByName(path);
-    return all.size() == 1 ? all[0] : nullptr;
-  }
   const size_t slash = path.find('/');
-  const std::string_view first = path.substr(0, slash);
-  for (GameObject* root : roots_)
-    if (root->name() == first) return root->FindDescendant(path.substr(slash + 1));
-  return nullptr;
+  auto named = by_name_.find(path.substr(0, slash));
+  if (slash == std::string_view::npos) {
+    if (named == by_name_.end()) return nullptr;
+    GameObject* found = nullptr;
+    for (uint32_t index : named->second)
+      if (GameObject* o = slots_[index].object.get()) {
+        if (found) return nullptr;  // more than one
+        found = o;
+      }
+    return found;
+  }
+  // The first root of that name (in the roots' order) holds the rest of the path.
+  GameObject* root = nullptr;
+  int roots = 0;
+  if (named != by_name_.end())
+    for (uint32_t index : named->second)
+      if (GameObject* o = slots_[index].object.get(); o && !o->parent()) root = o, ++roots;
+  if (roots > 1)
+    for (GameObject* r : roots_)
+      if (r->name() == named->first) {
+        root = r;
+        break;
+      }
+  return root ? root->FindDescendant(path.substr(slash + 1)) : nullptr;
 }
 
 std::vector<GameObject*> Scene::FindAllByName(std::string_view name) const {
   std::vector<GameObject*> out;
-  for (auto& s : slots_)
-    if (s.object && s.object->name() == name) out.push_back(s.object.get());
+  if (auto named = by_name_.find(name); named != by_name_.end())
+    for (uint32_t index : named->second)
+      if (GameObject* o = slots_[index].object.get()) out.push_back(o);
   return out;
 }
 
@@ -126,6 +145,10 @@ void Scene::DestroyNow(GameObject& o) {
   // Behaviours marked for destruction with their object are freed with it.
   std::erase_if(doomed_behaviours_, [&](Behaviour* b) { return b->object_ == &o; });
   const uint32_t index = o.id().index;  // read before the object is freed
+  if (auto named = by_name_.find(o.name()); named != by_name_.end()) {
+    std::erase(named->second, index);
+    if (named->second.empty()) by_name_.erase(named);
+  }
   Slot& slot = slots_[index];
   ++slot.generation;
   slot.object.reset();

@@ -1,10 +1,11 @@
 #include "engine/scene_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/animator.h"
 #include "engine/asset_path.h"
@@ -13,13 +14,15 @@
 #include "engine/engine.h"
 #include "engine/file_text.h"
 #include "engine/json_read.h"
+#include "engine/json_value.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
 
 namespace engine {
 
-using nlohmann::json;
+// The loader reads its files as JsonValue documents (values in key order, as nlohmann keeps them).
+using json = JsonValue;
 
 namespace {
 
@@ -44,6 +47,18 @@ std::string Shown(double d) {
   return s.str();
 }
 
+// Whether `key` is among `names` (short words: compared in place, without a call per word).
+template <class Names>
+bool OneOf(const Names& names, std::string_view key) {
+  for (std::string_view n : names) {
+    if (n.size() != key.size()) continue;
+    size_t i = 0;
+    while (i < n.size() && n[i] == key[i]) ++i;
+    if (i == n.size()) return true;
+  }
+  return false;
+}
+
 // Reads one scene file. Every error names the file, the object (by path) and the field.
 class Reader {
  public:
@@ -56,7 +71,7 @@ class Reader {
   void Read(const json& root) {
     if (!root.is_object()) Fail("", "", "the file must hold one JSON object");
     for (auto& [k, v] : root.items())
-      if (k != "objects" && k != "controller" && k != "comment") Fail("", k, "unknown field");
+      if (k != "objects" && k != "controller" && k != "comment") Fail("", std::string(k), "unknown field");
     if (!root.contains("objects") || !root["objects"].is_array())
       Fail("", "objects", "expected an array of objects");
     for (const json& o : root["objects"]) ReadObject(o, nullptr, Origin{});
@@ -131,15 +146,28 @@ class Reader {
     if (!v.is_string()) Fail(obj, field, "expected a string, got " + std::string(v.type_name()));
     return v.get<std::string>();
   }
-  std::vector<float> Numbers(const json& v, size_t min, size_t max, const std::string& obj,
-                             const std::string& field, Range r = kAnyNumber) const {
+  // Up to four numbers read from a list.
+  struct Floats {
+    float v[4] = {};
+    size_t n = 0;
+    size_t size() const { return n; }
+    float operator[](size_t i) const { return v[i]; }
+  };
+  Floats Numbers(const json& v, size_t min, size_t max, const std::string& obj, const std::string& field,
+                 Range r = kAnyNumber) const {
     if (!v.is_array() || v.size() < min || v.size() > max)
       Fail(obj, field,
            "expected an array of " + std::to_string(min) + (min == max ? "" : " to " + std::to_string(max)) +
                " numbers");
-    std::vector<float> out;
-    for (size_t i = 0; i < v.size(); ++i)
-      out.push_back(Number(v[i], obj, field + "[" + std::to_string(i) + "]", r));
+    Floats out;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const json& e = v[i];
+      // The element's name is written out only for its error.
+      const double d = e.is_number() ? e.get<double>() : 0;
+      if (!e.is_number() || !(d >= r.lo && d <= r.hi))
+        Number(e, obj, field + "[" + std::to_string(i) + "]", r);
+      out.v[out.n++] = static_cast<float>(d);
+    }
     return out;
   }
   Vec2 ReadVec2(const json& v, const std::string& obj, const std::string& field, Range r = kAnyNumber) const {
@@ -154,7 +182,9 @@ class Reader {
   Color ReadColor(const json& v, const std::string& obj, const std::string& field) const {
     if (v.is_string()) {
       std::string s = v.get<std::string>();
-      auto hex = [&](size_t at) { return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+      // Two hex digits (checked below before any is read), as an int, then a fraction of 255.
+      auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+      auto hex = [&](size_t at) { return float(digit(s[at]) * 16 + digit(s[at + 1])) / 255.0f; };
       bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
       if (!ok) Fail(obj, field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + Quoted(s));
@@ -164,10 +194,10 @@ class Reader {
     return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
   }
   void Keys(const json& def, const std::string& obj, const std::string& field,
-            std::set<std::string> allowed) const {
+            std::initializer_list<std::string_view> allowed) const {
     if (!def.is_object()) Fail(obj, field, "expected an object");
     for (auto& [k, v] : def.items())
-      if (!allowed.count(k)) Fail(obj, field + "." + k, "unknown field");
+      if (!OneOf(allowed, k)) Fail(obj, field + "." + std::string(k), "unknown field");
   }
 
   // ---- prefabs ----
@@ -181,13 +211,27 @@ class Reader {
     const json& v = def["prefab"];
     if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
     const std::string rel = v.get<std::string>();
-    if (!StaysInsideFolder(rel))
-      Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
-    const std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
+    // A name checked and normalised once per load: an entry met again takes what it gave.
+    // (A folder holds no control character: "\x01" parts it from the name.)
+    std::string named = origin.folder + '\x01' + rel;
+    auto normal = normal_.find(named);
+    if (normal == normal_.end()) {
+      if (!StaysInsideFolder(rel))
+        Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
+      std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
+      normal = normal_.emplace(std::move(named), std::move(shown)).first;
+    }
+    const std::string& shown = normal->second;
     const std::string path = folder_ + shown;
-    std::error_code ec;
-    std::string resolved = std::filesystem::weakly_canonical(path, ec).generic_string();
-    if (ec) resolved = std::filesystem::path(path).lexically_normal().generic_string();
+    // Each prefab path is resolved once per load (teeth name the same few prefabs many times).
+    auto known = resolved_.find(path);
+    if (known == resolved_.end()) {
+      std::error_code ec;
+      std::string resolved = std::filesystem::weakly_canonical(path, ec).generic_string();
+      if (ec) resolved = std::filesystem::path(path).lexically_normal().generic_string();
+      known = resolved_.emplace(path, std::move(resolved)).first;
+    }
+    const std::string& resolved = known->second;
     for (size_t i = 0; i < origin.files.size(); ++i) {
       if (origin.files[i] != resolved) continue;
       std::string cycle;
@@ -198,13 +242,13 @@ class Reader {
     if (cached == prefab_files_.end()) {
       std::string text, why;
       if (!ReadFileText(path, &text, &why)) Fail(where, "prefab", "cannot read " + Quoted(path) + ": " + why);
-      json parsed;
+      JsonDocument parsed;
       try {
-        parsed = ReadJson(text);
+        parsed = ReadJsonDocument(text);
       } catch (const JsonReadError& e) {
         Fail(where, "prefab", shown + ": " + e.what());
       }
-      if (!parsed.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
+      if (!parsed.root.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
       cached = prefab_files_.emplace(resolved, std::move(parsed)).first;
     }
     Origin inside = origin;
@@ -214,24 +258,33 @@ class Reader {
     inside.files.push_back(resolved);
     json object;
     children = inside;
-    if (cached->second.contains("prefab")) {
-      object = ExpandPrefab(cached->second, inside, where, children, prefab);
+    const json& file_object = cached->second.root;
+    if (file_object.contains("prefab")) {
+      object = ExpandPrefab(file_object, inside, where, children, prefab);
     } else {
-      object = cached->second;
+      object = file_object;
       prefab = shown;
     }
+    // The keys given beside the entry replace the object's own (its values stay where they were read).
+    std::vector<json::Member>& members = merging_;  // (the nested expansions are done by now)
+    members.assign(object.items().begin(), object.items().end());
     for (auto& [k, val] : def.items()) {
       if (k == "prefab") continue;
-      object[k] = val;
+      auto same =
+          std::find_if(members.begin(), members.end(), [&](const json::Member& m) { return m.key == k; });
+      if (same != members.end())
+        same->value = val;
+      else
+        members.push_back({k, val});
       if (k == "children") children = origin;
     }
-    return object;
+    return merged_.Object(members, true);
   }
 
   // ---- objects ----
   // An object written in `origin` (its children list too, unless it is a prefab entry).
   void ReadObject(const json& def, GameObject* parent, const Origin& origin) {
-    std::string where = parent ? parent->path() + "/" : "";
+    std::string where = parent ? PathOf(parent) + "/" : "";
     where += def.is_object() && def.contains("name") && def["name"].is_string()
                  ? def["name"].get<std::string>()
                  : "?";
@@ -251,22 +304,23 @@ class Reader {
   // file), `children` the origin of its children list.
   void ReadPlainObject(const json& def, GameObject* parent, const Origin& children,
                        const std::string& prefab) {
-    std::string where = parent ? parent->path() + "/?" : "?";
-    if (!def.contains("name") || !def["name"].is_string() || def["name"].get<std::string>().empty())
-      Fail(where, "name", "every object needs a non-empty name");
+    const std::string parent_path = parent ? PathOf(parent) + "/" : "";
+    if (!def["name"].is_string() || def["name"].string_view().empty())
+      Fail(parent_path + "?", "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
     if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
-      Fail((parent ? parent->path() + "/" : "") + name, "name", "two siblings share this name");
+      Fail(parent_path + name, "name", "two siblings share this name");
     GameObject& o = scene_.Create(name, parent);
-    const std::string path = o.path();
+    if (!parent) root_names_.insert(name);
+    const std::string& path = paths_.emplace(&o, parent_path + name).first->second;  // o.path()
     if (!prefab.empty()) prefab_of_[path] = prefab;
-    static const std::set<std::string> kFields = {
+    static constexpr std::string_view kFields[] = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
         "emitter", "sound", "tweens", "behaviours", "children", "comment"};
     for (auto& [k, v] : def.items())
-      if (!kFields.count(k)) Fail(path, k, "unknown field");
+      if (!OneOf(kFields, k)) Fail(path, std::string(k), "unknown field");
 
     if (def.contains("tag")) {
       std::string tag = String(def["tag"], path, "tag");
@@ -362,10 +416,13 @@ class Reader {
     }
   }
 
+  // The path of an object this loader made (kept as each is made: names and parents do not change
+  // while the scene is built).
+  const std::string& PathOf(const GameObject* o) const { return paths_.at(o); }
+
   bool HasRoot(const std::string& name) const {
-    for (GameObject* r : scene_.roots())
-      if (r->name() == name) return true;
-    return false;
+    // The loader makes every root of the scene it builds: the roots' names are its own.
+    return root_names_.count(name) != 0;
   }
 
   void ReadSprite(GameObject& o, const json& s, const std::string& path) {
@@ -493,6 +550,46 @@ class Reader {
     }
   }
 
+  // An animation key read without writing out its fields' names: true when every check of the full read
+  // in ReadTrack passes, with `frame` as that read makes it; false sends the key through the full read,
+  // which names what is wrong. (A room holds thousands of keys.)
+  static bool PlainKey(const json& key, AnimProperty p, size_t width, float last, Keyframe& frame) {
+    if (!key.is_object()) return false;
+    for (auto& [k, v] : key.items())
+      if (k != "t" && k != "v" && k != "sprite") return false;
+    const json& t = key["t"];
+    if (!t.is_number()) return false;
+    const double time = t.get<double>();
+    if (!(time >= kSeconds.lo && time <= kSeconds.hi)) return false;
+    frame.time = static_cast<float>(time);
+    if (frame.time < last) return false;
+    if (p == AnimProperty::kSprite) {
+      const json& sprite = key["sprite"];
+      if (!sprite.is_string()) return false;
+      frame.sprite = sprite.get<std::string>();
+      return true;
+    }
+    auto number = [](const json& v, float& out) {
+      if (!v.is_number()) return false;
+      const double d = v.get<double>();
+      if (!(d >= kAnyNumber.lo && d <= kAnyNumber.hi)) return false;
+      out = static_cast<float>(d);
+      return true;
+    };
+    const json& v = key["v"];
+    if (v.is_boolean()) {
+      if (width != 1) return false;
+      frame.value[0] = v.get<bool>() ? 1.f : 0.f;
+      return true;
+    }
+    if (v.is_number()) return width == 1 && number(v, frame.value[0]);
+    if (!v.is_array() || v.size() < (width == 3 ? 2 : width) || v.size() > width) return false;
+    for (size_t i = 0; i < v.size(); ++i)
+      if (!number(v[i], frame.value[i])) return false;
+    if (width == 3 && v.size() == 2) frame.value[2] = (p == AnimProperty::kLocalScale) ? 1.f : 0.f;
+    return true;
+  }
+
   AnimTrack ReadTrack(GameObject& o, const json& t, const std::string& path, const std::string& f) {
     Keys(t, path, f, {"path", "property", "keys"});
     AnimTrack track;
@@ -511,9 +608,15 @@ class Reader {
     float last = 0;
     for (size_t k = 0; k < t["keys"].size(); ++k) {
       const json& key = t["keys"][k];
+      Keyframe frame;
+      if (PlainKey(key, *p, width, last, frame)) {
+        last = frame.time;
+        track.keys.push_back(std::move(frame));
+        continue;
+      }
+      frame = Keyframe{};
       std::string kf = f + ".keys[" + std::to_string(k) + "]";
       Keys(key, path, kf, {"t", "v", "sprite"});
-      Keyframe frame;
       if (!key.contains("t")) Fail(path, kf + ".t", "every key needs a time");
       frame.time = Number(key["t"], path, kf + ".t", kSeconds);
       if (frame.time < last) Fail(path, kf + ".t", "keys must be in time order");
@@ -545,7 +648,12 @@ class Reader {
     ParticleEmitter& e = o.AddEmitter();
     EmitterDef& d = e.def;
     auto num = [&](const char* k, float& out, Range r) {
-      if (s.contains(k)) out = Number(s[k], path, std::string("emitter.") + k, r);
+      const json& v = s[k];
+      if (v.is_null() && !s.contains(k)) return;
+      // The field's name is written out only for its error.
+      const double x = v.is_number() ? v.get<double>() : 0;
+      if (!v.is_number() || !(x >= r.lo && x <= r.hi)) Number(v, path, std::string("emitter.") + k, r);
+      out = static_cast<float>(x);
     };
     num("rate", d.rate, kRate);
     num("duration", d.duration, kSeconds);
@@ -576,6 +684,8 @@ class Reader {
     if (s.contains("play_on_awake"))
       snd.play_on_awake = Bool(s["play_on_awake"], path, "sound.play_on_awake");
     if (s.contains("caption")) snd.caption = String(s["caption"], path, "sound.caption");
+    // The clip's length is read with the scene, not at its first play.
+    if (!snd.clip.empty()) engine_.audio().Prepare(snd.clip);
   }
 
   static std::optional<TweenProperty> TweenPropertyOf(const std::string& s) {
@@ -669,7 +779,7 @@ class Reader {
     if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, where + ".enabled"));
     Behaviour& added = o.AddBehaviour(std::move(b));
     pending_behaviours_.push_back(
-        {&added, path, where, def.contains("fields") ? def["fields"] : json::object()});
+        {&added, path, where, def.contains("fields") ? def["fields"] : json::EmptyObject()});
   }
 
   // ---- pass two: references ----
@@ -702,7 +812,8 @@ class Reader {
     p.behaviour->DeclareFields(fields);
     const std::string base = p.where + ".fields";
     if (!p.fields.is_object()) Fail(p.object_path, base, "expected an object of field bindings");
-    for (auto& [name, value] : p.fields.items()) {
+    for (auto& [key, value] : p.fields.items()) {
+      const std::string name(key);
       const FieldDecl* def = fields.Find(name);
       std::string f = base + "." + name;
       if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
@@ -828,18 +939,24 @@ class Reader {
   std::vector<PendingButton> pending_buttons_;
   std::vector<PendingTrack> pending_tracks_;
   std::set<std::string> tween_ids_;
-  std::string folder_;                            // the scene file's folder, with its '/'
-  std::map<std::string, json> prefab_files_;      // read once per load, by resolved path
-  std::map<std::string, std::string> prefab_of_;  // object path -> the prefab file it comes from
+  std::set<std::string> root_names_;
+  std::unordered_map<const GameObject*, std::string> paths_;
+  std::string folder_;                                      // the scene file's folder, with its '/'
+  std::map<std::string, JsonDocument> prefab_files_;        // read once per load, by resolved path
+  std::vector<JsonValue::Member> merging_;                  // the members of the prefab object being merged
+  JsonArena merged_;                                        // prefab objects with the keys given beside them
+  std::unordered_map<std::string, std::string> prefab_of_;  // object path -> the prefab it comes from
+  std::map<std::string, std::string> resolved_;             // prefab path as named -> the file it resolves to
+  std::map<std::string, std::string> normal_;               // folder "\x01" prefab name (inside it) -> shown
 };
 
 }  // namespace
 
 std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, const std::string& text,
                                      const std::string& file) {
-  json root;
+  JsonDocument root;
   try {
-    root = ReadJson(text);
+    root = ReadJsonDocument(text);
   } catch (const JsonReadError& e) {
     throw SceneFileError(file + ": " + e.what());
   }
@@ -847,7 +964,7 @@ std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, co
   // Objects report nothing while they are built: the trace starts with the scene's load.
   scene->set_quiet(true);
   Reader reader(engine, *scene, file);
-  reader.Read(root);
+  reader.Read(root.root);
   reader.CheckTrackPaths();
   scene->set_quiet(false);
   return scene;

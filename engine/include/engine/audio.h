@@ -28,6 +28,9 @@ class AudioBackend {
   virtual void SetListenerVolume(float volume) = 0;
   /// Moves the backend's clock by real (unscaled) seconds; sound does not stop for the pause.
   virtual void Advance(double unscaled_dt) { (void)unscaled_dt; }
+  /// Gets ready to play `clip` (the loader calls it for every sound of a scene it builds), so that a
+  /// play opens no file.
+  virtual void Prepare(const std::string& clip) { (void)clip; }
 };
 
 /// Plays nothing; a voice lasts its clip's length, read from the WAV file's header under `sounds_dir`,
@@ -41,6 +44,8 @@ class SilentAudio : public AudioBackend {
   void SetVolume(uint64_t voice, float volume) override;
   void SetListenerVolume(float volume) override { listener_volume_ = volume; }
   void Advance(double unscaled_dt) override;
+  /// Reads the clip's length now (once per clip).
+  void Prepare(const std::string& clip) override { ClipLength(clip); }
   float listener_volume() const { return listener_volume_; }
   /// The volume a voice was given last; 0 for a voice that is gone.
   float volume(uint64_t voice) const;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/object.h"
@@ -113,6 +114,13 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
+  // Name -> the slots of the live objects of that name, in slot order (as a walk of the slots finds
+  // them): kept by Create and DestroyNow, so a lookup by name costs what that name has.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<uint32_t>, NameHash, std::equal_to<>> by_name_;
   std::vector<ObjectId> colliders_, animated_, emitters_, cameras_;
   std::vector<ObjectId> doomed_objects_;
   std::vector<Behaviour*> doomed_behaviours_;

@@ -15,20 +15,28 @@ namespace engine_sdl {
 
 namespace fs = std::filesystem;
 
-std::string AssetChecker::Problem(const std::string& folder, const std::string& file, bool sound) {
-  if (!engine::StaysInsideFolder(file)) return "refused: the path must stay inside assets/" + folder;
-  const std::string path = assets_dir_ + "/" + folder + "/" + file;
-  auto it = seen_.find(path);
+namespace {
+
+const std::string kSprites = "sprites", kSounds = "sounds";
+
+}  // namespace
+
+const std::string& AssetChecker::Problem(const std::string& folder, const std::string& file, bool sound) {
+  // Each file is looked at once per checker, whatever number of objects and scenes name it.
+  key_.assign(folder).append(1, '/').append(file);
+  auto it = seen_.find(key_);
   if (it != seen_.end()) return it->second;
   std::string problem;
+  if (!engine::StaysInsideFolder(file))
+    return seen_.emplace(key_, "refused: the path must stay inside assets/" + folder).first->second;
+  const std::string path = assets_dir_ + "/" + folder + "/" + file;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     problem = fs::exists(path, ec) ? "not a file" : "file not found";
   } else if (mode_ == Mode::kDecode) {
     problem = DecodeProblem(path, file, sound);
   }
-  seen_[path] = problem;
-  return problem;
+  return seen_.emplace(key_, std::move(problem)).first->second;
 }
 
 void AssetChecker::Check(const engine::Scene& scene) {
@@ -37,7 +45,7 @@ void AssetChecker::Check(const engine::Scene& scene) {
     if (!error.empty()) return;
     auto check = [&](const char* kind, const std::string& file, bool sound) {
       if (!error.empty() || file.empty()) return;
-      std::string problem = Problem(sound ? "sounds" : "sprites", file, sound);
+      const std::string& problem = Problem(sound ? kSounds : kSprites, file, sound);
       if (!problem.empty())
         error = "scene " + engine::Quoted(scene.name()) + ": object " + engine::Quoted(o.path()) + ": " +
                 kind + " " + engine::Quoted(file) + ": " + problem;

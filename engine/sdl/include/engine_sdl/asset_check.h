@@ -5,8 +5,8 @@
 // error naming the scene, the object and the file:
 //   scene "GamePlay Pinguin": object "Table": sprite "pinguin/table.svg": file not found
 
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/scene_file.h"
 
@@ -41,12 +41,13 @@ class AssetChecker {
   void Check(const engine::Scene& scene);
 
  private:
-  /// "" when the file is fine, else what is wrong with it. Remembered per file.
-  std::string Problem(const std::string& folder, const std::string& file, bool sound);
+  /// "" when the file is fine, else what is wrong with it. Remembered per file (by folder and name).
+  const std::string& Problem(const std::string& folder, const std::string& file, bool sound);
 
   std::string assets_dir_;
   Mode mode_;
-  std::map<std::string, std::string> seen_;
+  std::unordered_map<std::string, std::string> seen_;  // "sprites/a/b.svg" -> its problem
+  std::string key_;                                    // the key being looked up, kept for its capacity
 };
 
 }  // namespace engine_sdl
