@@ -149,25 +149,44 @@ SDL_Window* MakeWindow(const WindowRect& at) {
   return w;
 }
 
+// Whether the machine has a graphics device a driver could draw with: a DRM node or NVIDIA's own. Without
+// one, OpenGL can only be rasterised on the CPU, and the window need not load a GL library to find out.
+bool HasGraphicsDevice() {
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
 // The window and its renderer: the graphics card's when there is one. OpenGL rasterised on the CPU
 // costs about a hundred megabytes for the compiler it brings and draws no faster than SDL's own software
 // renderer (the one the screenshots use), so then the window draws with that instead, on an
-// unaccelerated frame buffer. SDL_RENDER_DRIVER, when set, chooses as SDL's documentation says.
+// unaccelerated frame buffer (a texture-backed one would load OpenGL again). A machine without a
+// graphics device goes straight there. SDL_RENDER_DRIVER, when set, chooses as SDL's documentation says.
 bool OpenWindow(std::unique_ptr<SDL_Window, WindowDeleter>& window,
                 std::unique_ptr<SDL_Renderer, RendererDeleter>& renderer, const WindowRect& at,
                 std::ostream& err) {
+  const bool driver_chosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+  const bool probe = driver_chosen || HasGraphicsDevice();
+  if (!probe) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window.reset(MakeWindow(at));
   if (!window) {
     err << "dental-clinic: cannot open a window: " << SDL_GetError() << "\n";
     return false;
   }
-  renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  const bool driver_chosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+  if (probe)
+    renderer.reset(
+        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!renderer || (!driver_chosen && IsCpuRasterisedGl(renderer.get()))) {
     renderer.reset();
-    window.reset();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window.reset(MakeWindow(at));
+    if (probe) {
+      window.reset();
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      window.reset(MakeWindow(at));
+    }
     if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
   }
   if (!window || !renderer) {
@@ -390,8 +409,17 @@ int RunWindow(const Options& given, std::ostream& err) {
     Uint64 last = SDL_GetPerformanceCounter();
     double deadline = double(last) / freq;
     bool running = true;
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(sdl_renderer.get(), &info) == 0 &&
+                          (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     while (running) {
       if (stats) stats->Begin();
+      if (software) {
+        // SDL's software renderer draws into the window's own pixels; art copied pixel for pixel is
+        // blended straight onto them, as onto a screenshot's frame. The surface changes with the size.
+        SDL_Surface* pixels = SDL_GetWindowSurface(window.get());
+        renderer->DrawInto(pixels && pixels->format->format == SDL_PIXELFORMAT_RGB888 ? pixels : nullptr);
+      }
       renderer->Draw(engine);
       if (!shots.TakeDue(sdl_renderer.get(), engine.unscaled_time(), err)) return kExitRunFailed;
       SDL_RenderPresent(sdl_renderer.get());

@@ -40,7 +40,9 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 [ -s "$tmp/display" ] || { echo "window_bench: Xvfb did not start" >&2; exit 3; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export SDL_RENDER_DRIVER=software
+# No SDL_RENDER_DRIVER: under Xvfb OpenGL is rasterised on the CPU, and the game then picks SDL's
+# software renderer by itself, as it does on a player's machine without a graphics card.
+unset SDL_RENDER_DRIVER
 
 # A fresh data folder holding the window's place: 1280x720 at the top left.
 fresh_data() {
