@@ -103,6 +103,31 @@ SDL_Surface* AlphaSurface(int w, int h, F alpha) {
   return s;
 }
 
+// A drawing drawn in other proportions than its own (a shade of 960x1080 on a sprite twice as high as
+// wide) comes from the rasteriser fitted inside w x h, keeping its aspect. It is rasterised again large
+// enough to cover w x h and scaled down to exactly that once, so every frame copies it pixel for pixel
+// instead of stretching it. Keeps `fitted` when that fails.
+SDL_Surface* Stretched(const std::string& path, SDL_Surface* fitted, int w, int h) {
+  const double k = std::max(double(w) / fitted->w, double(h) / fitted->h);
+  SDL_Surface* cover = fitted;
+  if (k > 1) {
+    std::string error;
+    const int cw = std::min(kMaxRaster, int(std::ceil(fitted->w * k - 1e-3))),
+              ch = std::min(kMaxRaster, int(std::ceil(fitted->h * k - 1e-3)));
+    cover = RasteriseFile(path, cw, ch, &error);
+    if (!cover) return fitted;
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out || SDL_SoftStretchLinear(cover, nullptr, out, nullptr) != 0) {
+    if (out) SDL_FreeSurface(out);
+    if (cover != fitted) SDL_FreeSurface(cover);
+    return fitted;
+  }
+  if (cover != fitted) SDL_FreeSurface(cover);
+  SDL_FreeSurface(fitted);
+  return out;
+}
+
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
 // `clip`: out = (src * a + dst * (256 - a)) / 256 per channel, with a scaled to 0..256.
 void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
@@ -329,6 +354,7 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   std::string error;
   SDL_Surface* s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
   ++rasterisations_;
+  if (s && svg && (s->w != w || s->h != h)) s = Stretched(sprites_dir_ + "/" + image, s, w, h);
   if (!s) {
     failed_[image] = error;  // the asset check names it at scene load; drawing just leaves it out
     return nullptr;
