@@ -410,8 +410,8 @@ int RunWindow(const Options& given, std::ostream& err) {
     double deadline = double(last) / freq;
     bool running = true;
     SDL_RendererInfo info{};
-    const bool software = SDL_GetRendererInfo(sdl_renderer.get(), &info) == 0 &&
-                          (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool software =
+        SDL_GetRendererInfo(sdl_renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     while (running) {
       if (stats) stats->Begin();
       if (software) {

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -128,6 +131,44 @@ SDL_Surface* Stretched(const std::string& path, SDL_Surface* fitted, int w, int 
   return out;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time with AVX2, where the processor has it: the same arithmetic as the SSE2 loop
+// below (so the same pixels), twice as wide. Returns how many pixels of the row it did.
+__attribute__((target("avx2"))) __m256i BlendHalf8(__m256i s16, __m256i d16) {
+  __m256i a =
+      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(s16, a),
+                       _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), a))),
+      8);
+}
+
+__attribute__((target("avx2"))) int BlendRow8(const uint32_t* sp, uint32_t* dp, int n) {
+  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(255);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp + i));
+    const __m256i alpha = _mm256_srli_epi32(sv, 24);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;  // eight clear pixels
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {        // eight solid ones
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i), sv);
+      continue;
+    }
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp + i));
+    const __m256i lo = BlendHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+    const __m256i hi = BlendHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#endif
+
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
 // `clip`: out = (src * a + dst * (256 - a)) / 256 per channel, with a scaled to 0..256.
 void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
@@ -150,6 +191,9 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
     uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
     const int n = x1 - x0;
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HaveAvx2()) i = BlendRow8(sp, dp, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255), k256 = _mm_set1_epi16(256);
     for (; i + 4 <= n; i += 4) {
@@ -339,8 +383,12 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   bool tint_still = false;
   const bool still = memo != 0 && AtRest(memo, w_px, h_px, rgba ? *rgba : 0xFFFFFFFFu, &tint_still);
   auto exact = [](float px) { return std::clamp(int(std::ceil(px - 0.05f)), 1, kMaxRaster); };
-  const int w = svg ? (still ? exact(w_px) : RasterSize(w_px)) : 0;
-  const int h = svg ? (still ? exact(h_px) : RasterSize(h_px)) : 0;
+  // Moving art is rasterised no larger than the output on its longer side: a zoom past that shows it
+  // for a moment only, and a raster of several times the screen would cost the frame a second.
+  const float moving_cap = std::max(1.0f, float(std::max(out_w_, out_h_))) / std::max(w_px, h_px);
+  const float fit = still || !(moving_cap < 1) ? 1 : moving_cap;
+  const int w = svg ? (still ? exact(w_px) : RasterSize(w_px * fit)) : 0;
+  const int h = svg ? (still ? exact(h_px) : RasterSize(h_px * fit)) : 0;
   const uint32_t bake =
       software_ && rgba && tint_still && *rgba != 0xFFFFFFFFu && !keep_surface ? *rgba : 0xFFFFFFFFu;
   ArtKey key{image, w, h, bake};
@@ -349,6 +397,15 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     it->second.used = frame_;
     if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
     return &it->second;
+  }
+  if (svg && !still && !keep_surface) {
+    // A drawing changing size (a zoom, a scale tween) is drawn from a raster of the same art kept
+    // nearby while it moves, rather than rasterised again every few frames; it gets its exact size
+    // once it holds still.
+    if (TextureEntry* near = NearRaster(image, w_px * fit, h_px * fit)) {
+      near->used = frame_;
+      return near;
+    }
   }
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
   std::string error;
@@ -396,6 +453,21 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   bytes_ += e.bytes;
   if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
   return &(textures_[key] = e);
+}
+
+Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_px, float h_px) {
+  // Up to twice as large or as small in each direction; the nearest in proportion wins.
+  TextureEntry* best = nullptr;
+  float best_off = 0;
+  for (auto it = textures_.lower_bound(ArtKey{image, 0, 0, 0});
+       it != textures_.end() && std::get<0>(it->first) == image; ++it) {
+    if (std::get<3>(it->first) != 0xFFFFFFFFu) continue;  // a tint baked in
+    const float rw = float(std::get<1>(it->first)) / w_px, rh = float(std::get<2>(it->first)) / h_px;
+    if (!(rw >= 0.5f && rw <= 2 && rh >= 0.5f && rh <= 2)) continue;
+    const float off = std::fabs(std::log(rw)) + std::fabs(std::log(rh));
+    if (!best || off < best_off) best = &it->second, best_off = off;
+  }
+  return best;
 }
 
 Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int px) {
@@ -868,6 +940,8 @@ void Renderer::Draw(engine::Engine& engine) {
   ++frame_;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(r_, &ow, &oh);
+  out_w_ = ow;
+  out_h_ = oh;
   auto screen = engine.platform().screen_size();
   view_ = Letterbox(ow, oh, screen.width, screen.height);
   const engine::Engine::ScreenArea g = engine.game_view();
