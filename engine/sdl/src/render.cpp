@@ -171,10 +171,12 @@ bool HaveAvx2() {
 
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
 // `clip`: out = (src * a + dst * (256 - a)) / 256 per channel, with a scaled to 0..256.
+// Where a surface of art has its row spans (see RowSpans) in `userdata`, only those are visited.
 void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
-  const int x0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
-  const int x1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
+  const int cx0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
+  const int cx1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
             y1 = std::min({dy + s.h, clip.y + clip.h, dst->h});
+  const auto* spans = static_cast<const uint32_t*>(src->userdata);
   auto blend1 = [](uint32_t sp, uint32_t dp) {
     uint32_t a = sp >> 24;
     if (a == 0) return dp;
@@ -185,6 +187,13 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
     return 0xFF000000u | rb | g;
   };
   for (int y = y0; y < y1; ++y) {
+    int x0 = cx0, x1 = cx1;
+    if (spans) {  // source column c lands on output column dx + c - s.x
+      const uint32_t span = spans[s.y + y - dy];
+      x0 = std::max(x0, dx + int(span >> 16) - s.x);
+      x1 = std::min(x1, dx + int(span & 0xFFFF) - s.x);
+      if (x1 <= x0) continue;
+    }
     const uint32_t* sp = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
                                                            (s.y + y - dy) * src->pitch) +
                          s.x + (x0 - dx);
@@ -219,6 +228,22 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
 #endif
     for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
   }
+}
+
+// For each row of straight-alpha ARGB art, the columns from its first pixel not wholly clear to one past
+// its last, as first << 16 | last (0 when the row is clear): blending skips what lies outside. The
+// caller owns the array.
+uint32_t* RowSpans(const SDL_Surface* s) {
+  auto* spans = new uint32_t[size_t(s->h)];
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    int first = 0, last = s->w;
+    while (first < last && (row[first] >> 24) == 0) ++first;
+    while (last > first && (row[last - 1] >> 24) == 0) --last;
+    spans[y] = first < last ? uint32_t(first) << 16 | uint32_t(last) : 0;
+  }
+  return spans;
 }
 
 }  // namespace
@@ -311,7 +336,10 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string f
 void Renderer::Free(TextureEntry& e) {
   if (e.texture) SDL_DestroyTexture(e.texture);
   if (e.surface) SDL_FreeSurface(e.surface);
-  if (e.pixels) SDL_FreeSurface(e.pixels);
+  if (e.pixels) {
+    delete[] static_cast<uint32_t*>(e.pixels->userdata);
+    SDL_FreeSurface(e.pixels);
+  }
   e = {};
 }
 
@@ -443,6 +471,7 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     e.surface = s;
   } else if (direct_) {
     e.pixels = s;
+    if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
   } else {
     SDL_FreeSurface(s);
   }
