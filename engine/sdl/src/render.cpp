@@ -171,12 +171,9 @@ bool HaveAvx2() {
 
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
 // `clip`: out = (src * a + dst * (256 - a)) / 256 per channel, with a scaled to 0..256.
-// Where a surface of art has its row spans (see RowSpans) in `userdata`, only those are visited.
-void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
-  const int cx0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
-  const int cx1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
-            y1 = std::min({dy + s.h, clip.y + clip.h, dst->h});
-  const auto* spans = static_cast<const uint32_t*>(src->userdata);
+// Blends a row of `n` straight-alpha ARGB pixels over an opaque 32-bit row: out = (src * a + dst *
+// (256 - a)) / 256 per channel, with a scaled to 0..256; wholly clear pixels leave it as it is.
+void BlendRow(const uint32_t* sp, uint32_t* dp, int n) {
   auto blend1 = [](uint32_t sp, uint32_t dp) {
     uint32_t a = sp >> 24;
     if (a == 0) return dp;
@@ -186,6 +183,43 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
     uint32_t g = ((sp & 0xFF00u) * a + (dp & 0xFF00u) * (256 - a)) >> 8 & 0xFF00u;
     return 0xFF000000u | rb | g;
   };
+  int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HaveAvx2()) i = BlendRow8(sp, dp, n);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255), k256 = _mm_set1_epi16(256);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
+    const __m128i alpha = _mm_srli_epi32(sv, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // four clear pixels
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {        // four solid ones
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), sv);
+      continue;
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
+    auto half = [&](__m128i s16, __m128i d16) {
+      __m128i a =
+          _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+      return _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, a))), 8);
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
+}
+
+// Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
+// `clip`. Where a surface of art has its row spans (see RowSpans) in `userdata`, only those are visited.
+void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
+  const int cx0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
+  const int cx1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
+            y1 = std::min({dy + s.h, clip.y + clip.h, dst->h});
+  const auto* spans = static_cast<const uint32_t*>(src->userdata);
   for (int y = y0; y < y1; ++y) {
     int x0 = cx0, x1 = cx1;
     if (spans) {  // source column c lands on output column dx + c - s.x
@@ -198,35 +232,33 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
                                                            (s.y + y - dy) * src->pitch) +
                          s.x + (x0 - dx);
     uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
-    const int n = x1 - x0;
-    int i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (HaveAvx2()) i = BlendRow8(sp, dp, n);
-#endif
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255), k256 = _mm_set1_epi16(256);
-    for (; i + 4 <= n; i += 4) {
-      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
-      const __m128i alpha = _mm_srli_epi32(sv, 24);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // four clear pixels
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {        // four solid ones
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), sv);
-        continue;
-      }
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
-      auto half = [&](__m128i s16, __m128i d16) {
-        __m128i a =
-            _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, a))), 8);
-      };
-      const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-      const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
+    BlendRow(sp, dp, x1 - x0);
+  }
+}
+
+// Blends the part `s` of `src` scaled to the output rectangle `d` (fractional pixels), each output pixel
+// taking the texel under its centre, over the frame inside `clip`. For art drawn while its size changes:
+// several times cheaper than SDL's scaled blended copy. `row` and `columns` are scratch space.
+void BlendScaled(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, SDL_FRect d, SDL_Rect clip,
+                 std::vector<uint32_t>& row, std::vector<int>& columns) {
+  if (!(d.w > 0 && d.h > 0) || s.w <= 0 || s.h <= 0) return;
+  const int x0 = std::max({int(std::ceil(d.x - 0.5f)), clip.x, 0});
+  const int x1 = std::min({int(std::ceil(d.x + d.w - 0.5f)), clip.x + clip.w, dst->w});
+  const int y0 = std::max({int(std::ceil(d.y - 0.5f)), clip.y, 0});
+  const int y1 = std::min({int(std::ceil(d.y + d.h - 0.5f)), clip.y + clip.h, dst->h});
+  if (x1 <= x0 || y1 <= y0) return;
+  const int n = x1 - x0;
+  columns.resize(size_t(n));
+  row.resize(size_t(n));
+  for (int i = 0; i < n; ++i)
+    columns[size_t(i)] = s.x + std::clamp(int((float(x0 + i) + 0.5f - d.x) / d.w * float(s.w)), 0, s.w - 1);
+  for (int y = y0; y < y1; ++y) {
+    const int sy = s.y + std::clamp(int((float(y) + 0.5f - d.y) / d.h * float(s.h)), 0, s.h - 1);
+    const auto* sp =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
+    for (int i = 0; i < n; ++i) row[size_t(i)] = sp[columns[size_t(i)]];
+    BlendRow(row.data(),
+             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0, n);
   }
 }
 
@@ -567,6 +599,12 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     return;
   }
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+  if (straight && direct_ && pixels && rgba == 0xFFFFFFFFu && direct_->format->BytesPerPixel == 4) {
+    SDL_RenderFlush(r_);
+    BlendScaled(pixels, src, direct_, dst, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h}, scratch_row_,
+                scratch_columns_);
+    return;
+  }
   if (straight) {
     SDL_RenderCopyF(r_, tex, &src, &dst);
   } else {

@@ -155,9 +155,11 @@ class Renderer {
   std::map<uint64_t, Turn> turns_;  ///< how turned sprites were drawn the frame before
   std::string sprites_dir_;
   std::string font_path_;
-  int out_w_ = 0, out_h_ = 0;  ///< the output's size in pixels
-  View view_;                  ///< the engine's screen in output pixels
-  View game_;                  ///< the engine's game view in output pixels: drawn into, bars around it
+  std::vector<uint32_t> scratch_row_;  ///< a scaled blend's row of texels
+  std::vector<int> scratch_columns_;   ///< and the texel column of each of its pixels
+  int out_w_ = 0, out_h_ = 0;          ///< the output's size in pixels
+  View view_;                          ///< the engine's screen in output pixels
+  View game_;  ///< the engine's game view in output pixels: drawn into, bars around it
   uint64_t frame_ = 0;
   uint64_t rasterisations_ = 0;
   size_t bytes_ = 0;
