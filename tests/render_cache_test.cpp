@@ -105,4 +105,38 @@ TEST(RenderCacheTest, TheDirectBlendGivesWhatSdlsCopyGives) {
   EXPECT_LE(worst, 3);
 }
 
+// Half-clear plain fills (shades, dimming screens) are blended by the renderer itself onto a software
+// frame; overlapping at fractional places, in many colours and alphas, they must give exactly what
+// SDL's own fill gives.
+TEST(RenderCacheTest, HalfClearFillsGiveExactlyWhatSdlsFillGives) {
+  auto frame = [](bool direct) {
+    auto t = std::make_unique<SoftwareTarget>(320, 180);
+    engine::EngineConfig c;
+    c.assets_dir = kFixtures;
+    engine::Engine engine(c);
+    Renderer renderer(t->renderer(), kFixtures);
+    if (direct) renderer.DrawInto(t->surface());
+    auto scene = std::make_unique<engine::Scene>(engine, "Fills");
+    engine::GameObject& cam = scene->Create("Camera");
+    cam.local_position = {0, 0, -10};
+    cam.AddCamera().background = {0.2f, 0.7f, 0.45f, 1};
+    for (int i = 0; i < 24; ++i) {
+      engine::GameObject& o = scene->Create("Fill_" + std::to_string(i));
+      o.local_position = {-8.3f + 0.71f * float(i), 3.1f - 0.29f * float(i), 0};
+      engine::Sprite& s = o.AddSprite();
+      s.size = {3.37f + 0.1f * float(i % 5), 2.13f + 0.2f * float(i % 3)};
+      s.color = {float(i % 4) / 3, float((i * 7) % 5) / 4, float((i * 3) % 7) / 6, 0.03f + 0.04f * float(i)};
+      s.sorting_order = i;
+    }
+    engine.RunScene(std::move(scene));
+    renderer.Draw(engine);
+    return t;
+  };
+  auto mine = frame(true), sdls = frame(false);
+  int differ = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) differ += (mine->Pixel(x, y) >> 8) != (sdls->Pixel(x, y) >> 8);
+  EXPECT_EQ(differ, 0);
+}
+
 }  // namespace

@@ -262,6 +262,45 @@ void BlendScaled(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, SDL_FRect
   }
 }
 
+// Fills the rectangle `r` of an XRGB frame with the colour `rgba` (0xRRGGBBAA) blended over it inside
+// `clip`, pixel for pixel as SDL's software renderer fills it: the rectangle's corner and size cut to
+// whole pixels (at least one), each channel d' = c * a / 255 + d * (255 - a) / 255 in whole numbers.
+void BlendFill(SDL_Surface* dst, SDL_FRect r, uint32_t rgba, SDL_Rect clip) {
+  const SDL_Rect whole{int(r.x), int(r.y), std::max(int(r.w), 1), std::max(int(r.h), 1)};
+  SDL_Rect frame{0, 0, dst->w, dst->h}, in{}, out{};
+  if (!SDL_IntersectRect(&whole, &clip, &in) || !SDL_IntersectRect(&in, &frame, &out)) return;
+  const unsigned a = rgba & 0xFF, inva = 255 - a;
+  const unsigned cr = (rgba >> 24) * a / 255, cg = ((rgba >> 16) & 0xFF) * a / 255,
+                 cb = ((rgba >> 8) & 0xFF) * a / 255;
+#if defined(__SSE2__)
+  // x / 255 for x up to 255 * 255 is (x + 1 + (x >> 8)) >> 8, four pixels at a time in 16-bit lanes.
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k = _mm_set1_epi16(short(inva));
+  const __m128i add = _mm_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+  const __m128i low = _mm_set1_epi32(0x00FFFFFF);
+  auto half = [&](__m128i d16) {
+    const __m128i m = _mm_mullo_epi16(d16, k);
+    return _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, one), _mm_srli_epi16(m, 8)), 8), add);
+  };
+#endif
+  for (int y = out.y; y < out.y + out.h; ++y) {
+    uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + out.x;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= out.w; i += 4) {
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
+      const __m128i v =
+          _mm_packus_epi16(half(_mm_unpacklo_epi8(dv, zero)), half(_mm_unpackhi_epi8(dv, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_and_si128(v, low));
+    }
+#endif
+    for (; i < out.w; ++i) {
+      const uint32_t d = dp[i];
+      dp[i] = ((d >> 16 & 0xFF) * inva / 255 + cr) << 16 | ((d >> 8 & 0xFF) * inva / 255 + cg) << 8 |
+              ((d & 0xFF) * inva / 255 + cb);
+    }
+  }
+}
+
 // For each row of straight-alpha ARGB art, the columns from its first pixel not wholly clear to one past
 // its last, as first << 16 | last (0 when the row is clear): blending skips what lies outside. The
 // caller owns the array.
@@ -567,6 +606,13 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
   if (straight && tex == white_) {
     // A plain rectangle: a fill, which the software renderer does far faster than a stretched copy.
     SDL_FRect dst{p.cx + lx0, p.cy - ly1, lx1 - lx0, ly1 - ly0};
+    if (a != 255 && direct_ && direct_->format->format == SDL_PIXELFORMAT_RGB888) {
+      // A half-clear fill (a shade, a dimming screen): blended here, with the software renderer's own
+      // rectangle and arithmetic, several times faster than its per-pixel loop.
+      SDL_RenderFlush(r_);
+      BlendFill(direct_, dst, rgba, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h});
+      return;
+    }
     SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, a);
     SDL_RenderFillRectF(r_, &dst);
