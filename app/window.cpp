@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,68 @@ struct RendererDeleter {
   void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
 
+// Each frame's cost, for the window benchmark (tools/window_bench.sh): asked for by DENTAL_FRAME_STATS
+// naming a file, written when the window closes. Holds the frames in memory so the writing costs no
+// frame anything; the autoplay player's road then ends the run when it is done.
+class FrameStats {
+ public:
+  static std::unique_ptr<FrameStats> FromEnvironment() {
+    const char* path = std::getenv("DENTAL_FRAME_STATS");
+    if (!path || !*path) return nullptr;
+    return std::unique_ptr<FrameStats>(new FrameStats(path));
+  }
+  ~FrameStats() { Write(); }
+  // The start of a frame's work: its drawing, presenting, events and step.
+  void Begin() {
+    wall0_ = Seconds(CLOCK_MONOTONIC);
+    cpu0_ = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    slept_ = 0;
+  }
+  // The frame was presented (the first one is the cold start's end).
+  void Presented() {
+    if (first_present_ < 0) first_present_ = Seconds(CLOCK_REALTIME);
+  }
+  void Slept(double s) { slept_ += s; }
+  void End(engine::Engine& engine) {
+    const double wall = Seconds(CLOCK_MONOTONIC), cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const engine::Scene* scene = engine.scene();
+    const std::string& name = scene ? scene->name() : none_;
+    if (scenes_.empty() || scenes_.back() != name) scenes_.push_back(name);
+    frames_.push_back({cpu - cpu0_, wall - wall0_ - slept_, wall - wall0_, scenes_.size() - 1});
+  }
+
+ private:
+  struct Frame {
+    double cpu, work, interval;
+    size_t scene;
+  };
+  explicit FrameStats(std::string path) : path_(std::move(path)) { frames_.reserve(1 << 16); }
+  static double Seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  }
+  void Write() const {
+    FILE* f = std::fopen(path_.c_str(), "w");
+    if (!f) return;
+    std::fprintf(f, "first_present_realtime %.6f\n", first_present_);
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0) std::fprintf(f, "peak_rss %s\n", line.c_str() + 6);
+    std::fprintf(f, "frame cpu_ms work_ms interval_ms scene\n");
+    for (const Frame& fr : frames_)
+      std::fprintf(f, "frame %.4f %.4f %.4f %s\n", fr.cpu * 1e3, fr.work * 1e3, fr.interval * 1e3,
+                   scenes_[fr.scene].c_str());
+    std::fclose(f);
+  }
+  std::string path_;
+  std::string none_ = "-";
+  std::vector<Frame> frames_;
+  std::vector<std::string> scenes_;  // each scene in the order the frames met it
+  double first_present_ = -1;
+  double wall0_ = 0, cpu0_ = 0, slept_ = 0;
+};
+
 }  // namespace
 
 std::string DefaultDataDir() {
@@ -85,25 +149,44 @@ SDL_Window* MakeWindow(const WindowRect& at) {
   return w;
 }
 
+// Whether the machine has a graphics device a driver could draw with: a DRM node or NVIDIA's own. Without
+// one, OpenGL can only be rasterised on the CPU, and the window need not load a GL library to find out.
+bool HasGraphicsDevice() {
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
 // The window and its renderer: the graphics card's when there is one. OpenGL rasterised on the CPU
 // costs about a hundred megabytes for the compiler it brings and draws no faster than SDL's own software
 // renderer (the one the screenshots use), so then the window draws with that instead, on an
-// unaccelerated frame buffer. SDL_RENDER_DRIVER, when set, chooses as SDL's documentation says.
+// unaccelerated frame buffer (a texture-backed one would load OpenGL again). A machine without a
+// graphics device goes straight there. SDL_RENDER_DRIVER, when set, chooses as SDL's documentation says.
 bool OpenWindow(std::unique_ptr<SDL_Window, WindowDeleter>& window,
                 std::unique_ptr<SDL_Renderer, RendererDeleter>& renderer, const WindowRect& at,
                 std::ostream& err) {
+  const bool driver_chosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+  const bool probe = driver_chosen || HasGraphicsDevice();
+  if (!probe) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window.reset(MakeWindow(at));
   if (!window) {
     err << "dental-clinic: cannot open a window: " << SDL_GetError() << "\n";
     return false;
   }
-  renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  const bool driver_chosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+  if (probe)
+    renderer.reset(
+        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!renderer || (!driver_chosen && IsCpuRasterisedGl(renderer.get()))) {
     renderer.reset();
-    window.reset();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window.reset(MakeWindow(at));
+    if (probe) {
+      window.reset();
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      window.reset(MakeWindow(at));
+    }
     if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
   }
   if (!window || !renderer) {
@@ -321,22 +404,35 @@ int RunWindow(const Options& given, std::ostream& err) {
       autoplay = std::make_unique<autoplay::Autoplay>(
           engine, autoplay::AutoplayOptions{o.autoplay_count, o.autoplay_skip_intros});
     FocusHold hold;
+    std::unique_ptr<FrameStats> stats = FrameStats::FromEnvironment();
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double deadline = double(last) / freq;
     bool running = true;
+    SDL_RendererInfo info{};
+    const bool software =
+        SDL_GetRendererInfo(sdl_renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     while (running) {
+      if (stats) stats->Begin();
+      if (software) {
+        // SDL's software renderer draws into the window's own pixels; art copied pixel for pixel is
+        // blended straight onto them, as onto a screenshot's frame. The surface changes with the size.
+        SDL_Surface* pixels = SDL_GetWindowSurface(window.get());
+        renderer->DrawInto(pixels && pixels->format->format == SDL_PIXELFORMAT_RGB888 ? pixels : nullptr);
+      }
       renderer->Draw(engine);
       if (!shots.TakeDue(sdl_renderer.get(), engine.unscaled_time(), err)) return kExitRunFailed;
       SDL_RenderPresent(sdl_renderer.get());
+      if (stats) stats->Presented();
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
 
       // Hold the frame rate: sleep what is left of this frame's period.
       deadline += kFramePeriod;
       double now_s = double(SDL_GetPerformanceCounter()) / freq;
-      if (now_s < deadline)
+      if (now_s < deadline) {
         SDL_Delay(Uint32((deadline - now_s) * 1000));
-      else if (now_s > deadline + 0.1)
+        if (stats) stats->Slept(double(SDL_GetPerformanceCounter()) / freq - now_s);
+      } else if (now_s > deadline + 0.1)
         deadline = now_s;  // far behind (a stall): start counting again from now
 
       int out_w = 0, out_h = 0;
@@ -384,9 +480,13 @@ int RunWindow(const Options& given, std::ostream& err) {
         SDL_WaitEventTimeout(nullptr, 100);
         continue;
       }
-      if (autoplay && !autoplay->Tick()) autoplay.reset();
+      if (autoplay && !autoplay->Tick()) {
+        autoplay.reset();
+        if (stats) break;  // the benchmark's road is over
+      }
       engine.Step(double(now - last) / freq);  // the engine cuts a stall to 0.25 s
       last = now;
+      if (stats) stats->End(engine);
       if (engine.quit_requested()) break;
     }
     state.fullscreen = IsFullscreen(window.get());

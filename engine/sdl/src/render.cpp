@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -103,12 +106,74 @@ SDL_Surface* AlphaSurface(int w, int h, F alpha) {
   return s;
 }
 
+// A drawing drawn in other proportions than its own (a shade of 960x1080 on a sprite twice as high as
+// wide) comes from the rasteriser fitted inside w x h, keeping its aspect. It is rasterised again large
+// enough to cover w x h and scaled down to exactly that once, so every frame copies it pixel for pixel
+// instead of stretching it. Keeps `fitted` when that fails.
+SDL_Surface* Stretched(const std::string& path, SDL_Surface* fitted, int w, int h) {
+  const double k = std::max(double(w) / fitted->w, double(h) / fitted->h);
+  SDL_Surface* cover = fitted;
+  if (k > 1) {
+    std::string error;
+    const int cw = std::min(kMaxRaster, int(std::ceil(fitted->w * k - 1e-3))),
+              ch = std::min(kMaxRaster, int(std::ceil(fitted->h * k - 1e-3)));
+    cover = RasteriseFile(path, cw, ch, &error);
+    if (!cover) return fitted;
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out || SDL_SoftStretchLinear(cover, nullptr, out, nullptr) != 0) {
+    if (out) SDL_FreeSurface(out);
+    if (cover != fitted) SDL_FreeSurface(cover);
+    return fitted;
+  }
+  if (cover != fitted) SDL_FreeSurface(cover);
+  SDL_FreeSurface(fitted);
+  return out;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time with AVX2, where the processor has it: the same arithmetic as the SSE2 loop
+// below (so the same pixels), twice as wide. Returns how many pixels of the row it did.
+__attribute__((target("avx2"))) __m256i BlendHalf8(__m256i s16, __m256i d16) {
+  __m256i a =
+      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(s16, a),
+                       _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), a))),
+      8);
+}
+
+__attribute__((target("avx2"))) int BlendRow8(const uint32_t* sp, uint32_t* dp, int n) {
+  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(255);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp + i));
+    const __m256i alpha = _mm256_srli_epi32(sv, 24);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;  // eight clear pixels
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {        // eight solid ones
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i), sv);
+      continue;
+    }
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp + i));
+    const __m256i lo = BlendHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
+    const __m256i hi = BlendHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#endif
+
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
 // `clip`: out = (src * a + dst * (256 - a)) / 256 per channel, with a scaled to 0..256.
-void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
-  const int x0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
-  const int x1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
-            y1 = std::min({dy + s.h, clip.y + clip.h, dst->h});
+// Blends a row of `n` straight-alpha ARGB pixels over an opaque 32-bit row: out = (src * a + dst *
+// (256 - a)) / 256 per channel, with a scaled to 0..256; wholly clear pixels leave it as it is.
+void BlendRow(const uint32_t* sp, uint32_t* dp, int n) {
   auto blend1 = [](uint32_t sp, uint32_t dp) {
     uint32_t a = sp >> 24;
     if (a == 0) return dp;
@@ -118,38 +183,138 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
     uint32_t g = ((sp & 0xFF00u) * a + (dp & 0xFF00u) * (256 - a)) >> 8 & 0xFF00u;
     return 0xFF000000u | rb | g;
   };
+  int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HaveAvx2()) i = BlendRow8(sp, dp, n);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255), k256 = _mm_set1_epi16(256);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
+    const __m128i alpha = _mm_srli_epi32(sv, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // four clear pixels
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {        // four solid ones
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), sv);
+      continue;
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
+    auto half = [&](__m128i s16, __m128i d16) {
+      __m128i a =
+          _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+      return _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, a))), 8);
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
+}
+
+// Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
+// `clip`. Where a surface of art has its row spans (see RowSpans) in `userdata`, only those are visited.
+void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
+  const int cx0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
+  const int cx1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
+            y1 = std::min({dy + s.h, clip.y + clip.h, dst->h});
+  const auto* spans = static_cast<const uint32_t*>(src->userdata);
   for (int y = y0; y < y1; ++y) {
+    int x0 = cx0, x1 = cx1;
+    if (spans) {  // source column c lands on output column dx + c - s.x
+      const uint32_t span = spans[s.y + y - dy];
+      x0 = std::max(x0, dx + int(span >> 16) - s.x);
+      x1 = std::min(x1, dx + int(span & 0xFFFF) - s.x);
+      if (x1 <= x0) continue;
+    }
     const uint32_t* sp = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
                                                            (s.y + y - dy) * src->pitch) +
                          s.x + (x0 - dx);
     uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
-    const int n = x1 - x0;
+    BlendRow(sp, dp, x1 - x0);
+  }
+}
+
+// Blends the part `s` of `src` scaled to the output rectangle `d` (fractional pixels), each output pixel
+// taking the texel under its centre, over the frame inside `clip`. For art drawn while its size changes:
+// several times cheaper than SDL's scaled blended copy. `row` and `columns` are scratch space.
+void BlendScaled(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, SDL_FRect d, SDL_Rect clip,
+                 std::vector<uint32_t>& row, std::vector<int>& columns) {
+  if (!(d.w > 0 && d.h > 0) || s.w <= 0 || s.h <= 0) return;
+  const int x0 = std::max({int(std::ceil(d.x - 0.5f)), clip.x, 0});
+  const int x1 = std::min({int(std::ceil(d.x + d.w - 0.5f)), clip.x + clip.w, dst->w});
+  const int y0 = std::max({int(std::ceil(d.y - 0.5f)), clip.y, 0});
+  const int y1 = std::min({int(std::ceil(d.y + d.h - 0.5f)), clip.y + clip.h, dst->h});
+  if (x1 <= x0 || y1 <= y0) return;
+  const int n = x1 - x0;
+  columns.resize(size_t(n));
+  row.resize(size_t(n));
+  for (int i = 0; i < n; ++i)
+    columns[size_t(i)] = s.x + std::clamp(int((float(x0 + i) + 0.5f - d.x) / d.w * float(s.w)), 0, s.w - 1);
+  for (int y = y0; y < y1; ++y) {
+    const int sy = s.y + std::clamp(int((float(y) + 0.5f - d.y) / d.h * float(s.h)), 0, s.h - 1);
+    const auto* sp =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
+    for (int i = 0; i < n; ++i) row[size_t(i)] = sp[columns[size_t(i)]];
+    BlendRow(row.data(),
+             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0, n);
+  }
+}
+
+// Fills the rectangle `r` of an XRGB frame with the colour `rgba` (0xRRGGBBAA) blended over it inside
+// `clip`, pixel for pixel as SDL's software renderer fills it: the rectangle's corner and size cut to
+// whole pixels (at least one), each channel d' = c * a / 255 + d * (255 - a) / 255 in whole numbers.
+void BlendFill(SDL_Surface* dst, SDL_FRect r, uint32_t rgba, SDL_Rect clip) {
+  const SDL_Rect whole{int(r.x), int(r.y), std::max(int(r.w), 1), std::max(int(r.h), 1)};
+  SDL_Rect frame{0, 0, dst->w, dst->h}, in{}, out{};
+  if (!SDL_IntersectRect(&whole, &clip, &in) || !SDL_IntersectRect(&in, &frame, &out)) return;
+  const unsigned a = rgba & 0xFF, inva = 255 - a;
+  const unsigned cr = (rgba >> 24) * a / 255, cg = ((rgba >> 16) & 0xFF) * a / 255,
+                 cb = ((rgba >> 8) & 0xFF) * a / 255;
+#if defined(__SSE2__)
+  // x / 255 for x up to 255 * 255 is (x + 1 + (x >> 8)) >> 8, four pixels at a time in 16-bit lanes.
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k = _mm_set1_epi16(short(inva));
+  const __m128i add = _mm_set_epi16(0, short(cr), short(cg), short(cb), 0, short(cr), short(cg), short(cb));
+  const __m128i low = _mm_set1_epi32(0x00FFFFFF);
+  auto half = [&](__m128i d16) {
+    const __m128i m = _mm_mullo_epi16(d16, k);
+    return _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, one), _mm_srli_epi16(m, 8)), 8), add);
+  };
+#endif
+  for (int y = out.y; y < out.y + out.h; ++y) {
+    uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + out.x;
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255), k256 = _mm_set1_epi16(256);
-    for (; i + 4 <= n; i += 4) {
-      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
-      const __m128i alpha = _mm_srli_epi32(sv, 24);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // four clear pixels
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {        // four solid ones
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), sv);
-        continue;
-      }
+    for (; i + 4 <= out.w; i += 4) {
       const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
-      auto half = [&](__m128i s16, __m128i d16) {
-        __m128i a =
-            _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-        return _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, a))), 8);
-      };
-      const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-      const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_packus_epi16(lo, hi));
+      const __m128i v =
+          _mm_packus_epi16(half(_mm_unpacklo_epi8(dv, zero)), half(_mm_unpackhi_epi8(dv, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_and_si128(v, low));
     }
 #endif
-    for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
+    for (; i < out.w; ++i) {
+      const uint32_t d = dp[i];
+      dp[i] = ((d >> 16 & 0xFF) * inva / 255 + cr) << 16 | ((d >> 8 & 0xFF) * inva / 255 + cg) << 8 |
+              ((d & 0xFF) * inva / 255 + cb);
+    }
   }
+}
+
+// For each row of straight-alpha ARGB art, the columns from its first pixel not wholly clear to one past
+// its last, as first << 16 | last (0 when the row is clear): blending skips what lies outside. The
+// caller owns the array.
+uint32_t* RowSpans(const SDL_Surface* s) {
+  auto* spans = new uint32_t[size_t(s->h)];
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    int first = 0, last = s->w;
+    while (first < last && (row[first] >> 24) == 0) ++first;
+    while (last > first && (row[last - 1] >> 24) == 0) --last;
+    spans[y] = first < last ? uint32_t(first) << 16 | uint32_t(last) : 0;
+  }
+  return spans;
 }
 
 }  // namespace
@@ -242,7 +407,10 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string f
 void Renderer::Free(TextureEntry& e) {
   if (e.texture) SDL_DestroyTexture(e.texture);
   if (e.surface) SDL_FreeSurface(e.surface);
-  if (e.pixels) SDL_FreeSurface(e.pixels);
+  if (e.pixels) {
+    delete[] static_cast<uint32_t*>(e.pixels->userdata);
+    SDL_FreeSurface(e.pixels);
+  }
   e = {};
 }
 
@@ -314,8 +482,12 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   bool tint_still = false;
   const bool still = memo != 0 && AtRest(memo, w_px, h_px, rgba ? *rgba : 0xFFFFFFFFu, &tint_still);
   auto exact = [](float px) { return std::clamp(int(std::ceil(px - 0.05f)), 1, kMaxRaster); };
-  const int w = svg ? (still ? exact(w_px) : RasterSize(w_px)) : 0;
-  const int h = svg ? (still ? exact(h_px) : RasterSize(h_px)) : 0;
+  // Moving art is rasterised no larger than the output on its longer side: a zoom past that shows it
+  // for a moment only, and a raster of several times the screen would cost the frame a second.
+  const float moving_cap = std::max(1.0f, float(std::max(out_w_, out_h_))) / std::max(w_px, h_px);
+  const float fit = still || !(moving_cap < 1) ? 1 : moving_cap;
+  const int w = svg ? (still ? exact(w_px) : RasterSize(w_px * fit)) : 0;
+  const int h = svg ? (still ? exact(h_px) : RasterSize(h_px * fit)) : 0;
   const uint32_t bake =
       software_ && rgba && tint_still && *rgba != 0xFFFFFFFFu && !keep_surface ? *rgba : 0xFFFFFFFFu;
   ArtKey key{image, w, h, bake};
@@ -325,10 +497,20 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
     return &it->second;
   }
+  if (svg && !still && !keep_surface) {
+    // A drawing changing size (a zoom, a scale tween) is drawn from a raster of the same art kept
+    // nearby while it moves, rather than rasterised again every few frames; it gets its exact size
+    // once it holds still.
+    if (TextureEntry* near = NearRaster(image, w_px * fit, h_px * fit)) {
+      near->used = frame_;
+      return near;
+    }
+  }
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
   std::string error;
   SDL_Surface* s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
   ++rasterisations_;
+  if (s && svg && (s->w != w || s->h != h)) s = Stretched(sprites_dir_ + "/" + image, s, w, h);
   if (!s) {
     failed_[image] = error;  // the asset check names it at scene load; drawing just leaves it out
     return nullptr;
@@ -360,6 +542,7 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     e.surface = s;
   } else if (direct_) {
     e.pixels = s;
+    if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
   } else {
     SDL_FreeSurface(s);
   }
@@ -370,6 +553,21 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   bytes_ += e.bytes;
   if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
   return &(textures_[key] = e);
+}
+
+Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_px, float h_px) {
+  // Up to twice as large or as small in each direction; the nearest in proportion wins.
+  TextureEntry* best = nullptr;
+  float best_off = 0;
+  for (auto it = textures_.lower_bound(ArtKey{image, 0, 0, 0});
+       it != textures_.end() && std::get<0>(it->first) == image; ++it) {
+    if (std::get<3>(it->first) != 0xFFFFFFFFu) continue;  // a tint baked in
+    const float rw = float(std::get<1>(it->first)) / w_px, rh = float(std::get<2>(it->first)) / h_px;
+    if (!(rw >= 0.5f && rw <= 2 && rh >= 0.5f && rh <= 2)) continue;
+    const float off = std::fabs(std::log(rw)) + std::fabs(std::log(rh));
+    if (!best || off < best_off) best = &it->second, best_off = off;
+  }
+  return best;
 }
 
 Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int px) {
@@ -408,6 +606,13 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
   if (straight && tex == white_) {
     // A plain rectangle: a fill, which the software renderer does far faster than a stretched copy.
     SDL_FRect dst{p.cx + lx0, p.cy - ly1, lx1 - lx0, ly1 - ly0};
+    if (a != 255 && direct_ && direct_->format->format == SDL_PIXELFORMAT_RGB888) {
+      // A half-clear fill (a shade, a dimming screen): blended here, with the software renderer's own
+      // rectangle and arithmetic, several times faster than its per-pixel loop.
+      SDL_RenderFlush(r_);
+      BlendFill(direct_, dst, rgba, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h});
+      return;
+    }
     SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, a);
     SDL_RenderFillRectF(r_, &dst);
@@ -440,6 +645,12 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     return;
   }
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+  if (straight && direct_ && pixels && rgba == 0xFFFFFFFFu && direct_->format->BytesPerPixel == 4) {
+    SDL_RenderFlush(r_);
+    BlendScaled(pixels, src, direct_, dst, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h}, scratch_row_,
+                scratch_columns_);
+    return;
+  }
   if (straight) {
     SDL_RenderCopyF(r_, tex, &src, &dst);
   } else {
@@ -842,6 +1053,8 @@ void Renderer::Draw(engine::Engine& engine) {
   ++frame_;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(r_, &ow, &oh);
+  out_w_ = ow;
+  out_h_ = oh;
   auto screen = engine.platform().screen_size();
   view_ = Letterbox(ow, oh, screen.width, screen.height);
   const engine::Engine::ScreenArea g = engine.game_view();

@@ -110,6 +110,8 @@ class Renderer {
   /// so art at rest gets its exact size; `rgba` is the tint, set to white when the art has it baked in.
   TextureEntry* ArtTexture(const std::string& image, float w_px, float h_px, uint64_t memo, uint32_t* rgba,
                            bool keep_surface);
+  /// A raster of `image` already made, near enough to `w_px` x `h_px` to draw a moving drawing from.
+  TextureEntry* NearRaster(const std::string& image, float w_px, float h_px);
   /// Whether the drawing `key` kept its size since the frame before (and, in `tint_at_rest`, its tint).
   bool AtRest(uint64_t key, float w, float h, uint32_t rgba, bool* tint_at_rest);
   void SetCamera(engine::Engine& engine);
@@ -153,7 +155,10 @@ class Renderer {
   std::map<uint64_t, Turn> turns_;  ///< how turned sprites were drawn the frame before
   std::string sprites_dir_;
   std::string font_path_;
-  View view_;  ///< the engine's screen in output pixels
+  std::vector<uint32_t> scratch_row_;  ///< a scaled blend's row of texels
+  std::vector<int> scratch_columns_;   ///< and the texel column of each of its pixels
+  int out_w_ = 0, out_h_ = 0;          ///< the output's size in pixels
+  View view_;                          ///< the engine's screen in output pixels
   View game_;  ///< the engine's game view in output pixels: drawn into, bars around it
   uint64_t frame_ = 0;
   uint64_t rasterisations_ = 0;

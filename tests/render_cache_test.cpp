@@ -1,0 +1,142 @@
+// The renderer's art cache through a zoom, and the direct blend onto a software frame against SDL's own
+// copy.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/scene_file.h"
+#include "engine_sdl/render.h"
+
+namespace {
+
+using engine::Vec3;
+using engine_sdl::Renderer;
+using engine_sdl::SoftwareTarget;
+
+const std::string kFixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
+
+struct Shapes {
+  engine::Engine engine{[] {
+    engine::EngineConfig c;
+    c.assets_dir = kFixtures;
+    return c;
+  }()};
+  SoftwareTarget target;
+  Renderer renderer;
+  explicit Shapes(bool direct, int w = 1280, int h = 720)
+      : target(w, h), renderer(target.renderer(), kFixtures) {
+    if (direct) renderer.DrawInto(target.surface());
+    engine.RunScene(engine::LoadSceneFile(engine, "Shapes", kFixtures + "/scenes/shapes.json"));
+  }
+  engine::GameObject& Object(const std::string& path) { return *engine.scene()->FindByPath(path); }
+  void Draw() { renderer.Draw(engine); }
+  bool SameFrameAs(const Shapes& other) const {
+    const SDL_Surface* a = target.surface();
+    const SDL_Surface* b = other.target.surface();
+    for (int y = 0; y < a->h; ++y)
+      if (std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                      static_cast<const uint8_t*>(b->pixels) + y * b->pitch, size_t(a->w) * 4) != 0)
+        return false;
+    return true;
+  }
+};
+
+// A zoom draws its art from the raster it had at rest while it grows (not a new one every few frames),
+// and once it holds still the drawing is exactly what a renderer meeting it fresh draws.
+TEST(RenderCacheTest, AZoomRasterisesAtMostOnceOnTheWayAndEndsAtTheExactSize) {
+  Shapes zoomed(true);
+  engine::GameObject& plain = zoomed.Object("Plain");
+  zoomed.Draw();
+  const uint64_t at_rest = zoomed.renderer.rasterisations();
+  for (int i = 1; i <= 30; ++i) {
+    const float k = 1 + 0.9f * float(i) / 30;  // to 1.9 times its size over half a second
+    plain.local_scale = {k, k, 1};
+    zoomed.Draw();
+  }
+  EXPECT_LE(zoomed.renderer.rasterisations(), at_rest + 1) << "rasterised again on the way";
+  zoomed.Draw();  // held still: its exact size
+  EXPECT_GT(zoomed.renderer.rasterisations(), at_rest);
+
+  Shapes fresh(true);
+  fresh.Object("Plain").local_scale = plain.local_scale;
+  fresh.Draw();
+  EXPECT_TRUE(zoomed.SameFrameAs(fresh)) << "the zoom's end differs from the drawing met fresh";
+}
+
+// Art copied pixel for pixel is blended onto a software frame by the renderer itself (wider steps
+// where the processor has them); it must give what SDL's own blended copy gives, to rounding, on every
+// pixel: edges of turned-off and partly clear pixels next to solid ones, in every position of a row.
+TEST(RenderCacheTest, TheDirectBlendGivesWhatSdlsCopyGives) {
+  Shapes direct(true), copied(false);
+  for (Shapes* s : {&direct, &copied}) {
+    // A half-clear tint over the whole drawing, so every pixel blends; then baked in and held still.
+    s->Object("Plain").sprite()->color.a = 0.6f;
+    s->Object("Plain").local_position.x += 0.013f;  // not on a whole pixel
+    s->Draw();
+    s->Draw();
+  }
+  // Only around the plain sprite: turned and masked ones are drawn by other means in the two.
+  const engine::Vec2 lo = direct.engine.WorldToScreen(direct.Object("Plain").position() +
+                                                      Vec3{-1.3f, 0.8f, 0}),
+                     hi = direct.engine.WorldToScreen(direct.Object("Plain").position() +
+                                                      Vec3{1.3f, -0.8f, 0});
+  const float k = 1280.0f / 1920;
+  const SDL_Surface* a = direct.target.surface();
+  const SDL_Surface* b = copied.target.surface();
+  int worst = 0, blended = 0;
+  for (int y = int(lo.y * k); y < int(hi.y * k); ++y) {
+    const auto* ra = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a->pixels) + y * a->pitch);
+    const auto* rb = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(b->pixels) + y * b->pitch);
+    for (int x = int(lo.x * k); x < int(hi.x * k); ++x) {
+      blended += (ra[x] & 0xFFFFFF) != 0x808080;
+      for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(int((ra[x] >> shift) & 0xFF) - int((rb[x] >> shift) & 0xFF)));
+    }
+  }
+  EXPECT_GT(blended, 5000) << "the sprite is not there";
+  EXPECT_LE(worst, 3);
+}
+
+// Half-clear plain fills (shades, dimming screens) are blended by the renderer itself onto a software
+// frame; overlapping at fractional places, in many colours and alphas, they must give exactly what
+// SDL's own fill gives.
+TEST(RenderCacheTest, HalfClearFillsGiveExactlyWhatSdlsFillGives) {
+  auto frame = [](bool direct) {
+    auto t = std::make_unique<SoftwareTarget>(320, 180);
+    engine::EngineConfig c;
+    c.assets_dir = kFixtures;
+    engine::Engine engine(c);
+    Renderer renderer(t->renderer(), kFixtures);
+    if (direct) renderer.DrawInto(t->surface());
+    auto scene = std::make_unique<engine::Scene>(engine, "Fills");
+    engine::GameObject& cam = scene->Create("Camera");
+    cam.local_position = {0, 0, -10};
+    cam.AddCamera().background = {0.2f, 0.7f, 0.45f, 1};
+    for (int i = 0; i < 24; ++i) {
+      engine::GameObject& o = scene->Create("Fill_" + std::to_string(i));
+      o.local_position = {-8.3f + 0.71f * float(i), 3.1f - 0.29f * float(i), 0};
+      engine::Sprite& s = o.AddSprite();
+      s.size = {3.37f + 0.1f * float(i % 5), 2.13f + 0.2f * float(i % 3)};
+      s.color = {float(i % 4) / 3, float((i * 7) % 5) / 4, float((i * 3) % 7) / 6, 0.03f + 0.04f * float(i)};
+      s.sorting_order = i;
+    }
+    engine.RunScene(std::move(scene));
+    renderer.Draw(engine);
+    return t;
+  };
+  auto mine = frame(true), sdls = frame(false);
+  int differ = 0;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) differ += (mine->Pixel(x, y) >> 8) != (sdls->Pixel(x, y) >> 8);
+  EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
