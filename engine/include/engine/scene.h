@@ -96,6 +96,8 @@ class Scene {
   void NoteEmitter(GameObject& o) { emitters_.push_back(o.id()); }
   void NoteCamera(GameObject& o) { cameras_.push_back(o.id()); }
   void AttachBehaviour(Behaviour& b);
+  /// Told when an object moves to another parent: the update order follows the hierarchy.
+  void NoteHierarchyChanged() { update_order_stale_ = true; }
 
  private:
   friend class GameObject;
@@ -105,6 +107,8 @@ class Scene {
   };
   void DestroyNow(GameObject& o);
   void AdvanceAnimatorsAndParticles(double game_dt);
+  /// Lists every behaviour in hierarchy order again (after objects or behaviours came, went or moved).
+  void RebuildUpdateOrder();
 
   Engine* engine_;
   std::string name_;
@@ -116,6 +120,14 @@ class Scene {
   std::vector<ObjectId> colliders_, animated_, emitters_, cameras_;
   std::vector<ObjectId> doomed_objects_;
   std::vector<Behaviour*> doomed_behaviours_;
+  std::vector<Behaviour*> flushing_behaviours_;  ///< reused by FlushDestroyed
+  std::vector<ObjectId> flushing_objects_;       ///< reused by FlushDestroyed
+  // Every behaviour of every object in hierarchy order (parents before children, siblings in order, an
+  // object's behaviours in attach order), listed again only when the hierarchy or a behaviour list changed.
+  std::vector<Behaviour*> update_order_;
+  bool update_order_stale_ = true;
+  std::vector<GameObject*> walk_;        ///< reused by RebuildUpdateOrder
+  std::vector<Behaviour*> update_pass_;  ///< reused by UpdateBehaviours: the pass's behaviours
   double now_ = 0;
   double delta_ = 0;
   bool started_ = false;
