@@ -66,6 +66,8 @@ void ParticleEmitter::Advance(double game_dt) {
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age + kAgeEpsilon >= p.lifetime; });
 
+  // Where the births are: only asked when there are any to be.
+  if (pending_burst_ <= 0 && !playing_) return;
   const Vec3 at3 = owner_->position();
   const Vec2 at{at3.x, at3.y};
   if (pending_burst_ > 0) {

@@ -261,12 +261,12 @@ void Scene::AdvanceAnimatorsAndParticles(double game_dt) {
 }
 
 void Scene::ReportActive(const GameObject& o) {
-  if (quiet_) return;
+  if (quiet_ || !engine_->trace().active()) return;
   engine_->trace().Emit("active", {{"name", o.name()}, {"active", o.active_self()}});
 }
 
 void Scene::ReportButton(const Button& b) {
-  if (quiet_) return;
+  if (quiet_ || !engine_->trace().active()) return;
   engine_->trace().Emit(
       "button", {{"name", b.owner ? b.owner->name() : std::string()}, {"pressable", b.interactable()}});
 }
