@@ -10,6 +10,9 @@
 // prints the counts and the figures allocs_per_frame_workload, allocs_per_frame_idle_treatment (the worst
 // room) and allocs_per_frame_road.
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -24,14 +27,30 @@
 namespace {
 bool g_counting = false;
 long g_allocations = 0;
+// ALLOC_BENCH_SHOW=N (and ALLOC_BENCH_SKIP=K): the call stacks of N allocations counted (after the first
+// K) go to standard error (raw addresses, for addr2line), to find where they come from.
+long g_show = 0, g_skip = 0;
+
+void Note() {
+  if (!g_counting) return;
+  ++g_allocations;
+  if (g_show <= 0 || g_skip-- > 0) return;
+  --g_show;
+  g_counting = false;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  backtrace_symbols_fd(frames, n, STDERR_FILENO);
+  (void)!write(STDERR_FILENO, "--\n", 3);
+  g_counting = true;
+}
 
 void* Allocate(std::size_t n) {
-  if (g_counting) ++g_allocations;
+  Note();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* AllocateAligned(std::size_t n, std::align_val_t a) {
-  if (g_counting) ++g_allocations;
+  Note();
   const std::size_t align = static_cast<std::size_t>(a);
   const std::size_t rounded = n == 0 ? align : (n + align - 1) / align * align;
   if (void* p = std::aligned_alloc(align, rounded)) return p;
@@ -106,6 +125,8 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 }
 
 int main() {
+  if (const char* show = std::getenv("ALLOC_BENCH_SHOW")) g_show = std::strtol(show, nullptr, 10);
+  if (const char* skip = std::getenv("ALLOC_BENCH_SKIP")) g_skip = std::strtol(skip, nullptr, 10);
   // The shared workload.
   Tally workload;
   {
@@ -128,9 +149,17 @@ int main() {
     engine.LoadScene(scene);
     Tally idle;
     for (int f = 0; f < 15 * 60; ++f) {
+      if (f < 10 * 60) {
+        engine.Step(1.0 / 60);
+        continue;
+      }
       const uint32_t serial = engine.scene()->serial();
       const long n = Count([&] { engine.Step(1.0 / 60); });
-      if (f < 10 * 60 || engine.scene()->serial() != serial) continue;
+      if (engine.scene()->serial() != serial) {
+        std::printf("idle \"%s\": left for \"%s\" after %.2f s\n", scene, engine.scene()->name().c_str(),
+                    engine.unscaled_time());
+        break;
+      }
       idle.allocations += n;
       ++idle.frames;
     }
