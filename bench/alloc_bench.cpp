@@ -31,17 +31,27 @@ long g_allocations = 0;
 // K) go to standard error (raw addresses, for addr2line), to find where they come from.
 long g_show = 0, g_skip = 0;
 
+// The stacks of the frame being counted, shown once it is known not to load a scene.
+constexpr int kKept = 64, kDepth = 24;
+void* g_stacks[kKept][kDepth];
+int g_depths[kKept];
+int g_kept = 0;
+
 void Note() {
   if (!g_counting) return;
   ++g_allocations;
-  if (g_show <= 0 || g_skip-- > 0) return;
-  --g_show;
-  g_counting = false;
-  void* frames[24];
-  const int n = backtrace(frames, 24);
-  backtrace_symbols_fd(frames, n, STDERR_FILENO);
-  (void)!write(STDERR_FILENO, "--\n", 3);
-  g_counting = true;
+  if (g_show <= 0 || g_kept >= kKept || g_skip-- > 0) return;
+  g_depths[g_kept] = backtrace(g_stacks[g_kept], kDepth);
+  ++g_kept;
+}
+
+// Ends a frame: its stacks go out when it counts (`shown`), else they are dropped.
+void EndFrame(bool shown) {
+  for (int i = 0; shown && i < g_kept && g_show > 0; ++i, --g_show) {
+    backtrace_symbols_fd(g_stacks[i], g_depths[i], STDERR_FILENO);
+    (void)!write(STDERR_FILENO, "--\n", 3);
+  }
+  g_kept = 0;
 }
 
 void* Allocate(std::size_t n) {
@@ -133,10 +143,13 @@ int main() {
     bench::Workload w(2000);
     long f = 0;
     for (; f < 120; ++f) w.Frame(f);
-    for (; f < 720; ++f, ++workload.frames) workload.allocations += Count([&] { w.Frame(f); });
+    for (; f < 720; ++f, ++workload.frames) {
+      workload.allocations += Count([&] { w.Frame(f); });
+      EndFrame(true);
+    }
   }
-  std::printf("workload: %ld allocations in %ld frames: %.3f a frame\n", workload.allocations, workload.frames,
-              workload.per_frame());
+  std::printf("workload: %ld allocations in %ld frames: %.3f a frame\n", workload.allocations,
+              workload.frames, workload.per_frame());
 
   // Each treatment room waiting for a touch.
   double idle_worst = 0;
@@ -155,6 +168,7 @@ int main() {
       }
       const uint32_t serial = engine.scene()->serial();
       const long n = Count([&] { engine.Step(1.0 / 60); });
+      EndFrame(engine.scene()->serial() == serial);
       if (engine.scene()->serial() != serial) {
         std::printf("idle \"%s\": left for \"%s\" after %.2f s\n", scene, engine.scene()->name().c_str(),
                     engine.unscaled_time());
@@ -176,10 +190,12 @@ int main() {
     while (true) {
       bool more = false;
       player.allocations += Count([&] { more = r.Tick(); });
+      EndFrame(false);  // the player's turns are counted, not shown
       ++player.frames;
       if (!more) break;
       bool loaded = false;
       const long n = Count([&] { loaded = r.Step(); });
+      EndFrame(!loaded);
       if (loaded) {
         ++load_frames;
         continue;

@@ -36,8 +36,8 @@ class Road {
     config.max_frame = options_.dt;
     engine_ = std::make_unique<engine::Engine>(config);
     engine_->trace().SetKeep(false);
-    checker_ = std::make_unique<engine_sdl::AssetChecker>(root + "/assets",
-                                                          engine_sdl::AssetChecker::Mode::kExists);
+    checker_ =
+        std::make_unique<engine_sdl::AssetChecker>(root + "/assets", engine_sdl::AssetChecker::Mode::kExists);
     engine_->OnSceneBuilt([this](engine::Scene& s) { checker_->Check(s); });
     player_ = std::make_unique<autoplay::Autoplay>(
         *engine_, autoplay::AutoplayOptions{options_.autoplay_count, options_.autoplay_skip_intros});

@@ -343,10 +343,19 @@ Engine::PressHit Engine::HitAt(Vec2 screen) const {
 namespace {
 
 void ForEachEnabled(GameObject& o, void (Behaviour::*fn)()) {
-  std::vector<Behaviour*> list;
-  for (auto& b : o.behaviours()) list.push_back(b.get());
-  for (Behaviour* b : list)
-    if (b->enabled()) (b->*fn)();
+  // The behaviours as they are now (a call may add more); on the stack for the few an object has.
+  constexpr size_t kFew = 16;
+  const size_t n = o.behaviours().size();
+  Behaviour* few[kFew];
+  std::vector<Behaviour*> many;
+  Behaviour** list = few;
+  if (n > kFew) {
+    many.resize(n);
+    list = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) list[i] = o.behaviours()[i].get();
+  for (size_t i = 0; i < n; ++i)
+    if (list[i]->enabled()) (list[i]->*fn)();
 }
 
 }  // namespace

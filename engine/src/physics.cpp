@@ -26,6 +26,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -249,14 +250,18 @@ struct Entry {
   // they stay the same, an update would change nothing and is skipped.
   bool settled = false;
   OwnInputs own;
-  std::vector<LevelInputs> chain;
+  // A body deeper in the hierarchy than this never settles (kept in place, so that keeping costs no heap).
+  static constexpr size_t kMaxChain = 12;
+  std::array<LevelInputs, kMaxChain> chain;
+  size_t chain_length = 0;
 };
 
 // Whether the inputs of `o` are still those `e` was last updated from.
 bool SameInputs(const Entry& e, const GameObject& o) {
   if (!e.settled || !SameOwnInputs(e.own, o)) return false;
   const GameObject* p = &o;
-  for (const LevelInputs& l : e.chain) {
+  for (size_t i = 0; i < e.chain_length; ++i) {
+    const LevelInputs& l = e.chain[i];
     if (l.object != p || !SameBits(l.position, p->local_position) ||
         !SameBits(l.rotation, p->local_rotation) || !SameBits(l.scale, p->local_scale))
       return false;
@@ -265,11 +270,15 @@ bool SameInputs(const Entry& e, const GameObject& o) {
   return p == nullptr;
 }
 
-void KeepInputs(Entry& e, const GameObject& o) {
+// Keeps what `o` has now for `e`; false when its chain is too deep to keep.
+bool KeepInputs(Entry& e, const GameObject& o) {
   KeepOwnInputs(e.own, o);
-  e.chain.clear();
-  for (const GameObject* p = &o; p; p = p->parent())
-    e.chain.push_back({p, p->local_position, p->local_rotation, p->local_scale});
+  e.chain_length = 0;
+  for (const GameObject* p = &o; p; p = p->parent()) {
+    if (e.chain_length == Entry::kMaxChain) return false;
+    e.chain[e.chain_length++] = {p, p->local_position, p->local_rotation, p->local_scale};
+  }
+  return true;
 }
 
 using Pair = std::pair<uint64_t, uint64_t>;
@@ -454,8 +463,7 @@ void PhysicsWorld::Impl::Update(Entry& e) {
 
   // A kinematic body is placed every step and a dynamic one moves by itself: only one left in place
   // settles.
-  e.settled = mode == Mode::kStatic;
-  if (e.settled) KeepInputs(e, *o);
+  e.settled = mode == Mode::kStatic && KeepInputs(e, *o);
 }
 
 void PhysicsWorld::Impl::WriteBack() {
