@@ -124,6 +124,7 @@ void Scene::DestroyNow(GameObject& o) {
   while (!o.children_.empty()) DestroyNow(*o.children_.back());
   tweens_->KillAll(o.id());
   update_order_stale_ = true;
+  ++removals_;
   auto& siblings = o.parent_ ? o.parent_->children_ : roots_;
   std::erase(siblings, &o);
   // Behaviours marked for destruction with their object are freed with it.
@@ -257,7 +258,7 @@ void Scene::AdvanceAnimatorsAndParticles(double game_dt) {
     if (GameObject* o = Find(id); o && o->animator() && o->active_in_hierarchy())
       o->animator()->Advance(game_dt);
   for (ObjectId id : emitters_)
-    if (GameObject* o = Find(id); o && o->emitter()) o->emitter()->Advance(game_dt);
+    if (GameObject* o = Find(id); o && o->emitter() && !o->emitter()->idle()) o->emitter()->Advance(game_dt);
 }
 
 void Scene::ReportActive(const GameObject& o) {

@@ -511,6 +511,11 @@ void TweenSystem::Configure(GameObject& target, std::string id, TweenDef def, bo
   c.id = std::move(id);
   c.def = std::move(def);
   c.autoplay = autoplay;
+  if (c.def.loops_ < 0) {
+    const std::pair<uint32_t, uint32_t> entry{c.target.index, static_cast<uint32_t>(configured_.size())};
+    looping_configured_.insert(
+        std::upper_bound(looping_configured_.begin(), looping_configured_.end(), entry), entry);
+  }
   configured_.push_back(std::move(c));
 }
 
@@ -520,8 +525,11 @@ bool TweenSystem::HasConfigured(const std::string& id) const {
 }
 
 bool TweenSystem::LoopingConfigured(ObjectId target) const {
-  for (const Configured& c : configured_) {
-    if (c.target != target || c.def.loops_ >= 0) continue;
+  const auto first = std::lower_bound(looping_configured_.begin(), looping_configured_.end(),
+                                      std::pair<uint32_t, uint32_t>{target.index, 0});
+  for (auto it = first; it != looping_configured_.end() && it->first == target.index; ++it) {
+    const Configured& c = configured_[it->second];
+    if (c.target != target) continue;
     const Tween* t = Lookup(c.running);
     if (t && !t->paused) return true;
   }

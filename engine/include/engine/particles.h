@@ -54,6 +54,8 @@ class ParticleEmitter {
   void Stop();
   /// Emitting now (after Play, until Stop or, for a once-emitter, its duration).
   bool IsPlaying() const { return playing_; }
+  /// Nothing to advance: no particle alive, none to be born.
+  bool idle() const { return particles_.empty() && !playing_ && pending_burst_ <= 0; }
   void Clear() { particles_.clear(); }
 
   const std::vector<Particle>& particles() const { return particles_; }

@@ -52,6 +52,9 @@ class Scene {
   uint64_t makeup() const { return makeup_; }
   /// Told by an object when a component is added to it.
   void NoteComponentAdded() { ++makeup_; }
+  /// Moves on whenever an object is freed: pointers found among the objects while it and makeup() stay the
+  /// same still point at live objects.
+  uint64_t removals() const { return removals_; }
   /// Depth-first, parents before children, siblings in order: the drawing order of the hierarchy.
   void VisitInOrder(const std::function<void(GameObject&)>& fn) const;
   /// Destroys the object and its children at the end of the frame (at once before the scene starts).
@@ -114,6 +117,7 @@ class Scene {
   std::string name_;
   uint32_t serial_;
   uint64_t makeup_ = 0;
+  uint64_t removals_ = 0;
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
