@@ -38,6 +38,11 @@ void ParticleEmitter::Play() {
   }
 }
 
+void ParticleEmitter::ReserveRoom() {
+  constexpr int kMostReserved = 4096;  // a larger cap still works; it only grows as it fills
+  particles_.reserve(static_cast<size_t>(std::clamp(def.max_particles, 0, kMostReserved)));
+}
+
 void ParticleEmitter::Stop() {
   playing_ = false;
   pending_burst_ = 0;

@@ -175,6 +175,7 @@ void Scene::Start() {
   VisitInOrder([&](GameObject& o) {
     for (auto& b : o.behaviours_) all.push_back(b.get());
     if (o.animator()) o.animator()->CaptureDefaultPose();
+    if (o.emitter()) o.emitter()->ReserveRoom();
   });
   for (Behaviour* b : all)
     if (!b->destroyed_) b->Awake();
