@@ -61,12 +61,6 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
   return o;
 }
 
-GameObject* Scene::Find(ObjectId id) const {
-  if (id.scene != serial_ || id.index >= slots_.size()) return nullptr;
-  const Slot& s = slots_[id.index];
-  return s.generation == id.generation ? s.object.get() : nullptr;
-}
-
 GameObject* Scene::FindByPath(std::string_view path) const {
   if (path.empty()) return nullptr;
   if (path.find('/') == std::string_view::npos) {

@@ -441,8 +441,8 @@ void TweenSystem::FireNext() {
   Finish(e.slot, true);
 }
 
-void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
-  if (t.property == TweenProperty::kScaleShake) {
+void TweenSystem::ApplyShake(Tween& t, GameObject& target, float p) {
+  {
     std::array<float, 4> v = t.from;
     const size_t legs = t.knots.empty() ? 0 : t.knots.size() - 1;
     if (p < 1 && legs > 0) {
@@ -456,6 +456,13 @@ void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
       v[2] += Lerp(a.z, b.z, f);
     }
     WriteProperty(target, t.property, v);
+  }
+}
+
+// Inlined into Sample, where every running tween comes each frame.
+inline void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
+  if (t.property == TweenProperty::kScaleShake) {
+    ApplyShake(t, target, p);
     return;
   }
   float e = EaseValue(t.ease, p);

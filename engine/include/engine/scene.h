@@ -38,8 +38,12 @@ class Scene {
   // ---- objects ----
   /// Makes an object, last among its siblings (drawn over them, hit first).
   GameObject& Create(std::string name, GameObject* parent = nullptr);
-  /// The live object of `id`, or nullptr (destroyed, or of another scene).
-  GameObject* Find(ObjectId id) const;
+  /// The live object of `id`, or nullptr (destroyed, or of another scene). Inline: asked all frame long.
+  GameObject* Find(ObjectId id) const {
+    if (id.scene != serial_ || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object.get() : nullptr;
+  }
   /// "A/B/C" from a root, or a bare name that exactly one object of the scene has; else nullptr.
   GameObject* FindByPath(std::string_view path) const;
   /// Every object carrying `name`, in creation order.

@@ -189,6 +189,7 @@ class TweenSystem {
   void Free(uint32_t slot);
   void Compact();
   void Apply(Tween& t, GameObject& target, float progress);
+  void ApplyShake(Tween& t, GameObject& target, float progress);
   double EndTime(const Tween& t) const;
   void PlayConfigured(Configured& c);
   void RestartConfigured(Configured& c);
