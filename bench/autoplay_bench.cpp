@@ -1,9 +1,11 @@
 // One whole treatment played by the autoplay player, headless at the default step (1/60 s), on the real
 // scene files: how much faster than real time it runs, and the heaviest frame.
 //
-//   autoplay_bench [SCENE="GamePlay Pinguin"] [RUNS=5]
+//   autoplay_bench [SCENE=all] [RUNS=10]
 // prints, per run and as the median, game seconds played, wall milliseconds, the speed-up over real
-// time, and the heaviest frame in microseconds (scene loads excluded: the first frame of each scene).
+// time, and the heaviest frame in microseconds (scene loads excluded: the frame whose end loads the next
+// scene), then the worst heaviest frame of the runs. With "all", each of the four treatments in turn, and
+// the figure treatment_heaviest_frame_us: the worst heaviest frame of every run of every treatment.
 
 #include <algorithm>
 #include <chrono>
@@ -56,15 +58,10 @@ Run PlayOnce(const std::string& scene) {
   r.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return r;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  const std::string scene = argc > 1 ? argv[1] : "GamePlay Pinguin";
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  if (runs < 1) {
-    std::fprintf(stderr, "usage: autoplay_bench [SCENE] [RUNS>=1]\n");
-    return 2;
-  }
+// Plays `scene` `runs` times; returns the worst heaviest frame.
+double Bench(const std::string& scene, int runs) {
+  std::printf("%s:\n", scene.c_str());
   std::vector<Run> all;
   for (int i = 0; i < runs; ++i) {
     Run r = PlayOnce(scene);
@@ -79,7 +76,32 @@ int main(int argc, char** argv) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  std::printf("median: %.0fx real time, heaviest frame %.0f us\n",
+  double worst = 0;
+  for (const Run& r : all) worst = std::max(worst, r.heaviest_us);
+  std::printf("median: %.0fx real time, heaviest frame %.0f us; worst heaviest frame of %d runs: %.0f us\n",
               median([](const Run& r) { return r.game_s * 1000 / r.wall_ms; }),
-              median([](const Run& r) { return r.heaviest_us; }));
+              median([](const Run& r) { return r.heaviest_us; }), runs, worst);
+  return worst;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string scene = argc > 1 ? argv[1] : "all";
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+  if (runs < 1) {
+    std::fprintf(stderr, "usage: autoplay_bench [SCENE|all] [RUNS>=1]\n");
+    return 2;
+  }
+  if (scene != "all") {
+    Bench(scene, runs);
+    return 0;
+  }
+  double worst = 0;
+  for (const char* s : {"GamePlay Pinguin", "GamePlay Panda", "GamePlay Piggy", "GamePlay Squirrel"}) {
+    const double w = Bench(s, runs);
+    std::printf("%s: worst heaviest frame outside its load over %d runs: %.0f us\n", s, runs, w);
+    worst = std::max(worst, w);
+  }
+  std::printf("FIGURE treatment_heaviest_frame_us %.0f us\n", worst);
+  return 0;
 }

@@ -253,23 +253,37 @@ bool Engine::ScreenRectOf(const GameObject& ui, float out[4]) const {
   return true;
 }
 
-std::vector<GameObject*> Engine::CanvasLayers() const {
-  std::vector<GameObject*> layers;
-  if (!scene_) return layers;
-  scene_->VisitInOrder([&](GameObject& o) {
-    if (!o.canvas() || !o.active_in_hierarchy()) return;
-    const GameObject* up = o.parent();
+namespace {
+
+// The canvas layers of `scene` into `layers` (see CanvasLayers), walking with the buffer `walk`.
+void CollectCanvasLayers(const Scene& scene, std::vector<GameObject*>& layers,
+                         std::vector<GameObject*>& walk) {
+  layers.clear();
+  // Depth-first, parents before children, siblings in order: the drawing order.
+  walk.assign(scene.roots().rbegin(), scene.roots().rend());
+  while (!walk.empty()) {
+    GameObject* o = walk.back();
+    walk.pop_back();
+    walk.insert(walk.end(), o->children().rbegin(), o->children().rend());
+    if (!o->canvas() || !o->active_in_hierarchy()) continue;
+    const GameObject* up = o->parent();
     while (up && !up->canvas()) up = up->parent();
-    if (!o.parent() || up) layers.push_back(&o);  // a root canvas, or one nested in a canvas
-  });
-  std::stable_sort(layers.begin(), layers.end(), [](const GameObject* a, const GameObject* b) {
-    return a->canvas()->sorting_order < b->canvas()->sorting_order;
-  });
-  return layers;
+    if (!o->parent() || up) layers.push_back(o);  // a root canvas, or one nested in a canvas
+  }
+  // By sorting order, hierarchy order kept among equals (a stable insertion sort: few layers, no heap).
+  for (size_t i = 1; i < layers.size(); ++i) {
+    GameObject* o = layers[i];
+    size_t j = i;
+    for (; j > 0 && o->canvas()->sorting_order < layers[j - 1]->canvas()->sorting_order; --j)
+      layers[j] = layers[j - 1];
+    layers[j] = o;
+  }
 }
 
-void Engine::VisitLayer(GameObject& layer, const std::function<void(GameObject&)>& fn) {
-  std::vector<GameObject*> stack{&layer};
+// The objects of one canvas layer in drawing order (see VisitLayer), walking with the buffer `stack`.
+template <class Fn>
+void VisitLayerWith(GameObject& layer, std::vector<GameObject*>& stack, Fn&& fn) {
+  stack.assign(1, &layer);
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
@@ -277,6 +291,19 @@ void Engine::VisitLayer(GameObject& layer, const std::function<void(GameObject&)
     fn(*o);
     stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
   }
+}
+
+}  // namespace
+
+std::vector<GameObject*> Engine::CanvasLayers() const {
+  std::vector<GameObject*> layers, walk;
+  if (scene_) CollectCanvasLayers(*scene_, layers, walk);
+  return layers;
+}
+
+void Engine::VisitLayer(GameObject& layer, const std::function<void(GameObject&)>& fn) {
+  std::vector<GameObject*> stack;
+  VisitLayerWith(layer, stack, fn);
 }
 
 const GameObject* Engine::LayoutCanvasOf(const GameObject& ui) {
@@ -299,10 +326,13 @@ Vec2 ScreenPointOf(const Engine& engine, const GameObject& o) {
 namespace {
 
 // The topmost raycast-catching UI image under `screen`: canvas layers by sorting order, then drawing order.
-GameObject* HitUI(const Engine& engine, Vec2 screen) {
+GameObject* HitUI(const Engine& engine, const Scene& scene, Vec2 screen) {
+  // Buffers kept from press to press (nothing here calls back into the game).
+  thread_local std::vector<GameObject*> layers, walk;
+  CollectCanvasLayers(scene, layers, walk);
   GameObject* hit = nullptr;
-  for (GameObject* layer : engine.CanvasLayers()) {
-    Engine::VisitLayer(*layer, [&](GameObject& o) {
+  for (GameObject* layer : layers) {
+    VisitLayerWith(*layer, walk, [&](GameObject& o) {
       if (!o.image() || !o.image()->enabled || !o.image()->raycast_target) return;
       float r[4];
       if (engine.ScreenRectOf(o, r) && screen.x >= r[0] && screen.x <= r[0] + r[2] && screen.y >= r[1] &&
@@ -325,7 +355,7 @@ Button* ButtonOf(GameObject* o) {
 Engine::PressHit Engine::HitAt(Vec2 screen) const {
   PressHit hit;
   if (!scene_) return hit;
-  hit.ui = HitUI(*this, screen);
+  hit.ui = HitUI(*this, *scene_, screen);
   if (hit.ui) {
     hit.button = ButtonOf(hit.ui);
     return hit;
@@ -343,10 +373,19 @@ Engine::PressHit Engine::HitAt(Vec2 screen) const {
 namespace {
 
 void ForEachEnabled(GameObject& o, void (Behaviour::*fn)()) {
-  std::vector<Behaviour*> list;
-  for (auto& b : o.behaviours()) list.push_back(b.get());
-  for (Behaviour* b : list)
-    if (b->enabled()) (b->*fn)();
+  // The behaviours as they are now (a call may add more); on the stack for the few an object has.
+  constexpr size_t kFew = 16;
+  const size_t n = o.behaviours().size();
+  Behaviour* few[kFew];
+  std::vector<Behaviour*> many;
+  Behaviour** list = few;
+  if (n > kFew) {
+    many.resize(n);
+    list = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) list[i] = o.behaviours()[i].get();
+  for (size_t i = 0; i < n; ++i)
+    if (list[i]->enabled()) (list[i]->*fn)();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/object.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/animator.h"
@@ -20,15 +21,18 @@ std::string GameObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
-bool GameObject::active_in_hierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const bool now = active_ && (!parent_ || parent_->active_in_hierarchy_);
+  // A subtree whose flag stays as it was keeps its own flags as they were too.
+  if (now == active_in_hierarchy_) return;
+  active_in_hierarchy_ = now;
+  for (GameObject* c : children_) c->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool on) {
   if (active_ == on) return;
   active_ = on;
+  RefreshActiveInHierarchy();
   scene_->ReportActive(*this);
 }
 
@@ -39,6 +43,8 @@ void GameObject::SetParent(GameObject* parent) {
   std::erase(from, this);
   parent_ = parent;
   (parent ? parent->children_ : scene_->roots_).push_back(this);
+  RefreshActiveInHierarchy();
+  scene_->NoteHierarchyChanged();
 }
 
 GameObject* GameObject::FindChild(std::string_view name) const {
@@ -61,12 +67,24 @@ GameObject* GameObject::FindDescendant(std::string_view path) const {
   return const_cast<GameObject*>(o);
 }
 
+void GameObject::Turn(float& c, float& s) const {
+  const uint32_t bits = std::bit_cast<uint32_t>(local_rotation.z);
+  if (bits != turn_bits_) {
+    const float a = DegToRad(local_rotation.z);
+    turn_cos_ = std::cos(a);
+    turn_sin_ = std::sin(a);
+    turn_bits_ = bits;
+  }
+  c = turn_cos_;
+  s = turn_sin_;
+}
+
 Vec3 GameObject::TransformPoint(Vec3 p) const {
   // Local to parent space: scale, turn about z, move; then on up the hierarchy.
   for (const GameObject* o = this; o; o = o->parent_) {
     float sx = p.x * o->local_scale.x, sy = p.y * o->local_scale.y, sz = p.z * o->local_scale.z;
-    float a = DegToRad(o->local_rotation.z);
-    float c = std::cos(a), s = std::sin(a);
+    float c, s;
+    o->Turn(c, s);
     p = {c * sx - s * sy + o->local_position.x, s * sx + c * sy + o->local_position.y,
          sz + o->local_position.z};
   }
@@ -82,20 +100,18 @@ void GameObject::SetPosition(Vec3 world) {
     local_position = world;
     return;
   }
+  local_position = UndoChain(*parent_, world);
+}
+
+Vec3 GameObject::UndoChain(const GameObject& o, Vec3 p) {
   // Undo the parent chain from the root down.
-  Vec3 p = world;
-  std::vector<const GameObject*> chain;
-  for (const GameObject* o = parent_; o; o = o->parent_) chain.push_back(o);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const GameObject* o = *it;
-    float x = p.x - o->local_position.x, y = p.y - o->local_position.y, z = p.z - o->local_position.z;
-    float a = -DegToRad(o->local_rotation.z);
-    float c = std::cos(a), s = std::sin(a);
-    float rx = c * x - s * y, ry = s * x + c * y;
-    auto safe = [](float v, float d) { return d != 0 ? v / d : 0.0f; };
-    p = {safe(rx, o->local_scale.x), safe(ry, o->local_scale.y), safe(z, o->local_scale.z)};
-  }
-  local_position = p;
+  if (o.parent_) p = UndoChain(*o.parent_, p);
+  float x = p.x - o.local_position.x, y = p.y - o.local_position.y, z = p.z - o.local_position.z;
+  float a = -DegToRad(o.local_rotation.z);
+  float c = std::cos(a), s = std::sin(a);
+  float rx = c * x - s * y, ry = s * x + c * y;
+  auto safe = [](float v, float d) { return d != 0 ? v / d : 0.0f; };
+  return {safe(rx, o.local_scale.x), safe(ry, o.local_scale.y), safe(z, o.local_scale.z)};
 }
 
 float GameObject::world_rotation_z() const {

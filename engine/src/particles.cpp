@@ -38,6 +38,11 @@ void ParticleEmitter::Play() {
   }
 }
 
+void ParticleEmitter::ReserveRoom() {
+  constexpr int kMostReserved = 4096;  // a larger cap still works; it only grows as it fills
+  particles_.reserve(static_cast<size_t>(std::clamp(def.max_particles, 0, kMostReserved)));
+}
+
 void ParticleEmitter::Stop() {
   playing_ = false;
   pending_burst_ = 0;
@@ -66,6 +71,8 @@ void ParticleEmitter::Advance(double game_dt) {
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age + kAgeEpsilon >= p.lifetime; });
 
+  // Where the births are: only asked when there are any to be.
+  if (pending_burst_ <= 0 && !playing_) return;
   const Vec3 at3 = owner_->position();
   const Vec2 at{at3.x, at3.y};
   if (pending_burst_ > 0) {

@@ -26,8 +26,11 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -190,6 +193,43 @@ class Listener : public b2ContactListener {
   std::vector<PairState>& pairs_;
 };
 
+// Every input a body's update reads from its object, its collider and its rigid body, as their bytes: equal
+// bytes are equal values (NaN included), so they give equal decisions. Bytes that differ only in padding
+// merely cost an update that was not needed.
+struct OwnInputs {
+  const Collider2D* collider = nullptr;
+  const RigidBody* rigidbody = nullptr;
+  bool active = false;
+  unsigned char collider_bytes[sizeof(Collider2D)] = {};
+  unsigned char rigidbody_bytes[sizeof(RigidBody)] = {};
+};
+
+bool SameOwnInputs(const OwnInputs& in, const GameObject& o) {
+  const Collider2D* c = o.collider();
+  const RigidBody* rb = o.rigidbody();
+  if (c != in.collider || rb != in.rigidbody || o.active_in_hierarchy() != in.active) return false;
+  if (c && std::memcmp(in.collider_bytes, c, sizeof(Collider2D)) != 0) return false;
+  return !rb || std::memcmp(in.rigidbody_bytes, rb, sizeof(RigidBody)) == 0;
+}
+
+void KeepOwnInputs(OwnInputs& in, const GameObject& o) {
+  in.collider = o.collider();
+  in.rigidbody = o.rigidbody();
+  in.active = o.active_in_hierarchy();
+  if (in.collider) std::memcpy(in.collider_bytes, in.collider, sizeof(Collider2D));
+  if (in.rigidbody) std::memcpy(in.rigidbody_bytes, in.rigidbody, sizeof(RigidBody));
+}
+
+// One object of the chain from a body's object up to its root, with the transform it had.
+struct LevelInputs {
+  const GameObject* object = nullptr;
+  Vec3 position, rotation, scale;
+};
+
+bool SameBits(const Vec3& a, const Vec3& b) {
+  return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
+
 // One collider's body, in the order of the scene's collider list.
 struct Entry {
   ObjectId id;
@@ -206,7 +246,40 @@ struct Entry {
   // The body's own placement at that time, to tell whether a dynamic body moved in the step.
   b2Vec2 body_pos{0, 0};
   float body_angle = 0;
+  // The inputs of the last update, kept for a body left in place (no rigid body, or a static one): while
+  // they stay the same, an update would change nothing and is skipped.
+  bool settled = false;
+  OwnInputs own;
+  // A body deeper in the hierarchy than this never settles (kept in place, so that keeping costs no heap).
+  static constexpr size_t kMaxChain = 12;
+  std::array<LevelInputs, kMaxChain> chain;
+  size_t chain_length = 0;
 };
+
+// Whether the inputs of `o` are still those `e` was last updated from.
+bool SameInputs(const Entry& e, const GameObject& o) {
+  if (!e.settled || !SameOwnInputs(e.own, o)) return false;
+  const GameObject* p = &o;
+  for (size_t i = 0; i < e.chain_length; ++i) {
+    const LevelInputs& l = e.chain[i];
+    if (l.object != p || !SameBits(l.position, p->local_position) ||
+        !SameBits(l.rotation, p->local_rotation) || !SameBits(l.scale, p->local_scale))
+      return false;
+    p = p->parent();
+  }
+  return p == nullptr;
+}
+
+// Keeps what `o` has now for `e`; false when its chain is too deep to keep.
+bool KeepInputs(Entry& e, const GameObject& o) {
+  KeepOwnInputs(e.own, o);
+  e.chain_length = 0;
+  for (const GameObject* p = &o; p; p = p->parent()) {
+    if (e.chain_length == Entry::kMaxChain) return false;
+    e.chain[e.chain_length++] = {p, p->local_position, p->local_rotation, p->local_scale};
+  }
+  return true;
+}
 
 using Pair = std::pair<uint64_t, uint64_t>;
 
@@ -263,7 +336,9 @@ void PhysicsWorld::FireNext() {
 
 void PhysicsWorld::Impl::Sync() {
   const std::vector<ObjectId>& ids = scene.colliders();
-  // The scene only ever appends to its list; entries mirror it one to one.
+  // The scene only ever appends to its list; entries mirror it one to one. A list of the same length as
+  // at the last step is the same list.
+  if (entries.size() == ids.size()) return;
   bool aligned = entries.size() <= ids.size();
   for (size_t i = 0; aligned && i < entries.size(); ++i) aligned = entries[i].id == ids[i];
   if (!aligned) {
@@ -303,6 +378,7 @@ void PhysicsWorld::Impl::Update(Entry& e) {
     e.gone = true;
     return;
   }
+  if (SameInputs(e, *o)) return;
   const Collider2D* c = o->collider();
   Vec3 pos = o->position();
   float rot = o->world_rotation_z();
@@ -384,6 +460,10 @@ void PhysicsWorld::Impl::Update(Entry& e) {
   }
 
   if (on && !body->IsEnabled()) body->SetEnabled(true);
+
+  // A kinematic body is placed every step and a dynamic one moves by itself: only one left in place
+  // settles.
+  e.settled = mode == Mode::kStatic && KeepInputs(e, *o);
 }
 
 void PhysicsWorld::Impl::WriteBack() {

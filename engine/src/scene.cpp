@@ -45,6 +45,7 @@ Scene::~Scene() {
 GameObject& Scene::Create(std::string name, GameObject* parent) {
   const uint32_t index = AcquireSlot(slots_, free_slots_);
   ++makeup_;
+  update_order_stale_ = true;
   Slot& slot = slots_[index];
   slot.object =
       std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
@@ -54,17 +55,12 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
   if (parent) {
     ENGINE_CHECK(&parent->scene() == this, "parent belongs to another scene");
     o.parent_ = parent;
+    o.active_in_hierarchy_ = parent->active_in_hierarchy_;
     parent->children_.push_back(&o);
   } else {
     roots_.push_back(&o);
   }
   return o;
-}
-
-GameObject* Scene::Find(ObjectId id) const {
-  if (id.scene != serial_ || id.index >= slots_.size()) return nullptr;
-  const Slot& s = slots_[id.index];
-  return s.generation == id.generation ? s.object.get() : nullptr;
 }
 
 GameObject* Scene::FindByPath(std::string_view path) const {
@@ -140,6 +136,8 @@ void Scene::Destroy(Behaviour& behaviour) {
 void Scene::DestroyNow(GameObject& o) {
   while (!o.children_.empty()) DestroyNow(*o.children_.back());
   tweens_->KillAll(o.id());
+  update_order_stale_ = true;
+  ++removals_;
   auto& siblings = o.parent_ ? o.parent_->children_ : roots_;
   std::erase(siblings, &o);
   // Behaviours marked for destruction with their object are freed with it.
@@ -156,20 +154,30 @@ void Scene::DestroyNow(GameObject& o) {
 }
 
 void Scene::FlushDestroyed() {
-  auto behaviours = std::move(doomed_behaviours_);
-  doomed_behaviours_.clear();
+  if (doomed_behaviours_.empty() && doomed_objects_.empty()) return;
+  // The lists are handed over to reused buffers, so what the frees below mark waits for the next flush.
+  std::vector<Behaviour*> behaviours;
+  behaviours.swap(flushing_behaviours_);
+  behaviours.swap(doomed_behaviours_);
+  if (!behaviours.empty()) update_order_stale_ = true;
   for (Behaviour* b : behaviours) {
     auto& list = b->object_->behaviours_;
     std::erase_if(list, [b](const std::unique_ptr<Behaviour>& p) { return p.get() == b; });
   }
-  auto ids = std::move(doomed_objects_);
-  doomed_objects_.clear();
+  behaviours.clear();
+  flushing_behaviours_.swap(behaviours);
+  std::vector<ObjectId> ids;
+  ids.swap(flushing_objects_);
+  ids.swap(doomed_objects_);
   for (ObjectId id : ids)
     if (GameObject* o = Find(id)) DestroyNow(*o);
+  ids.clear();
+  flushing_objects_.swap(ids);
 }
 
 void Scene::AttachBehaviour(Behaviour& b) {
   ++makeup_;
+  update_order_stale_ = true;
   if (!started_) return;
   // Added to a running scene: it wakes at once.
   b.Awake();
@@ -184,6 +192,7 @@ void Scene::Start() {
   VisitInOrder([&](GameObject& o) {
     for (auto& b : o.behaviours_) all.push_back(b.get());
     if (o.animator()) o.animator()->CaptureDefaultPose();
+    if (o.emitter()) o.emitter()->ReserveRoom();
   });
   for (Behaviour* b : all)
     if (!b->destroyed_) b->Awake();
@@ -201,14 +210,31 @@ void Scene::Start() {
   FlushDestroyed();
 }
 
+void Scene::RebuildUpdateOrder() {
+  update_order_.clear();
+  walk_.assign(roots_.rbegin(), roots_.rend());
+  while (!walk_.empty()) {
+    GameObject* o = walk_.back();
+    walk_.pop_back();
+    for (auto& b : o->behaviours_) update_order_.push_back(b.get());
+    walk_.insert(walk_.end(), o->children_.rbegin(), o->children_.rend());
+  }
+  update_order_stale_ = false;
+}
+
 void Scene::UpdateBehaviours() {
-  std::vector<Behaviour*> all;
-  VisitInOrder([&](GameObject& o) {
-    if (!o.active_in_hierarchy()) return;
-    for (auto& b : o.behaviours_) all.push_back(b.get());
-  });
-  for (Behaviour* b : all)
-    if (b->enabled() && b->object_->active_in_hierarchy()) b->Update();
+  if (update_order_stale_) RebuildUpdateOrder();
+  // The pass is the behaviours of the objects active at its start; what an Update adds or makes waits
+  // for the next pass, and each is checked again at its turn. A buffer of its own, in case an Update
+  // runs a pass of its own (a test stepping a scene by hand).
+  std::vector<Behaviour*> pass;
+  pass.swap(update_pass_);
+  for (Behaviour* b : update_order_)
+    if (b->object_->active_in_hierarchy_) pass.push_back(b);
+  for (Behaviour* b : pass)
+    if (b->enabled() && b->object_->active_in_hierarchy_) b->Update();
+  pass.clear();
+  update_pass_.swap(pass);
 }
 
 void Scene::Advance(double game_dt) {
@@ -250,16 +276,16 @@ void Scene::AdvanceAnimatorsAndParticles(double game_dt) {
     if (GameObject* o = Find(id); o && o->animator() && o->active_in_hierarchy())
       o->animator()->Advance(game_dt);
   for (ObjectId id : emitters_)
-    if (GameObject* o = Find(id); o && o->emitter()) o->emitter()->Advance(game_dt);
+    if (GameObject* o = Find(id); o && o->emitter() && !o->emitter()->idle()) o->emitter()->Advance(game_dt);
 }
 
 void Scene::ReportActive(const GameObject& o) {
-  if (quiet_) return;
+  if (quiet_ || !engine_->trace().active()) return;
   engine_->trace().Emit("active", {{"name", o.name()}, {"active", o.active_self()}});
 }
 
 void Scene::ReportButton(const Button& b) {
-  if (quiet_) return;
+  if (quiet_ || !engine_->trace().active()) return;
   engine_->trace().Emit(
       "button", {{"name", b.owner ? b.owner->name() : std::string()}, {"pressable", b.interactable()}});
 }

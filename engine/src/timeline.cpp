@@ -167,7 +167,10 @@ void Scheduler::FireNext() {
   queue_.pop();
   Call& c = calls_[d.slot];
   Behaviour* owner = c.owner;
-  std::string op = c.op;
+  // The name is copied (the call may free or move the slot), into a buffer kept from call to call.
+  std::string op;
+  op.swap(firing_);
+  op.assign(c.op);
   if (c.period > 0) {
     // Re-arm from the due time, not from now, so a repeating call never drifts.
     c.due += c.period;
@@ -176,6 +179,7 @@ void Scheduler::FireNext() {
     Kill(d.slot);
   }
   owner->CallOp(op);
+  firing_.swap(op);
 }
 
 }  // namespace engine

@@ -54,6 +54,7 @@ std::string TraceEvent::ToJson() const {
 }
 
 void Trace::Emit(std::string kind, TraceFields fields) {
+  if (!active()) return;  // no one reads it: no stamp, no text
   TraceEvent e{clock_ ? clock_() : TraceStamp{}, std::move(kind), std::move(fields)};
   if (out_) *out_ << e.ToJson() << '\n';
   for (auto& l : listeners_) l(e);

@@ -25,6 +25,15 @@ TweenDef MakeTween(TweenProperty p, std::array<float, 4> to, float duration) {
   return s;
 }
 
+// std::floor, without a call for the values a tween's cycles take: a whole number below 2^52 in size is
+// exact in a double, and so is its truncation.
+double Floor(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return std::floor(x);  // huge, infinite or NaN
+  const double t = static_cast<double>(static_cast<int64_t>(x));
+  if (t == x) return x;  // whole already (and -0 stays -0)
+  return t > x ? t - 1 : t;
+}
+
 int Width(TweenProperty p) {
   switch (p) {
     case TweenProperty::kPosition:
@@ -194,6 +203,7 @@ void WriteProperty(GameObject& o, TweenProperty p, const std::array<float, 4>& v
 }
 
 struct TweenSystem::Tween {
+  // What every frame's sample reads comes first, so that it shares the tween's first cache line.
   ObjectId target;
   TweenProperty property;
   Ease ease;
@@ -203,15 +213,15 @@ struct TweenSystem::Tween {
   bool paused = false;
   uint8_t width = 1;
   int loops = 1;
+  double start = 0;  ///< game time it starts moving (after its delay)
+  double duration = 0;
+  std::array<float, 4> from{}, to{};
   int jumps = 1;
   float jump_height = 0;
   int vibrato = 10;
   float randomness = 90;
   bool fade_out = true;
   std::vector<Vec3> knots;  ///< shakes: the offsets from the start value, first and last zero
-  std::array<float, 4> from{}, to{};
-  double start = 0;  ///< game time it starts moving (after its delay)
-  double duration = 0;
   double paused_elapsed = 0;
   uint32_t generation = 1;
   const Behaviour* owner = nullptr;
@@ -431,8 +441,8 @@ void TweenSystem::FireNext() {
   Finish(e.slot, true);
 }
 
-void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
-  if (t.property == TweenProperty::kScaleShake) {
+void TweenSystem::ApplyShake(Tween& t, GameObject& target, float p) {
+  {
     std::array<float, 4> v = t.from;
     const size_t legs = t.knots.empty() ? 0 : t.knots.size() - 1;
     if (p < 1 && legs > 0) {
@@ -446,6 +456,13 @@ void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
       v[2] += Lerp(a.z, b.z, f);
     }
     WriteProperty(target, t.property, v);
+  }
+}
+
+// Inlined into Sample, where every running tween comes each frame.
+inline void TweenSystem::Apply(Tween& t, GameObject& target, float p) {
+  if (t.property == TweenProperty::kScaleShake) {
+    ApplyShake(t, target, p);
     return;
   }
   float e = EaseValue(t.ease, p);
@@ -483,7 +500,7 @@ void TweenSystem::Sample(double now) {
       p = float(std::min(1.0, elapsed / t.duration));
     } else {
       double cycles = elapsed / t.duration;
-      double whole = std::floor(cycles);
+      double whole = Floor(cycles);
       if (t.loops > 0 && whole >= t.loops) whole = t.loops - 1, cycles = t.loops;
       p = float(cycles - whole);
       if (t.loop_type == LoopType::kYoyo && (static_cast<int64_t>(whole) & 1)) p = 1 - p;
@@ -501,6 +518,11 @@ void TweenSystem::Configure(GameObject& target, std::string id, TweenDef def, bo
   c.id = std::move(id);
   c.def = std::move(def);
   c.autoplay = autoplay;
+  if (c.def.loops_ < 0) {
+    const std::pair<uint32_t, uint32_t> entry{c.target.index, static_cast<uint32_t>(configured_.size())};
+    looping_configured_.insert(
+        std::upper_bound(looping_configured_.begin(), looping_configured_.end(), entry), entry);
+  }
   configured_.push_back(std::move(c));
 }
 
@@ -510,8 +532,11 @@ bool TweenSystem::HasConfigured(const std::string& id) const {
 }
 
 bool TweenSystem::LoopingConfigured(ObjectId target) const {
-  for (const Configured& c : configured_) {
-    if (c.target != target || c.def.loops_ >= 0) continue;
+  const auto first = std::lower_bound(looping_configured_.begin(), looping_configured_.end(),
+                                      std::pair<uint32_t, uint32_t>{target.index, 0});
+  for (auto it = first; it != looping_configured_.end() && it->first == target.index; ++it) {
+    const Configured& c = configured_[it->second];
+    if (c.target != target) continue;
     const Tween* t = Lookup(c.running);
     if (t && !t->paused) return true;
   }

@@ -53,14 +53,13 @@ bool ReadyTool(const engine::GameObject& o) {
          o.collider()->enabled;
 }
 
-/// Teeth (their layers, among `teeth`) showing a hint marker.
-std::vector<engine::GameObject*> HintedTeeth(const std::vector<engine::GameObject*>& teeth) {
-  std::vector<engine::GameObject*> out;
+/// Teeth (their layers, among `teeth`) showing a hint marker, into `out`.
+void HintedTeeth(const std::vector<engine::GameObject*>& teeth, std::vector<engine::GameObject*>& out) {
+  out.clear();
   for (engine::GameObject* o : teeth) {
     auto* hint = o->Get<shell::Hint_Script>();
     if (hint && hint->Hint_Object && hint->Hint_Object->object().active_in_hierarchy()) out.push_back(o);
   }
-  return out;
 }
 
 /// Named as a hint: what may point at something to press without being a hand.
@@ -164,7 +163,12 @@ void Autoplay::TapAt(engine::Vec2 p, const std::string& what) {
 // Found again only when the scene's makeup changes; what has been destroyed since is left out.
 void Autoplay::Survey() {
   engine::Scene& scene = *engine_.scene();
-  if (surveyed_serial_ != scene.serial() || surveyed_makeup_ != scene.makeup()) {
+  const bool same_scene = surveyed_ && surveyed_serial_ == scene.serial();
+  if (same_scene && surveyed_makeup_ == scene.makeup() && surveyed_removals_ == scene.removals())
+    return;  // nothing made, added or freed since: the lists stand
+  surveyed_ = true;
+  surveyed_removals_ = scene.removals();
+  if (!same_scene || surveyed_makeup_ != scene.makeup()) {
     surveyed_serial_ = scene.serial();
     surveyed_makeup_ = scene.makeup();
     tool_ids_.clear(), teeth_ids_.clear(), button_ids_.clear(), cue_ids_.clear();
@@ -205,7 +209,10 @@ void Autoplay::Look() {
     last_ = "drag " + o->name() + " in \"" + scene_name_ + "\"";
     return;
   }
-  std::vector<engine::GameObject*> buttons, cues;
+  std::vector<engine::GameObject*>& buttons = pressable_;
+  std::vector<engine::GameObject*>& cues = shown_cues_;
+  buttons.clear();
+  cues.clear();
   for (engine::GameObject* o : buttons_)
     if (Pressable(*o)) buttons.push_back(o);
   for (engine::GameObject* o : cues_)
@@ -217,7 +224,8 @@ void Autoplay::Look() {
   engine::GameObject* best = nullptr;
   // Measured on the reference screen: the same reach on every screen.
   float best_distance = kCueReach * engine_.game_view().w / engine::Engine::kReferenceWidth;
-  std::vector<engine::Vec2> button_at;  // each button's place, found once
+  std::vector<engine::Vec2>& button_at = button_at_;  // each button's place, found once
+  button_at.clear();
   if (!cues.empty())
     for (engine::GameObject* b : buttons) button_at.push_back(ScreenPointOf(engine_, *b));
   for (engine::GameObject* cue : cues) {
@@ -250,7 +258,8 @@ void Autoplay::Hold() {
   auto* drag = tool ? tool->Get<treatment::ToolDrag>() : nullptr;
   engine::GameObject* tip = tool ? TipOf(*tool) : nullptr;
   Survey();
-  std::vector<engine::GameObject*> teeth = HintedTeeth(teeth_);
+  HintedTeeth(teeth_, hinted_);
+  const std::vector<engine::GameObject*>& teeth = hinted_;
   const double held = engine_.unscaled_time() - held_since_;
   const bool give_up = hand_target_ ? held > kNoTargetGiveUp : teeth.empty() && held > kNoHintGiveUp;
   if (!drag || drag->destroyed() || !tip || give_up) {

@@ -68,8 +68,13 @@ class Autoplay {
   // The scene's objects worth a look (see Survey), and the makeup they were found in.
   uint32_t surveyed_serial_ = 0;
   uint64_t surveyed_makeup_ = 0;
+  uint64_t surveyed_removals_ = 0;  ///< the live lists below hold while no object has been freed since
+  bool surveyed_ = false;
   std::vector<engine::ObjectId> tool_ids_, teeth_ids_, button_ids_, cue_ids_;
   std::vector<engine::GameObject*> tools_, teeth_, buttons_, cues_;
+  // Reused by each look and each held frame.
+  std::vector<engine::GameObject*> pressable_, shown_cues_, hinted_;
+  std::vector<engine::Vec2> button_at_;
 };
 
 }  // namespace autoplay

@@ -88,12 +88,18 @@ void ToolTip::DeclareFields(engine::Fields& f) {
   f.Bind("Instant_Trigger_Voice", &Instant_Trigger_Voice, 7);
 }
 
-bool ToolTip::flag(const std::string& name) const {
+bool ToolTip::flag(std::string_view name) const {
   auto it = flags_.find(name);
   return it != flags_.end() && it->second;
 }
 
-int ToolTip::count(const std::string& name) const {
+int& ToolTip::counter(std::string_view name) {
+  auto it = counters_.find(name);
+  if (it == counters_.end()) it = counters_.emplace(std::string(name), 0).first;
+  return it->second;
+}
+
+int ToolTip::count(std::string_view name) const {
   auto it = counters_.find(name);
   return it == counters_.end() ? 0 : it->second;
 }
@@ -163,14 +169,14 @@ void ToolTip::Touch(engine::GameObject& tooth, Contact how) {
     }
   }
   FinishTooth(r, tooth);
-  if (counters_[r.counter] == r.count) r.task_end(*this, tooth, how);
+  if (counter(r.counter) == r.count) r.task_end(*this, tooth, how);
 }
 
 // A finished layer is re-tagged so that no rule matches it again (a counted contact start keeps its
 // tag: the same object may be entered again), counted, and fills the task bar.
 void ToolTip::FinishTooth(const ContactRule& r, engine::GameObject& tooth) {
   if (r.work == Work::kFadeTooth) tooth.set_tag("Untagged");
-  const int count = ++counters_[r.counter];
+  const int count = ++counter(r.counter);
   if (r.effects) r.effects(*this, tooth);
   if (r.emitter & kEmitterOffOnFinish) SetTipEmitter(false);
   if (r.after_finish) r.after_finish(*this, tooth);

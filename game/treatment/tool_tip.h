@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -112,9 +113,9 @@ class ToolTip : public engine::Behaviour {
   void CheckTeethCount(const std::string& file) const;
 
   /// A kind flag of the member, as the scene set it (false for a name the member does not have).
-  bool flag(const std::string& name) const;
+  bool flag(std::string_view name) const;
   /// A counter of the member (0 for a name the member does not have).
-  int count(const std::string& name) const;
+  int count(std::string_view name) const;
 
   // ---- steps the task ends are made of ----
   /// The running treatment's controller, or nullptr in a scene without this patient's controller.
@@ -139,8 +140,10 @@ class ToolTip : public engine::Behaviour {
   void FinishTooth(const ContactRule& rule, engine::GameObject& tooth);
 
   const ToolTipMember& member_;
-  std::map<std::string, bool> flags_;  // map nodes stay put, so the fields can point into them
-  std::map<std::string, int> counters_;
+  // Found by name without a string made for each look-up (a contact asks every physics step).
+  std::map<std::string, bool, std::less<>> flags_;  // map nodes stay put, so the fields can point into them
+  std::map<std::string, int, std::less<>> counters_;
+  int& counter(std::string_view name);
 };
 
 // ---- tooth steps many rules share ----

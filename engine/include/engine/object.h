@@ -38,7 +38,8 @@ class GameObject {
 
   bool active_self() const { return active_; }
   /// Active and every ancestor active: only such objects are updated, drawn, touched and collide.
-  bool active_in_hierarchy() const;
+  /// Kept up to date by SetActive and SetParent, so asking costs nothing.
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
   /// Every change of the own flag is reported to the scene (the trace shows it).
   void SetActive(bool on);
 
@@ -112,11 +113,23 @@ class GameObject {
 
  private:
   friend class Scene;
+  /// Sets the cached hierarchy flag of this object and its subtree from the own flags up the chain.
+  void RefreshActiveInHierarchy();
+  /// cos and sin of the local z rotation in radians, as `DegToRad`, `std::cos` and `std::sin` give them;
+  /// computed again only when `local_rotation.z` is not the value they were computed from.
+  void Turn(float& c, float& s) const;
+  /// A world point in the local space of `o`'s children: the chain from the root down undone.
+  static Vec3 UndoChain(const GameObject& o, Vec3 world);
+
   Scene* scene_;
   ObjectId id_;
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;
+  bool active_in_hierarchy_ = true;
+  // The last turn computed: the bits of local_rotation.z it was computed from, and its cos and sin.
+  mutable uint32_t turn_bits_ = 0;
+  mutable float turn_cos_ = 1, turn_sin_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::unique_ptr<Sprite> sprite_;

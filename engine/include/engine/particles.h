@@ -54,7 +54,12 @@ class ParticleEmitter {
   void Stop();
   /// Emitting now (after Play, until Stop or, for a once-emitter, its duration).
   bool IsPlaying() const { return playing_; }
+  /// Nothing to advance: no particle alive, none to be born.
+  bool idle() const { return particles_.empty() && !playing_ && pending_burst_ <= 0; }
   void Clear() { particles_.clear(); }
+  /// Makes room for as many particles as may live at once (up to a bound), so that births allocate
+  /// nothing. The scene does it when it starts.
+  void ReserveRoom();
 
   const std::vector<Particle>& particles() const { return particles_; }
   /// Colour and size of a particle at its age, for drawing.

@@ -39,8 +39,12 @@ class Scene {
   // ---- objects ----
   /// Makes an object, last among its siblings (drawn over them, hit first).
   GameObject& Create(std::string name, GameObject* parent = nullptr);
-  /// The live object of `id`, or nullptr (destroyed, or of another scene).
-  GameObject* Find(ObjectId id) const;
+  /// The live object of `id`, or nullptr (destroyed, or of another scene). Inline: asked all frame long.
+  GameObject* Find(ObjectId id) const {
+    if (id.scene != serial_ || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object.get() : nullptr;
+  }
   /// "A/B/C" from a root, or a bare name that exactly one object of the scene has; else nullptr.
   GameObject* FindByPath(std::string_view path) const;
   /// Every object carrying `name`, in creation order.
@@ -53,6 +57,9 @@ class Scene {
   uint64_t makeup() const { return makeup_; }
   /// Told by an object when a component is added to it.
   void NoteComponentAdded() { ++makeup_; }
+  /// Moves on whenever an object is freed: pointers found among the objects while it and makeup() stay the
+  /// same still point at live objects.
+  uint64_t removals() const { return removals_; }
   /// Depth-first, parents before children, siblings in order: the drawing order of the hierarchy.
   void VisitInOrder(const std::function<void(GameObject&)>& fn) const;
   /// Destroys the object and its children at the end of the frame (at once before the scene starts).
@@ -97,6 +104,8 @@ class Scene {
   void NoteEmitter(GameObject& o) { emitters_.push_back(o.id()); }
   void NoteCamera(GameObject& o) { cameras_.push_back(o.id()); }
   void AttachBehaviour(Behaviour& b);
+  /// Told when an object moves to another parent: the update order follows the hierarchy.
+  void NoteHierarchyChanged() { update_order_stale_ = true; }
 
  private:
   friend class GameObject;
@@ -106,11 +115,14 @@ class Scene {
   };
   void DestroyNow(GameObject& o);
   void AdvanceAnimatorsAndParticles(double game_dt);
+  /// Lists every behaviour in hierarchy order again (after objects or behaviours came, went or moved).
+  void RebuildUpdateOrder();
 
   Engine* engine_;
   std::string name_;
   uint32_t serial_;
   uint64_t makeup_ = 0;
+  uint64_t removals_ = 0;
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
@@ -124,6 +136,14 @@ class Scene {
   std::vector<ObjectId> colliders_, animated_, emitters_, cameras_;
   std::vector<ObjectId> doomed_objects_;
   std::vector<Behaviour*> doomed_behaviours_;
+  std::vector<Behaviour*> flushing_behaviours_;  ///< reused by FlushDestroyed
+  std::vector<ObjectId> flushing_objects_;       ///< reused by FlushDestroyed
+  // Every behaviour of every object in hierarchy order (parents before children, siblings in order, an
+  // object's behaviours in attach order), listed again only when the hierarchy or a behaviour list changed.
+  std::vector<Behaviour*> update_order_;
+  bool update_order_stale_ = true;
+  std::vector<GameObject*> walk_;        ///< reused by RebuildUpdateOrder
+  std::vector<Behaviour*> update_pass_;  ///< reused by UpdateBehaviours: the pass's behaviours
   double now_ = 0;
   double delta_ = 0;
   bool started_ = false;

@@ -163,6 +163,7 @@ class Scheduler {
   std::vector<Call> calls_;
   std::vector<uint32_t> free_;
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue_;
+  std::string firing_;  ///< the name of the call being made, kept for its buffer
   uint64_t next_order_ = 0;
   size_t live_ = 0;
 };

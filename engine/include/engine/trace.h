@@ -61,6 +61,9 @@ class Trace {
     listeners_.push_back(std::move(listener));
   }
 
+  /// Whether a record goes anywhere (a stream, the kept records or a listener). While it does not, Emit
+  /// does nothing, and a caller may skip building the fields too.
+  bool active() const { return out_ != nullptr || keep_ || !listeners_.empty(); }
   void Emit(std::string kind, TraceFields fields = {});
 
   const std::vector<TraceEvent>& events() const { return events_; }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ease.h"
@@ -188,6 +189,7 @@ class TweenSystem {
   void Free(uint32_t slot);
   void Compact();
   void Apply(Tween& t, GameObject& target, float progress);
+  void ApplyShake(Tween& t, GameObject& target, float progress);
   double EndTime(const Tween& t) const;
   void PlayConfigured(Configured& c);
   void RestartConfigured(Configured& c);
@@ -198,6 +200,8 @@ class TweenSystem {
   std::vector<uint32_t> free_;     ///< slots ready for reuse
   std::vector<uint32_t> retired_;  ///< freed slots still listed in order_ until it is compacted
   std::vector<Configured> configured_;
+  /// Those of configured_ that loop for ever, as (target's slot, index), in that order.
+  std::vector<std::pair<uint32_t, uint32_t>> looping_configured_;
   std::priority_queue<Event, std::vector<Event>, std::greater<Event>> events_;
   uint64_t next_order_ = 0;
   size_t live_ = 0;
