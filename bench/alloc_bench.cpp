@@ -25,7 +25,9 @@
 #include "workload_scene.h"
 
 namespace {
-bool g_counting = false;
+// Only the thread that runs the frame counts: the analytics store's and the uploader's workers allocate on
+// their own time, not the frame's.
+thread_local bool g_counting = false;
 long g_allocations = 0;
 // ALLOC_BENCH_SHOW=N (and ALLOC_BENCH_SKIP=K): the call stacks of N allocations counted (after the first
 // K) go to standard error (raw addresses, for addr2line), to find where they come from.

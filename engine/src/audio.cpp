@@ -151,24 +151,30 @@ double WavLength(const std::string& path) {
 
 uint64_t SilentAudio::Play(const std::string& clip, float volume, bool loop) {
   // Finished voices are dropped here, so a long session of short sounds does not pile them up.
-  std::erase_if(voices_, [this](const auto& entry) { return entry.second.ends <= clock_; });
+  std::erase_if(voices_, [this](const Voice& v) { return v.ends <= clock_; });
   const double length = ClipLength(clip);
   const uint64_t id = next_++;
-  voices_[id] = Voice{loop ? kForever : clock_ + length, ClampVolume(volume)};
+  voices_.push_back(Voice{id, loop ? kForever : clock_ + length, ClampVolume(volume)});
   return id;
 }
 
+const SilentAudio::Voice* SilentAudio::FindVoice(uint64_t id) const {
+  auto it = std::lower_bound(voices_.begin(), voices_.end(), id,
+                             [](const Voice& v, uint64_t want) { return v.id < want; });
+  return it != voices_.end() && it->id == id ? &*it : nullptr;
+}
+
 void SilentAudio::Stop(uint64_t voice) {
-  voices_.erase(voice);
+  if (const Voice* v = FindVoice(voice)) voices_.erase(voices_.begin() + (v - voices_.data()));
 }
 
 bool SilentAudio::IsPlaying(uint64_t voice) const {
-  auto it = voices_.find(voice);
-  return it != voices_.end() && clock_ < it->second.ends;
+  const Voice* v = FindVoice(voice);
+  return v && clock_ < v->ends;
 }
 
 void SilentAudio::SetVolume(uint64_t voice, float volume) {
-  if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = ClampVolume(volume);
+  if (const Voice* v = FindVoice(voice)) voices_[size_t(v - voices_.data())].volume = ClampVolume(volume);
 }
 
 void SilentAudio::Advance(double unscaled_dt) {
@@ -176,8 +182,8 @@ void SilentAudio::Advance(double unscaled_dt) {
 }
 
 float SilentAudio::volume(uint64_t voice) const {
-  auto it = voices_.find(voice);
-  return it == voices_.end() ? 0.0f : it->second.volume;
+  const Voice* v = FindVoice(voice);
+  return v ? v->volume : 0.0f;
 }
 
 double SilentAudio::ClipLength(const std::string& clip) {
@@ -206,7 +212,8 @@ void SoundSource::Play() {
   // Starting again cuts the voice that plays now; only the new start is reported.
   if (voice_ != 0) engine.audio().Stop(voice_);
   voice_ = engine.audio().Play(clip, volume_, loop);
-  engine.trace().Emit("sound", {{"name", owner_->name()}, {"action", std::string("play")}, {"clip", clip}});
+  if (engine.trace().active())
+    engine.trace().Emit("sound", {{"name", owner_->name()}, {"action", std::string("play")}, {"clip", clip}});
 }
 
 void SoundSource::Stop() {
@@ -216,7 +223,8 @@ void SoundSource::Stop() {
   const bool playing = engine.audio().IsPlaying(voice_);
   engine.audio().Stop(voice_);
   voice_ = 0;
-  if (playing) engine.trace().Emit("sound", {{"name", owner_->name()}, {"action", std::string("stop")}});
+  if (playing && engine.trace().active())
+    engine.trace().Emit("sound", {{"name", owner_->name()}, {"action", std::string("stop")}});
 }
 
 bool SoundSource::IsPlaying() const {

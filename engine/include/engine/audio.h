@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -56,12 +57,16 @@ class SilentAudio : public AudioBackend {
 
  private:
   struct Voice {
+    uint64_t id;
     double ends;  ///< +infinity for a looping voice
     float volume;
   };
+  /// The voice `id`, or nullptr. Voices are kept in the order they started (ids rise), in a flat list whose
+  /// room is reused, so a play allocates nothing once the list has grown to the most voices at once.
+  const Voice* FindVoice(uint64_t id) const;
   std::string sounds_dir_;
   std::map<std::string, double> lengths_;
-  std::map<uint64_t, Voice> voices_;
+  std::vector<Voice> voices_;
   uint64_t next_ = 1;
   double clock_ = 0;
   float listener_volume_ = 1;
