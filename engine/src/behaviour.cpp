@@ -9,10 +9,14 @@ namespace engine {
 
 Behaviour::~Behaviour() {
   if (object_) {
-    // Nothing scheduled may call into a behaviour that is gone.
-    object_->scene().scheduler().CancelAll(this);
-    object_->scene().sequences().StopAll(this);
-    object_->scene().tweens().DropCompletions(this);
+    // Nothing scheduled may call into a behaviour that is gone. Its sequences stop now in any case (their
+    // frames may still refer to it); the scene's end frees every scheduled call and tween at once.
+    Scene& scene = object_->scene();
+    scene.sequences().StopAll(this);
+    if (!scene.ending()) {
+      scene.scheduler().CancelAll(this);
+      scene.tweens().DropCompletions(this);
+    }
   }
 }
 

@@ -21,7 +21,8 @@ float LifeFraction(const Particle& p) {
 
 float ParticleEmitter::Random01() {
   // The top 24 bits of one draw: exact in a float and independent of the library's distributions.
-  return static_cast<float>(rng_() >> 8) * (1.0f / 16777216.0f);
+  if (!rng_) rng_.emplace(seed_);
+  return static_cast<float>((*rng_)() >> 8) * (1.0f / 16777216.0f);
 }
 
 void ParticleEmitter::Play() {

@@ -36,6 +36,7 @@ Scene::Scene(Engine& engine, std::string name)
 
 Scene::~Scene() {
   // Objects (and their behaviours) go first, while the systems they unregister from still exist.
+  ending_ = true;
   roots_.clear();
   for (auto& s : slots_) s.object.reset();
   physics_.reset();

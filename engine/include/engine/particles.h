@@ -3,6 +3,7 @@
 // time. Each emitter draws from its own generator, so effects never change the game's random draws.
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ struct Particle {
 
 class ParticleEmitter {
  public:
-  explicit ParticleEmitter(GameObject& owner, uint64_t seed = 1) : owner_(&owner), rng_(seed) {}
+  explicit ParticleEmitter(GameObject& owner, uint64_t seed = 1) : owner_(&owner), seed_(seed) {}
   GameObject& object() const { return *owner_; }
 
   EmitterDef def;
@@ -74,7 +75,10 @@ class ParticleEmitter {
   /// Uniform in [0, 1), the same on every standard library.
   float Random01();
   GameObject* owner_;
-  std::mt19937 rng_;
+  /// Seeded at the first draw: most emitters of a room never emit, and seeding costs as much as a
+  /// thousand draws. The draws are the same as from a generator seeded when the emitter is made.
+  uint64_t seed_;
+  std::optional<std::mt19937> rng_;
   std::vector<Particle> particles_;
   bool playing_ = false;
   int pending_burst_ = 0;    ///< a burst asked for while the object was inactive

@@ -81,6 +81,9 @@ class Scene {
   /// Awake then Start on every behaviour, at game time 0. Called once by the loader or the engine.
   void Start();
   bool started() const { return started_; }
+  /// True while the scene itself is being freed: its scheduled calls and tweens go with it, so a behaviour
+  /// freed then need not withdraw its own one by one.
+  bool ending() const { return ending_; }
   /// Update on every enabled behaviour of an active object, in hierarchy order.
   void UpdateBehaviours();
   /// Advances game time by `game_dt`, handling whatever falls due in time order (see the file comment).
@@ -147,6 +150,7 @@ class Scene {
   double now_ = 0;
   double delta_ = 0;
   bool started_ = false;
+  bool ending_ = false;
   bool quiet_ = false;
   Scheduler scheduler_;
   SequenceRunner sequences_;
