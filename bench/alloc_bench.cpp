@@ -156,12 +156,8 @@ int main() {
   // Each treatment room waiting for a touch.
   double idle_worst = 0;
   for (const char* scene : {"GamePlay Pinguin", "GamePlay Panda", "GamePlay Piggy", "GamePlay Squirrel"}) {
-    engine::EngineConfig config;
-    config.assets_dir = std::string(DENTAL_SOURCE_DIR) + "/assets";
-    engine::Engine engine(config);
-    engine.trace().SetKeep(false);
-    game::RegisterGame(engine, DENTAL_SOURCE_DIR);
-    engine.LoadScene(scene);
+    const std::unique_ptr<engine::Engine> owned = bench::SceneEngine(scene);
+    engine::Engine& engine = *owned;
     Tally idle;
     for (int f = 0; f < 15 * 60; ++f) {
       if (f < 10 * 60) {

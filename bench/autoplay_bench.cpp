@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "game.h"
+#include "road_run.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -28,12 +29,8 @@ struct Run {
 };
 
 Run PlayOnce(const std::string& scene) {
-  engine::EngineConfig config;
-  config.assets_dir = std::string(DENTAL_SOURCE_DIR) + "/assets";
-  engine::Engine engine(config);
-  engine.trace().SetKeep(false);
-  game::RegisterGame(engine, DENTAL_SOURCE_DIR);
-  engine.LoadScene(scene);
+  const std::unique_ptr<engine::Engine> owned = bench::SceneEngine(scene);
+  engine::Engine& engine = *owned;
   autoplay::Autoplay player(engine, {});
   Run r;
   const double dt = 1.0 / 60;

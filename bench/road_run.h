@@ -15,9 +15,22 @@
 #include "engine/scene.h"
 #include "engine_sdl/asset_check.h"
 #include "front_end.h"
+#include "game.h"
 #include "options.h"
 
 namespace bench {
+
+/// An engine on the game's scene files, its trace kept nowhere, with `scene` loaded (not yet started: its
+/// first frame starts it). Treatments alone are benchmarked on it.
+inline std::unique_ptr<engine::Engine> SceneEngine(const std::string& scene) {
+  engine::EngineConfig config;
+  config.assets_dir = std::string(DENTAL_SOURCE_DIR) + "/assets";
+  auto engine = std::make_unique<engine::Engine>(config);
+  engine->trace().SetKeep(false);
+  game::RegisterGame(*engine, DENTAL_SOURCE_DIR);
+  engine->LoadScene(scene);
+  return engine;
+}
 
 class Road {
  public:

@@ -16,14 +16,7 @@ namespace {
 
 // Runs a command line; returns its exit code and, in `out`, what it wrote (both streams).
 int Command(const std::string& command, std::string* out) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  out->clear();
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_support::RunShell(command + " 2>&1", out);
 }
 
 TEST(ModulesTest, AProgramWithoutItsModulesPlaysHeadlessAndNamesTheModuleDrawingNeeds) {

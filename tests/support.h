@@ -2,9 +2,11 @@
 // Small helpers shared by the tests: an engine running a scene built in code, and a behaviour that
 // records what reaches it.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,5 +64,18 @@ class Probe : public engine::Behaviour {
     if (on_update) on_update();
   }
 };
+
+// Runs a shell command line; returns its exit code (-1 when it did not exit) and, in `out`, what it
+// wrote to standard output.
+inline int RunShell(const std::string& command, std::string* out) {
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  out->clear();
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace testing_support
