@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -137,6 +138,46 @@ TEST(RenderCacheTest, HalfClearFillsGiveExactlyWhatSdlsFillGives) {
   for (int y = 0; y < 180; ++y)
     for (int x = 0; x < 320; ++x) differ += (mine->Pixel(x, y) >> 8) != (sdls->Pixel(x, y) >> 8);
   EXPECT_EQ(differ, 0);
+}
+
+// On a software frame, art is kept as its own pixels only; art drawn another way than pixel for pixel
+// (turning every frame, a tint that changes every frame, a bar filled in part) gets its texture then,
+// and must be drawn exactly as a renderer holding the texture from the start draws it.
+TEST(RenderCacheTest, ArtDrawnOtherwiseThanPixelForPixelGetsItsTextureWhenAskedFor) {
+  auto frames = [](bool direct) {
+    auto t = std::make_unique<SoftwareTarget>(320, 180);
+    engine::EngineConfig c;
+    c.assets_dir = kFixtures;
+    engine::Engine engine(c);
+    Renderer renderer(t->renderer(), kFixtures);
+    if (direct) renderer.DrawInto(t->surface());
+    auto scene = std::make_unique<engine::Scene>(engine, "Moving");
+    engine::GameObject& cam = scene->Create("Camera");
+    cam.local_position = {0, 0, -10};
+    cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
+    engine::GameObject& spin = scene->Create("Spin");
+    spin.local_position = {-4, 0, 0};
+    spin.AddSprite().image = "halves.svg";
+    spin.sprite()->size = {3, 1.5f};
+    engine::GameObject& blink = scene->Create("Blink");
+    blink.local_position = {4, 0, 0};
+    blink.AddSprite().image = "halves.svg";
+    blink.sprite()->size = {2.5f, 1.25f};  // not the turning one's raster
+    engine.RunScene(std::move(scene));
+    std::vector<uint32_t> out;
+    for (int i = 0; i < 6; ++i) {
+      engine.scene()->FindByPath("Spin")->local_rotation.z = 7.0f * float(i + 1);
+      engine.scene()->FindByPath("Blink")->sprite()->color.a = 0.9f - 0.1f * float(i);
+      renderer.Draw(engine);
+    }
+    for (int y = 0; y < 180; ++y)
+      for (int x = 0; x < 320; ++x) out.push_back(t->Pixel(x, y) >> 8);
+    return out;
+  };
+  const std::vector<uint32_t> mine = frames(true), sdls = frames(false);
+  const auto grey = static_cast<long>(std::count(sdls.begin(), sdls.end(), sdls[0]));  // the background
+  EXPECT_LT(grey, long(sdls.size()) - 2000) << "the art is not there";
+  EXPECT_TRUE(mine == sdls) << "drawn otherwise than with the texture from the start";
 }
 
 }  // namespace

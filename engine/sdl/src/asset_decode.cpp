@@ -28,8 +28,8 @@ std::string SdlDecodeProblem(const std::string& path, const std::string& file, b
   std::string problem;
   if (!sound) {
     std::string error;
-    // A small rasterisation is enough to know the drawing parses.
-    SDL_Surface* s = RasteriseFile(path, EndsWith(file, ".svg") ? 64 : 0, 0, &error);
+    // A drawing that parses rasterises; a raster a few pixels wide tells that at the cost of the parse.
+    SDL_Surface* s = RasteriseFile(path, EndsWith(file, ".svg") ? 8 : 0, 0, &error);
     if (s)
       SDL_FreeSurface(s);
     else

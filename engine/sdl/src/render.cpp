@@ -337,6 +337,17 @@ int RasterSize(float px) {
   return std::min(kMaxRaster, (v + step - 1) / step * step);
 }
 
+// Swaps the red and blue bytes of every pixel of a 32-bit surface: RGBA to ARGB order and back.
+static void SwapRedBlue(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      const uint32_t c = row[x];
+      row[x] = (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+    }
+  }
+}
+
 SDL_Surface* RasteriseFile(const std::string& path, int w, int h, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -356,6 +367,20 @@ SDL_Surface* RasteriseFile(const std::string& path, int w, int h, std::string* e
     *error = s ? "empty image" : IMG_GetError();
     if (s) SDL_FreeSurface(s);
     return nullptr;
+  }
+  if (s->format->format == SDL_PIXELFORMAT_ABGR8888 && !(s->flags & SDL_PREALLOC)) {
+    // The rasteriser's RGBA pixels turned into ARGB where they are, red and blue swapped: no second
+    // copy of a large raster, the same pixels as a conversion. The new surface takes the pixels over.
+    SwapRedBlue(s);
+    SDL_Surface* argb =
+        SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (argb) {
+      argb->flags = (argb->flags & ~Uint32(SDL_PREALLOC)) | (s->flags & SDL_SIMD_ALIGNED);
+      s->flags |= SDL_PREALLOC;
+      SDL_FreeSurface(s);
+      return argb;
+    }
+    SwapRedBlue(s);  // back, and converted the usual way
   }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
@@ -535,20 +560,24 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     textures_.erase(it);
   }
   TextureEntry e;
-  e.texture = MakeTexture(r_, s);
-  e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface || direct_ ? 2 : 1);
   e.used = frame_;
-  if (keep_surface) {
-    e.surface = s;
-  } else if (direct_) {
+  if (!keep_surface && direct_) {
+    // Blended from its own pixels onto the software frame; the renderer's texture is made only if the
+    // art is ever drawn another way (turned, tinted, in part), so it is not held twice.
     e.pixels = s;
     if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
+    e.bytes = size_t(s->w) * size_t(s->h) * 4;
   } else {
-    SDL_FreeSurface(s);
-  }
-  if (!e.texture) {
-    Free(e);
-    return nullptr;
+    e.texture = MakeTexture(r_, s);
+    e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface ? 2 : 1);
+    if (keep_surface)
+      e.surface = s;
+    else
+      SDL_FreeSurface(s);
+    if (!e.texture) {
+      Free(e);
+      return nullptr;
+    }
   }
   bytes_ += e.bytes;
   if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
@@ -568,6 +597,18 @@ Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_p
     if (!best || off < best_off) best = &it->second, best_off = off;
   }
   return best;
+}
+
+SDL_Texture* Renderer::Texture(TextureEntry* e) {
+  if (!e->texture && e->pixels) {
+    e->texture = MakeTexture(r_, e->pixels);
+    if (e->texture) {
+      const size_t more = size_t(e->pixels->w) * size_t(e->pixels->h) * 4;
+      e->bytes += more;
+      bytes_ += more;
+    }
+  }
+  return e->texture;
 }
 
 Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int px) {
@@ -592,7 +633,8 @@ Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int px) {
 }
 
 void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
-                        SDL_Surface* pixels) {
+                        TextureEntry* art) {
+  SDL_Surface* pixels = art ? art->pixels : nullptr;
   const uint8_t a = rgba & 0xFF;
   if (a == 0 || p.w <= 0 || p.h <= 0) return;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -619,10 +661,21 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     return;
   }
-  SDL_SetTextureColorMod(tex, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF);
-  SDL_SetTextureAlphaMod(tex, a);
   int tw = 0, th = 0;
-  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  if (tex)
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  else if (pixels)
+    tw = pixels->w, th = pixels->h;
+  else
+    return;
+  // The renderer's own copies need the art as its texture (made now if it was not yet).
+  auto texture = [&]() {
+    if (!tex && art) tex = Texture(art);
+    if (!tex) return false;
+    SDL_SetTextureColorMod(tex, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF);
+    SDL_SetTextureAlphaMod(tex, a);
+    return true;
+  };
   SDL_Rect src{0, 0, tw, th};
   if (!whole) {
     src.x = int(std::lround(u0 * float(tw)));
@@ -641,7 +694,7 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
       BlendOver(pixels, src, direct_, dst.x, dst.y, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h});
       return;
     }
-    SDL_RenderCopy(r_, tex, &src, &dst);
+    if (texture()) SDL_RenderCopy(r_, tex, &src, &dst);
     return;
   }
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
@@ -651,6 +704,7 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
                 scratch_columns_);
     return;
   }
+  if (!texture()) return;
   if (straight) {
     SDL_RenderCopyF(r_, tex, &src, &dst);
   } else {
@@ -738,15 +792,14 @@ void Renderer::DrawSprite(engine::Engine& engine, const engine::Sprite& s) {
     }
   }
   SDL_Texture* tex = White();
-  SDL_Surface* pixels = nullptr;
+  TextureEntry* art = nullptr;
   uint32_t rgba = Pack(s.color);
   if (!s.image.empty()) {
-    TextureEntry* e = ArtTexture(s.image, p.w, p.h, MemoKey(o, 0), &rgba, false);
-    if (!e) return;
-    tex = e->texture;
-    pixels = e->pixels;
+    art = ArtTexture(s.image, p.w, p.h, MemoKey(o, 0), &rgba, false);
+    if (!art) return;
+    tex = art->texture;
   }
-  DrawQuad(tex, p, nullptr, rgba, pixels);
+  DrawQuad(tex, p, nullptr, rgba, art);
 }
 
 void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p,
@@ -892,7 +945,8 @@ void Renderer::DrawParticles(const engine::GameObject& o) {
     if (!tex) {
       TextureEntry* t = ArtTexture(e.def.image, p.w, p.h, 0, nullptr, false);
       if (!t) return;
-      tex = t->texture;
+      tex = Texture(t);
+      if (!tex) return;
     }
     DrawQuad(tex, p, nullptr, Pack(e.ColorOf(q)));
   }
@@ -914,20 +968,19 @@ void Renderer::DrawImage(engine::Engine& engine, const engine::UIImage& im) {
   p.flip_y = (s.y < 0) != (rs.y < 0);
   if (p.w < 0.01f || p.h < 0.01f) return;
   SDL_Texture* tex = White();
-  SDL_Surface* pixels = nullptr;
+  TextureEntry* art = nullptr;
   uint32_t rgba = Pack(im.color);
   if (!im.image.empty()) {
-    TextureEntry* e = ArtTexture(im.image, p.w, p.h, MemoKey(o, 2), &rgba, false);
-    if (!e) return;
-    tex = e->texture;
-    pixels = e->pixels;
+    art = ArtTexture(im.image, p.w, p.h, MemoKey(o, 2), &rgba, false);
+    if (!art) return;
+    tex = art->texture;
   }
   // The fill is drawn clamped to 0..1 (the tool bars set 1.001 to mean full).
   float f = std::isnan(im.fill_amount) ? 0 : std::clamp(im.fill_amount, 0.0f, 1.0f);
   float frac[4] = {0, 0, 1, 1};
   switch (im.fill_method) {
     case engine::FillMethod::kNone:
-      DrawQuad(tex, p, nullptr, rgba, pixels);
+      DrawQuad(tex, p, nullptr, rgba, art);
       return;
     case engine::FillMethod::kHorizontal:
       if (im.fill_origin == 1)
@@ -942,10 +995,12 @@ void Renderer::DrawImage(engine::Engine& engine, const engine::UIImage& im) {
         frac[1] = 1 - f;  // from the bottom
       break;
     case engine::FillMethod::kRadial360:
-      DrawRadial(tex, p, f, im.fill_origin, rgba);
+      if (art) tex = Texture(art);
+      if (tex) DrawRadial(tex, p, f, im.fill_origin, rgba);
       return;
   }
   if (f <= 0) return;
+  if (art && !(tex = Texture(art))) return;  // a filled bar: the renderer's own copy
   DrawQuad(tex, p, f >= 1 ? nullptr : frac, rgba);
 }
 

@@ -123,8 +123,12 @@ class Renderer {
   TTF_Font* Font(int px);
   TextureEntry* TextTexture(const std::string& text, int px);
 
+  /// Draws `tex`, or the art `art` (its pixels blended straight onto a software frame where they can
+  /// be, else its texture, made then).
   void DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
-                SDL_Surface* pixels = nullptr);
+                TextureEntry* art = nullptr);
+  /// The texture of `e`, made from its pixels the first time it is asked for.
+  SDL_Texture* Texture(TextureEntry* e);
   void Free(TextureEntry& e);
   void DrawSprite(engine::Engine& engine, const engine::Sprite& s);
   /// Composites a sprite on the CPU into one image of the output pixels it covers: through the masks
