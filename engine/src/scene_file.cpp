@@ -270,8 +270,9 @@ class Reader {
     members.assign(object.items().begin(), object.items().end());
     for (auto& [k, val] : def.items()) {
       if (k == "prefab") continue;
+      const auto& key = k;  // a lambda may not capture a structured binding (clang 14)
       auto same =
-          std::find_if(members.begin(), members.end(), [&](const json::Member& m) { return m.key == k; });
+          std::find_if(members.begin(), members.end(), [&](const json::Member& m) { return m.key == key; });
       if (same != members.end())
         same->value = val;
       else
