@@ -50,8 +50,8 @@ TEST(JsonDocument, ReadsAndRefusesAsReadJson) {
       "[\"\xc0\xaf\"]",
       // a byte-order mark, a repeated key (also deep inside), nesting too deep
       "\xef\xbb\xbf{\"a\": 1}", "\xef\xbb{}", R"({"a": 1, "a": 2})", R"({"o": [{"k": 1, "j": 2, "k": 3}]})",
-      std::string(150, '[') + std::string(150, ']'), std::string(100, '[') + std::string(100, ']'),
-      std::string(99, '[') + std::string(99, ']')};
+      R"({"k": 1, "z": 3, "k": 2, "a": 0})", std::string(150, '[') + std::string(150, ']'),
+      std::string(100, '[') + std::string(100, ']'), std::string(99, '[') + std::string(99, ']')};
   for (const std::string& text : cases) ExpectSame(text, Printable(text, 60));
 }
 

@@ -346,7 +346,10 @@ class JsonParser {
       keys_.resize(first_key);
       v = arena_.Object(members_, true);
       for (size_t i = 1; i < count; ++i)
-        if (v.members_[i - 1].key == v.members_[i].key) v = JsonValue{};
+        if (v.members_[i - 1].key == v.members_[i].key) {
+          v = JsonValue{};
+          break;
+        }
     }
     values_.resize(top.first);
     return v;
