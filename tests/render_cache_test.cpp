@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,34 @@ using engine_sdl::Renderer;
 using engine_sdl::SoftwareTarget;
 
 const std::string kFixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
+
+// The pixels (without alpha) of a 320x180 software frame: the scene `build` makes, before a camera with
+// `background`, drawn `frames` times by a renderer that blends onto the frame itself (`direct`) or leaves
+// it to SDL; `before` changes the scene before each drawing.
+std::vector<uint32_t> SoftwareFrame(bool direct, engine::Color background,
+                                    const std::function<void(engine::Scene&)>& build, int frames = 1,
+                                    const std::function<void(engine::Scene&, int)>& before = {}) {
+  SoftwareTarget t(320, 180);
+  engine::EngineConfig c;
+  c.assets_dir = kFixtures;
+  engine::Engine engine(c);
+  Renderer renderer(t.renderer(), kFixtures);
+  if (direct) renderer.DrawInto(t.surface());
+  auto scene = std::make_unique<engine::Scene>(engine, "Frame");
+  engine::GameObject& cam = scene->Create("Camera");
+  cam.local_position = {0, 0, -10};
+  cam.AddCamera().background = background;
+  build(*scene);
+  engine.RunScene(std::move(scene));
+  for (int i = 0; i < frames; ++i) {
+    if (before) before(*engine.scene(), i);
+    renderer.Draw(engine);
+  }
+  std::vector<uint32_t> out;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) out.push_back(t.Pixel(x, y) >> 8);
+  return out;
+}
 
 struct Shapes {
   engine::Engine engine{[] {
@@ -110,73 +139,45 @@ TEST(RenderCacheTest, TheDirectBlendGivesWhatSdlsCopyGives) {
 // frame; overlapping at fractional places, in many colours and alphas, they must give exactly what
 // SDL's own fill gives.
 TEST(RenderCacheTest, HalfClearFillsGiveExactlyWhatSdlsFillGives) {
-  auto frame = [](bool direct) {
-    auto t = std::make_unique<SoftwareTarget>(320, 180);
-    engine::EngineConfig c;
-    c.assets_dir = kFixtures;
-    engine::Engine engine(c);
-    Renderer renderer(t->renderer(), kFixtures);
-    if (direct) renderer.DrawInto(t->surface());
-    auto scene = std::make_unique<engine::Scene>(engine, "Fills");
-    engine::GameObject& cam = scene->Create("Camera");
-    cam.local_position = {0, 0, -10};
-    cam.AddCamera().background = {0.2f, 0.7f, 0.45f, 1};
+  auto fills = [](engine::Scene& scene) {
     for (int i = 0; i < 24; ++i) {
-      engine::GameObject& o = scene->Create("Fill_" + std::to_string(i));
+      engine::GameObject& o = scene.Create("Fill_" + std::to_string(i));
       o.local_position = {-8.3f + 0.71f * float(i), 3.1f - 0.29f * float(i), 0};
       engine::Sprite& s = o.AddSprite();
       s.size = {3.37f + 0.1f * float(i % 5), 2.13f + 0.2f * float(i % 3)};
       s.color = {float(i % 4) / 3, float((i * 7) % 5) / 4, float((i * 3) % 7) / 6, 0.03f + 0.04f * float(i)};
       s.sorting_order = i;
     }
-    engine.RunScene(std::move(scene));
-    renderer.Draw(engine);
-    return t;
   };
-  auto mine = frame(true), sdls = frame(false);
-  int differ = 0;
-  for (int y = 0; y < 180; ++y)
-    for (int x = 0; x < 320; ++x) differ += (mine->Pixel(x, y) >> 8) != (sdls->Pixel(x, y) >> 8);
-  EXPECT_EQ(differ, 0);
+  const engine::Color background{0.2f, 0.7f, 0.45f, 1};
+  const std::vector<uint32_t> mine = SoftwareFrame(true, background, fills),
+                              sdls = SoftwareFrame(false, background, fills);
+  EXPECT_TRUE(mine == sdls) << "a fill blended otherwise than SDL's";
 }
 
 // On a software frame, art is kept as its own pixels only; art drawn another way than pixel for pixel
 // (turning every frame, a tint that changes every frame, a bar filled in part) gets its texture then,
 // and must be drawn exactly as a renderer holding the texture from the start draws it.
 TEST(RenderCacheTest, ArtDrawnOtherwiseThanPixelForPixelGetsItsTextureWhenAskedFor) {
-  auto frames = [](bool direct) {
-    auto t = std::make_unique<SoftwareTarget>(320, 180);
-    engine::EngineConfig c;
-    c.assets_dir = kFixtures;
-    engine::Engine engine(c);
-    Renderer renderer(t->renderer(), kFixtures);
-    if (direct) renderer.DrawInto(t->surface());
-    auto scene = std::make_unique<engine::Scene>(engine, "Moving");
-    engine::GameObject& cam = scene->Create("Camera");
-    cam.local_position = {0, 0, -10};
-    cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
-    engine::GameObject& spin = scene->Create("Spin");
+  auto build = [](engine::Scene& scene) {
+    engine::GameObject& spin = scene.Create("Spin");
     spin.local_position = {-4, 0, 0};
     spin.AddSprite().image = "halves.svg";
     spin.sprite()->size = {3, 1.5f};
-    engine::GameObject& blink = scene->Create("Blink");
+    engine::GameObject& blink = scene.Create("Blink");
     blink.local_position = {4, 0, 0};
     blink.AddSprite().image = "halves.svg";
     blink.sprite()->size = {2.5f, 1.25f};  // not the turning one's raster
-    engine.RunScene(std::move(scene));
-    std::vector<uint32_t> out;
-    for (int i = 0; i < 6; ++i) {
-      engine.scene()->FindByPath("Spin")->local_rotation.z = 7.0f * float(i + 1);
-      engine.scene()->FindByPath("Blink")->sprite()->color.a = 0.9f - 0.1f * float(i);
-      renderer.Draw(engine);
-    }
-    for (int y = 0; y < 180; ++y)
-      for (int x = 0; x < 320; ++x) out.push_back(t->Pixel(x, y) >> 8);
-    return out;
   };
-  const std::vector<uint32_t> mine = frames(true), sdls = frames(false);
-  const auto grey = static_cast<long>(std::count(sdls.begin(), sdls.end(), sdls[0]));  // the background
-  EXPECT_LT(grey, long(sdls.size()) - 2000) << "the art is not there";
+  auto turn_and_fade = [](engine::Scene& scene, int i) {
+    scene.FindByPath("Spin")->local_rotation.z = 7.0f * float(i + 1);
+    scene.FindByPath("Blink")->sprite()->color.a = 0.9f - 0.1f * float(i);
+  };
+  const engine::Color grey{0.5f, 0.5f, 0.5f, 1};
+  const std::vector<uint32_t> mine = SoftwareFrame(true, grey, build, 6, turn_and_fade),
+                              sdls = SoftwareFrame(false, grey, build, 6, turn_and_fade);
+  const auto background = static_cast<long>(std::count(sdls.begin(), sdls.end(), sdls[0]));
+  EXPECT_LT(background, long(sdls.size()) - 2000) << "the art is not there";
   EXPECT_TRUE(mine == sdls) << "drawn otherwise than with the texture from the start";
 }
 
