@@ -86,7 +86,7 @@ const ToolDragMember& PandaDrag() {
       // flag, sprites (re-sorted while held), teeth, held order, needed parts, working sound, voice-over,
       // press, return step
       {"PS_Tool_Tip_Bool", "PS_Tool_Tip_SortOrder_Array", "PS_ToolTip_HintObject", 300,
-       {}, &C::Cavity_Tool_Sound, &C::Tweezer_VoiceOver, PressToolTip, NothingToUndo},
+       {}, &C::Cavity_Tool_Sound, &C::Tweezer_VoiceOver, PressWorkingSoundOnly, NothingToUndo},
       {"RS_Stain_Remover_Bool", "RS_Stain_Remover_SortOrder_Array", "RS_StainRemover_HintObject", std::nullopt,
        {"RS_Stain_Remover_Parent", "RS_StainRemover_Animator"}, &C::Cavity_Tool_Sound, &C::StainRemover_VoiceOver,
        PressStainRemover, StainRemoverBack},

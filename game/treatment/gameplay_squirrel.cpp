@@ -510,11 +510,6 @@ void AnimatorOff(engine::GameObject* o) {
 void AnimatorOff(engine::Animator* a) {
   if (a) a->SetEnabled(false);
 }
-void AnimatorOffAndReset(engine::Animator* a) {
-  if (!a) return;
-  a->SetEnabled(false);
-  a->ResetToDefaultPose();
-}
 void FirstChildAnimatorOffAndReset(engine::GameObject& tool) {
   if (!tool.children().empty()) AnimatorOffAndReset(tool.children().front()->animator());
 }
@@ -568,27 +563,17 @@ void PasteBack(ToolDrag& drag) {
   d.ToothPaste_Parent->SetActive(true);
 }
 void PressMouthFreshener(ToolDrag& drag) {
-  Drag_Assembling_Squirrel& d = Squirrel(drag);
-  d.MouthFreshner_Animator->SetEnabled(true);
-  if (d.MouthFreshner_Particles && !d.MouthFreshner_Particles->IsPlaying()) d.MouthFreshner_Particles->Play();
-  drag.PlayWorkingSound();
+  PressAnimated(drag, Squirrel(drag).MouthFreshner_Animator, Squirrel(drag).MouthFreshner_Particles);
 }
 void MouthFreshenerBack(ToolDrag& drag) {
-  Drag_Assembling_Squirrel& d = Squirrel(drag);
-  AnimatorOffAndReset(d.MouthFreshner_Animator);
-  if (d.MouthFreshner_Particles) d.MouthFreshner_Particles->Stop();
+  AnimatedBack(Squirrel(drag).MouthFreshner_Animator, Squirrel(drag).MouthFreshner_Particles);
 }
 void PressTeethBreaker(ToolDrag& drag) {
-  Squirrel(drag).TeethBreaker_Animator->SetEnabled(true);
-  drag.PlayWorkingSound();
+  PressAnimated(drag, Squirrel(drag).TeethBreaker_Animator);
 }
 void TeethBreakerBack(ToolDrag& drag) {
-  AnimatorOffAndReset(Squirrel(drag).TeethBreaker_Animator);
+  AnimatedBack(Squirrel(drag).TeethBreaker_Animator);
 }
-void PlaySoundOnly(ToolDrag& drag) {
-  drag.PlayWorkingSound();
-}
-void NothingToUndo(ToolDrag&) {}
 
 template <class T>
 T TreatmentController::*Sq(T GamePlay_Squirrel::*field) {
@@ -623,9 +608,9 @@ const ToolDragMember& SquirrelDrag() {
        {"TeethBreaker_Animator"}, Sq(&G::TeethBreaker_Sound), Sq(&G::TeethBreaker_VoiceOver), PressTeethBreaker,
        TeethBreakerBack},
       {"StoneTool_Bool", "StoneTool_SortOrder_Array", "StoneTool_HintObject", std::nullopt,
-       {}, Sq(&G::StoneTool_Sound), Sq(&G::StoneTool_VoiceOver), PlaySoundOnly, NothingToUndo},
+       {}, Sq(&G::StoneTool_Sound), Sq(&G::StoneTool_VoiceOver), PressWorkingSoundOnly, NothingToUndo},
       {"WaxTool_Bool", "WaxTool_SortOrder_Array", "WaxTool_HintObject", std::nullopt,
-       {}, Sq(&G::WaxTool_Sound), Sq(&G::WaxTool_VoiceOver), PlaySoundOnly, NothingToUndo},
+       {}, Sq(&G::WaxTool_Sound), Sq(&G::WaxTool_VoiceOver), PressWorkingSoundOnly, NothingToUndo},
   }, {Sq(&G::Grinder_Jell_Stick_VoiceOver), &C::StainRemover_VoiceOver, Sq(&G::Cotton_Cleaner_VoiceOver),
       &C::ToothBrush_VoiceOver, &C::Laser_VoiceOver, Sq(&G::MouthFreshner_VoiceOver),
       Sq(&G::TeethBreaker_VoiceOver), Sq(&G::StoneTool_VoiceOver), Sq(&G::WaxTool_VoiceOver),

@@ -28,16 +28,8 @@ Drag_Assembling_Piggy& Piggy(ToolDrag& drag) {
 GamePlay_Piggy& Controller(ToolTip& tip) {
   return static_cast<GamePlay_Piggy&>(*tip.controller());
 }
-void PlayUnlessPlaying(engine::ParticleEmitter* e) {
-  if (e && !e->IsPlaying()) e->Play();
-}
-void AnimatorOffAndReset(engine::Animator* a) {
-  if (!a) return;
-  a->SetEnabled(false);
-  a->ResetToDefaultPose();
-}
 void AnimatorOffAndReset(engine::GameObject* o) {
-  if (o) AnimatorOffAndReset(o->animator());
+  if (o) treatment::AnimatorOffAndReset(o->animator());
 }
 const engine::Color kGrey{0.7f, 0.7f, 0.7f, 1};
 
@@ -67,29 +59,18 @@ void ToothPasteBack(ToolDrag& drag) {
 }
 
 void PressMouthFreshner(ToolDrag& drag) {
-  Drag_Assembling_Piggy& d = Piggy(drag);
-  d.MouthFreshner_Animator->SetEnabled(true);
-  PlayUnlessPlaying(d.MouthFreshner_Particles);
-  drag.PlayWorkingSound();
+  PressAnimated(drag, Piggy(drag).MouthFreshner_Animator, Piggy(drag).MouthFreshner_Particles);
 }
 void MouthFreshnerBack(ToolDrag& drag) {
-  Drag_Assembling_Piggy& d = Piggy(drag);
-  AnimatorOffAndReset(d.MouthFreshner_Animator);
-  d.MouthFreshner_Particles->Stop();
+  AnimatedBack(Piggy(drag).MouthFreshner_Animator, Piggy(drag).MouthFreshner_Particles);
 }
 
 void PressTeethBreaker(ToolDrag& drag) {
-  Piggy(drag).TeethBreaker_Animator->SetEnabled(true);
-  drag.PlayWorkingSound();
+  PressAnimated(drag, Piggy(drag).TeethBreaker_Animator);
 }
 void TeethBreakerBack(ToolDrag& drag) {
-  AnimatorOffAndReset(Piggy(drag).TeethBreaker_Animator);
+  AnimatedBack(Piggy(drag).TeethBreaker_Animator);
 }
-
-void PressWorkingSoundOnly(ToolDrag& drag) {
-  drag.PlayWorkingSound();
-}
-void NothingToUndo(ToolDrag&) {}
 
 // clang-format off
 const ToolDragMember& PiggyDrag() {

@@ -144,12 +144,6 @@ SevenToolTreatment& Controller(ToolTip& tip) {
 const engine::Color kGrey{0.7f, 0.7f, 0.7f, 1};
 }  // namespace
 
-void PressToolTip(ToolDrag& drag) {
-  drag.PlayWorkingSound();
-}
-
-void NothingToUndo(ToolDrag&) {}
-
 void PressStainRemover(ToolDrag& drag) {
   SevenToolDrag& d = Seven(drag);
   d.RS_Stain_Remover_Parent->SetEnabled(false);

@@ -90,15 +90,12 @@ class SevenToolDrag : public ToolDrag {
 namespace seven_tools {
 
 // ---- the dragged kinds' steps ----
-void PressToolTip(ToolDrag& drag);
 void PressStainRemover(ToolDrag& drag);
 void StainRemoverBack(ToolDrag& drag);
 void PressToothPaste(ToolDrag& drag);
 void ToothPasteBack(ToolDrag& drag);
 void PressLaser(ToolDrag& drag);
 void LaserBack(ToolDrag& drag);
-/// The tool tip rests as it works: nothing to undo.
-void NothingToUndo(ToolDrag& drag);
 
 /// The voice-overs a press silences, in the order they are stopped.
 std::vector<engine::SoundSource * TreatmentController::*> VoiceOvers();

@@ -239,4 +239,27 @@ void ToolDrag::Show_Indication() {
   if (engine::SoundSource* vo = ControllerSound(kind_->voice_over)) vo->Play();
 }
 
+void PressWorkingSoundOnly(ToolDrag& drag) {
+  drag.PlayWorkingSound();
+}
+
+void NothingToUndo(ToolDrag&) {}
+
+void PressAnimated(ToolDrag& drag, engine::Animator* animator, engine::ParticleEmitter* particles) {
+  if (animator) animator->SetEnabled(true);
+  if (particles && !particles->IsPlaying()) particles->Play();
+  drag.PlayWorkingSound();
+}
+
+void AnimatedBack(engine::Animator* animator, engine::ParticleEmitter* particles) {
+  AnimatorOffAndReset(animator);
+  if (particles) particles->Stop();
+}
+
+void AnimatorOffAndReset(engine::Animator* animator) {
+  if (!animator) return;
+  animator->SetEnabled(false);
+  animator->ResetToDefaultPose();
+}
+
 }  // namespace treatment

@@ -152,4 +152,19 @@ class ToolDrag : public engine::Behaviour {
   size_t kind_index_ = 0;
 };
 
+// Steps that the patients' kinds share (DragKind::press and DragKind::back).
+
+/// A press that only starts the working sound (the tool tip, the stone tool, the wax tool).
+void PressWorkingSoundOnly(ToolDrag& drag);
+/// The return step of a tool that rests as it works: nothing to undo.
+void NothingToUndo(ToolDrag& drag);
+/// A press that sets the tool's `animator` going, then its `particles` unless they play, then the
+/// working sound (the mouth freshener, the teeth breaker).
+void PressAnimated(ToolDrag& drag, engine::Animator* animator, engine::ParticleEmitter* particles = nullptr);
+/// The return step of such a tool: its animator stopped and back in its default pose, its particles
+/// stopped.
+void AnimatedBack(engine::Animator* animator, engine::ParticleEmitter* particles = nullptr);
+/// Stops `animator` (none: nothing) and puts it back in its default pose.
+void AnimatorOffAndReset(engine::Animator* animator);
+
 }  // namespace treatment
