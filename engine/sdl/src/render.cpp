@@ -14,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -40,6 +41,8 @@ constexpr uint64_t kIdleFrames = 120;
 constexpr int kMaxRaster = 4096;
 // Still art drawn larger than the output is rasterised only where it shows, up to this size as a whole.
 constexpr int kMaxCut = 1 << 15;
+// A still drawing made within the window's budget is rasterised in bands of at least this many rows.
+constexpr int kMinBand = 16;
 // Captions: font size and margins in pixels of a 1080-high screen.
 constexpr float kCaptionFont = 56, kCaptionPadX = 36, kCaptionPadY = 18, kCaptionMargin = 40;
 
@@ -575,6 +578,7 @@ void Renderer::Free(TextureEntry& e) {
 
 Renderer::~Renderer() {
   for (auto& [k, e] : textures_) Free(e);
+  for (auto& [k, p] : pending_) SDL_FreeSurface(p.surface);
   for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
   for (auto& [k, e] : boxes_) SDL_DestroyTexture(e.texture);
   for (auto& [k, c] : composites_) {
@@ -640,27 +644,45 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   // every frame. The software renderer also gets a still tint baked into the pixels: its tinted copies
   // are several times slower than plain ones.
   bool tint_still = false;
-  const bool still = memo != 0 && AtRest(memo, w_px, h_px, rgba ? *rgba : 0xFFFFFFFFu, &tint_still);
+  bool still = memo != 0 && AtRest(memo, w_px, h_px, rgba ? *rgba : 0xFFFFFFFFu, &tint_still);
   auto exact = [](float px) { return std::clamp(int(std::ceil(px - 0.05f)), 1, kMaxRaster); };
   // Moving art is rasterised no larger than the output on its longer side: a zoom past that shows it
   // for a moment only, and a raster of several times the screen would cost the frame a second.
   const float moving_cap = std::max(1.0f, float(std::max(out_w_, out_h_))) / std::max(w_px, h_px);
-  const float fit = still || !(moving_cap < 1) ? 1 : moving_cap;
-  const int w = svg ? (still ? exact(w_px) : RasterSize(w_px * fit)) : 0;
-  const int h = svg ? (still ? exact(h_px) : RasterSize(h_px * fit)) : 0;
+  float fit = 1;
+  int w = 0, h = 0;
+  auto size = [&] {
+    fit = still || !(moving_cap < 1) ? 1 : moving_cap;
+    // In the window, large moving art (a background as a zoom starts) is rasterised within twice the
+    // frame's budget, drawn a little soft while it moves; it gets its sharp raster once it stops.
+    const float moving_px = w_px * h_px * fit * fit;
+    if (!still && budget_ && moving_px > float(2 * budget_)) fit *= std::sqrt(float(2 * budget_) / moving_px);
+    w = svg ? (still ? exact(w_px) : RasterSize(w_px * fit)) : 0;
+    h = svg ? (still ? exact(h_px) : RasterSize(h_px * fit)) : 0;
+  };
+  size();
   const uint32_t bake =
       software_ && rgba && tint_still && *rgba != 0xFFFFFFFFu && !keep_surface ? *rgba : 0xFFFFFFFFu;
   if (part) *part = {};
   if (part && at && svg && still && !keep_surface && at->angle == 0 && !at->flip_x && !at->flip_y) {
     // Still art larger than the output (a zoom that stopped): only the part inside the view is
-    // rasterised, at the drawing's exact size, however large that is.
+    // rasterised, at the drawing's exact size, however large that is. While it moves across the
+    // screen it is drawn from a raster of it whole (below), and its part is made where it stops.
+    auto [place, fresh] = places_.try_emplace(memo, Place{at->cx, at->cy, frame_});
+    const bool placed_still = fresh || place->second.frame + 1 != frame_ ||
+                              (place->second.x == at->cx && place->second.y == at->cy);
+    place->second = {at->cx, at->cy, frame_};
     const int fw = int(std::ceil(w_px - 0.05f)), fh = int(std::ceil(h_px - 0.05f));
     if ((fw > out_w_ || fh > out_h_) && fw <= kMaxCut && fh <= kMaxCut && !uncut_.count(image)) {
-      if (TextureEntry* e = ArtPart(image, fw, fh, bake, *at, part)) {
+      if (TextureEntry* e = ArtPart(image, fw, fh, bake, *at, placed_still, part)) {
         if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
         return e;
       }
-      if (part->w < 0) return nullptr;  // nothing of it shows
+      if (part->w == -1) return nullptr;  // nothing of it shows
+      if (part->w == -2) {                // moving, or its part not made yet: drawn as moving art
+        still = false;
+        size();
+      }
       *part = {};
     }
   }
@@ -681,9 +703,38 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     }
   }
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
+  SDL_Surface* made = nullptr;
+  if (budget_ && svg && still && !keep_surface && !uncut_.count(image)) {
+    // In the window, a still drawing that has a raster of it to show meanwhile is made a band of rows
+    // at a time, within the frame's budget, so that no frame waits for a large raster.
+    if (TextureEntry* other = AnyRaster(image, w_px, h_px)) {
+      bool cannot = false;
+      made = Progress(key, w, h, Part{0, 0, w, h}, &cannot);
+      if (!made && !cannot) {
+        other->used = frame_;
+        return other;
+      }
+      if (made) ++rasterisations_;
+    }
+  }
   std::string error;
-  SDL_Surface* s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
-  ++rasterisations_;
+  SDL_Surface* s = made;
+  if (!s && svg && !uncut_.count(image)) {
+    // Exactly w x h, the drawing stretched to fill it where its proportions differ: one rasterising,
+    // where fitting it inside and scaling it to the size would take two and a stretch.
+    s = RasteriseSvgPart(sprites_dir_ + "/" + image, w, h, 0, 0, w, h, &error);
+    if (s) {
+      ++rasterisations_;
+      Spend(size_t(w) * size_t(h));
+    } else if (error.empty()) {
+      uncut_[image] = true;
+    }
+  }
+  if (!s) {
+    s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
+    ++rasterisations_;
+    Spend(size_t(w) * size_t(h));
+  }
   if (s && svg && (s->w != w || s->h != h)) s = Stretched(sprites_dir_ + "/" + image, s, w, h);
   if (!s) {
     failed_[image] = error;  // the asset check names it at scene load; drawing just leaves it out
@@ -721,7 +772,7 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
 }
 
 Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int fh, uint32_t bake,
-                                          const Placement& at, Part* part) {
+                                          const Placement& at, bool placed_still, Part* part) {
   // Where the whole raster would land (as a raster drawn pixel for pixel is placed), and what of it
   // lies inside the view.
   const int dx = int(std::lround(at.cx - float(fw) / 2)), dy = int(std::lround(at.cy - float(fh) / 2));
@@ -752,12 +803,29 @@ Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int 
   if ((cx0 == 0 && cy0 == 0 && cx1 == fw && cy1 == fh) || failed_.count(image) ||
       !engine::StaysInsideFolder(image))
     return nullptr;
-  std::string error;
-  SDL_Surface* s =
-      RasteriseSvgPart(sprites_dir_ + "/" + image, fw, fh, cx0, cy0, cx1 - cx0, cy1 - cy0, &error);
-  if (!s) {
-    if (error.empty()) uncut_[image] = true;  // its root cannot be cut: rasterised whole from now on
+  if (!placed_still) {
+    part->w = -2;
     return nullptr;
+  }
+  const ArtKey key{image, fw, fh, bake, cx0, cy0, cx1 - cx0, cy1 - cy0};
+  SDL_Surface* s = nullptr;
+  if (budget_ && AnyRaster(image, float(fw), float(fh))) {
+    // Made a band at a time (see ArtTexture); the drawing is drawn as moving art until it is done.
+    bool cannot = false;
+    s = Progress(key, fw, fh, Part{cx0, cy0, cx1 - cx0, cy1 - cy0}, &cannot);
+    if (!s && !cannot) {
+      part->w = -2;
+      return nullptr;
+    }
+  }
+  if (!s) {
+    std::string error;
+    s = RasteriseSvgPart(sprites_dir_ + "/" + image, fw, fh, cx0, cy0, cx1 - cx0, cy1 - cy0, &error);
+    Spend(size_t(cx1 - cx0) * size_t(cy1 - cy0));
+    if (!s) {
+      if (error.empty()) uncut_[image] = true;  // its root cannot be cut: rasterised whole from now on
+      return nullptr;
+    }
   }
   ++rasterisations_;
   if (bake != 0xFFFFFFFFu) BakeTint(s, bake);
@@ -784,7 +852,61 @@ Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int 
   }
   bytes_ += e.bytes;
   *part = {dx + cx0, dy + cy0, cx1 - cx0, cy1 - cy0};
-  return &(textures_[ArtKey{image, fw, fh, bake, cx0, cy0, cx1 - cx0, cy1 - cy0}] = e);
+  return &(textures_[key] = e);
+}
+
+bool Renderer::Spend(size_t pixels) {
+  if (budget_frame_ != frame_) {
+    budget_frame_ = frame_;
+    budget_left_ = budget_;
+  }
+  const bool fits = pixels <= budget_left_;
+  budget_left_ -= std::min(budget_left_, pixels);
+  return fits;
+}
+
+SDL_Surface* Renderer::Progress(const ArtKey& key, int fw, int fh, Part cut, bool* cannot) {
+  Spend(0);
+  Pending& p = pending_[key];
+  p.used = frame_;
+  if (!p.surface) p.surface = SDL_CreateRGBSurfaceWithFormat(0, cut.w, cut.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool failed = !p.surface;
+  while (!failed && p.rows < cut.h && budget_left_ > 0) {
+    const int rows = std::min(cut.h - p.rows, std::max(kMinBand, int(budget_left_ / size_t(cut.w))));
+    if (size_t(rows) * size_t(cut.w) > budget_left_ && budget_left_ < budget_) break;  // next frame
+    std::string error;
+    SDL_Surface* band = RasteriseSvgPart(sprites_dir_ + "/" + std::get<0>(key), fw, fh, cut.x, cut.y + p.rows,
+                                         cut.w, rows, &error);
+    Spend(size_t(rows) * size_t(cut.w));
+    if (!band) {
+      failed = true;
+      break;
+    }
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(static_cast<uint8_t*>(p.surface->pixels) + (p.rows + y) * p.surface->pitch,
+                  static_cast<const uint8_t*>(band->pixels) + y * band->pitch, size_t(cut.w) * 4);
+    SDL_FreeSurface(band);
+    p.rows += rows;
+  }
+  if (!failed && p.rows < cut.h) return nullptr;  // more next frame
+  SDL_Surface* done = p.surface;
+  if (failed && done) SDL_FreeSurface(done);
+  pending_.erase(key);
+  *cannot = failed;
+  return failed ? nullptr : done;
+}
+
+Renderer::TextureEntry* Renderer::AnyRaster(const std::string& image, float w_px, float h_px) {
+  TextureEntry* best = nullptr;
+  float best_off = 0;
+  for (auto it = textures_.lower_bound(ArtKey{image, 0, 0, 0, 0, 0, 0, 0});
+       it != textures_.end() && std::get<0>(it->first) == image; ++it) {
+    if (std::get<3>(it->first) != 0xFFFFFFFFu || std::get<6>(it->first) != 0) continue;
+    const float off = std::fabs(std::log(float(std::get<1>(it->first)) / w_px)) +
+                      std::fabs(std::log(float(std::get<2>(it->first)) / h_px));
+    if (!best || off < best_off) best = &it->second, best_off = off;
+  }
+  return best;
 }
 
 Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_px, float h_px) {
@@ -1408,6 +1530,16 @@ void Renderer::Evict() {
     it = it->second.frame == frame_ ? std::next(it) : turns_.erase(it);
   for (auto it = memo_.begin(); it != memo_.end();)
     it = it->second.frame == frame_ ? std::next(it) : memo_.erase(it);
+  for (auto it = places_.begin(); it != places_.end();)
+    it = it->second.frame == frame_ ? std::next(it) : places_.erase(it);
+  for (auto it = pending_.begin(); it != pending_.end();) {  // a raster no longer wanted at that size
+    if (it->second.used != frame_) {
+      SDL_FreeSurface(it->second.surface);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   drop_idle(texts_, 60);
   drop_idle(boxes_, 60);
   for (auto it = textures_.begin(); it != textures_.end();) {

@@ -6,6 +6,7 @@
 // Order: the camera's background, then sprites and particle emitters by sorting order (then hierarchy
 // order), then the canvases by sorting order, each in hierarchy order, then the captions.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -85,8 +86,16 @@ class Renderer {
   /// Whether the voices' captions are drawn (on by default).
   void SetCaptions(bool on) { captions_ = on; }
 
+  /// Pixels of art rasterised a frame where it can wait (0, the default: no limit). With a budget, a
+  /// still drawing that has some raster of it to show meanwhile (a zoom that stopped) gets its exact
+  /// raster a band of rows per frame, so no frame waits long for it; a drawing met for the first time is
+  /// still rasterised at once.
+  void SetRasterBudget(size_t pixels) { budget_ = pixels; }
+
   /// Textures held in the cache (art, text, mask composites), for tests and the benchmark.
   size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
+  /// Bytes of art held in the cache.
+  size_t cached_bytes() const { return bytes_; }
   /// Art rasterisations done so far (a cache miss each).
   uint64_t rasterisations() const { return rasterisations_; }
 
@@ -128,7 +137,15 @@ class Renderer {
   /// The part of still art `image` at `fw` x `fh` pixels that shows inside the view, drawn at `at`
   /// (see ArtTexture); nullptr when it is not to be cut (`part` w -1: nothing of it shows).
   TextureEntry* ArtPart(const std::string& image, int fw, int fh, uint32_t bake, const Placement& at,
-                        Part* part);
+                        bool placed_still, Part* part);
+  /// Takes `pixels` from the frame's rasterising budget; whether they fitted in what was left.
+  bool Spend(size_t pixels);
+  /// Makes the part `cut` of the raster `key` (its drawing at `fw` x `fh`) a band of rows at a time
+  /// within the frame's budget: the finished raster (the caller owns it), or nullptr while it is not
+  /// done, or when a band did not rasterise (`cannot` set; the caller then rasterises it at once).
+  SDL_Surface* Progress(const ArtKey& key, int fw, int fh, Part cut, bool* cannot);
+  /// The raster of `image` held whole (untinted) nearest in size to `w_px` x `h_px`, at any size.
+  TextureEntry* AnyRaster(const std::string& image, float w_px, float h_px);
   /// A raster of `image` already made, near enough to `w_px` x `h_px` to draw a moving drawing from.
   TextureEntry* NearRaster(const std::string& image, float w_px, float h_px);
   /// Whether the drawing `key` kept its size since the frame before (and, in `tint_at_rest`, its tint).
@@ -192,6 +209,19 @@ class Renderer {
   std::map<ArtKey, TextureEntry> textures_;
   std::map<std::string, std::string> failed_;  ///< art that did not rasterise: not tried every frame
   std::map<std::string, bool> uncut_;          ///< drawings whose root cannot be cut to a part
+  struct Place {
+    float x = 0, y = 0;
+    uint64_t frame = 0;
+  };
+  std::map<uint64_t, Place> places_;  ///< where still art cut to a part was drawn the frame before
+  struct Pending {
+    SDL_Surface* surface = nullptr;
+    int rows = 0;  ///< rows made so far
+    uint64_t used = 0;
+  };
+  std::map<ArtKey, Pending> pending_;  ///< still art being made a band at a time
+  size_t budget_ = 0, budget_left_ = 0;
+  uint64_t budget_frame_ = 0;
   std::map<std::pair<std::string, int>, TextureEntry> texts_;
   struct Composite {
     std::vector<float> signature;
