@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -17,7 +19,9 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/scene_file.h"
+#include "engine_sdl/asset_check.h"
 #include "engine_sdl/render.h"
+#include "support.h"
 
 namespace {
 
@@ -183,6 +187,38 @@ TEST(RenderCacheTest, WithABudgetAZoomsEndIsMadeBandByBand) {
     EXPECT_LT(frames, 100) << "never made whole";
     EXPECT_TRUE(zoomed.SameFrameAs(fresh));
     if (end > 10) zoomed.ExpectHalves({0, 300, 719});
+  }
+}
+
+// The decode checks made ahead (the window's, on a thread while frames wait) give a scene's load the
+// same verdicts as the checks made at the load: a broken drawing, also in a folder, is the same error,
+// a good one passes, and a file the scene names otherwise than it is listed is checked at the load.
+TEST(RenderCacheTest, DecodeChecksMadeAheadGiveTheSameVerdicts) {
+  testing_support::TempDir dir("decode_ahead");
+  std::filesystem::create_directories(dir.path / "sprites/room");
+  std::filesystem::copy_file(kFixtures + "/sprites/circle.svg", dir.path / "sprites/room/ok.svg");
+  std::ofstream(dir.path / "sprites/room/broken.svg") << "<svg but not a drawing";
+  std::ofstream(dir.path / "sprites/broken.svg") << "this is not a drawing";
+  using engine_sdl::AssetChecker;
+  auto error = [&](AssetChecker& checker, const std::string& image) {
+    engine::Engine engine;
+    engine::Scene scene(engine, "Room");
+    scene.Create("Thing").AddSprite().image = image;
+    try {
+      checker.Check(scene);
+    } catch (const engine_sdl::AssetError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  AssetChecker ahead(dir.path.string(), AssetChecker::Mode::kDecode);
+  ahead.DecodeAhead();
+  ahead.WaitAhead();
+  for (const char* image : {"room/ok.svg", "room/broken.svg", "broken.svg", "./room/broken.svg"}) {
+    AssetChecker at_load(dir.path.string(), AssetChecker::Mode::kDecode);
+    const std::string expected = error(at_load, image);
+    EXPECT_EQ(error(ahead, image), expected) << image;
+    EXPECT_EQ(expected.empty(), std::string(image) == "room/ok.svg") << image << ": " << expected;
   }
 }
 
