@@ -797,7 +797,7 @@ Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int 
     }
   }
   // Cut on a grid, so that a drawing moving by a few pixels finds its part again.
-  constexpr int g = 64;
+  constexpr int g = 16;
   const int cx0 = x0 / g * g, cy0 = y0 / g * g;
   const int cx1 = std::min(fw, (x1 + g - 1) / g * g), cy1 = std::min(fh, (y1 + g - 1) / g * g);
   if ((cx0 == 0 && cy0 == 0 && cx1 == fw && cy1 == fh) || failed_.count(image) ||
