@@ -197,7 +197,7 @@ TEST(RenderCacheTest, DecodeChecksMadeAheadGiveTheSameVerdicts) {
   testing_support::TempDir dir("decode_ahead");
   std::filesystem::create_directories(dir.path / "sprites/room");
   std::filesystem::copy_file(kFixtures + "/sprites/circle.svg", dir.path / "sprites/room/ok.svg");
-  std::ofstream(dir.path / "sprites/room/broken.svg") << "<svg but not a drawing";
+  std::ofstream(dir.path / "sprites/room/broken.svg") << "not a drawing either";
   std::ofstream(dir.path / "sprites/broken.svg") << "this is not a drawing";
   using engine_sdl::AssetChecker;
   auto error = [&](AssetChecker& checker, const std::string& image) {
