@@ -398,8 +398,8 @@ int RunWindow(const Options& given, std::ostream& err) {
     renderer->SetRasterBudget(kRasterBudget);
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
-    checker.DecodeAhead();  // the later scenes' drawings checked while frames wait
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
+    checker.DecodeAhead();  // the later scenes' drawings checked while frames wait
     TraceWindow(engine, window.get(), sdl_renderer.get());
     if (trace_out) trace_out->flush();  // the window's changes are in the file as they happen
 
