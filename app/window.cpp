@@ -39,6 +39,9 @@ namespace {
 
 constexpr double kFramePeriod = 1.0 / 60;  // paced here: the offscreen and dummy drivers ignore vsync
 constexpr const char* kStateFile = "window.json";
+// Pixels of art the window rasterises a frame where a drawing can wait for its sharp raster: about 6 ms
+// of the software rasteriser.
+constexpr size_t kRasterBudget = 64 * 1024;
 
 struct SdlSession {
   ~SdlSession() {
@@ -391,9 +394,12 @@ int RunWindow(const Options& given, std::ostream& err) {
       return kExitRunFailed;
     }
     renderer->SetCaptions(settings.captions);
+    // A zoom's end is made sharp a band of rows per frame instead of in one long frame.
+    renderer->SetRasterBudget(kRasterBudget);
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
+    checker.DecodeAhead();  // the later scenes' drawings checked while frames wait
     TraceWindow(engine, window.get(), sdl_renderer.get());
     if (trace_out) trace_out->flush();  // the window's changes are in the file as they happen
 

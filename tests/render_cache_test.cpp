@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +19,9 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/scene_file.h"
+#include "engine_sdl/asset_check.h"
 #include "engine_sdl/render.h"
+#include "support.h"
 
 namespace {
 
@@ -99,6 +105,121 @@ TEST(RenderCacheTest, AZoomRasterisesAtMostOnceOnTheWayAndEndsAtTheExactSize) {
   fresh.Object("Plain").local_scale = plain.local_scale;
   fresh.Draw();
   EXPECT_TRUE(zoomed.SameFrameAs(fresh)) << "the zoom's end differs from the drawing met fresh";
+}
+
+// The plain drawing alone (green left half, blue right half) in the middle, `k` times its size: the
+// frame's colour at output pixel x, y, and the column where the halves meet.
+struct Alone : Shapes {
+  explicit Alone(float k) : Shapes(true) {
+    for (const char* other : {"Mirrored", "Flipped_Parent", "Turned", "Round_Window", "Inside", "Square_Hole",
+                              "Outside", "Over", "Under", "Canvas"})
+      Object(other).SetActive(false);
+    Object("Plain").local_position = {0, 0, 0};
+    Scale(k);
+  }
+  void Scale(float k) { Object("Plain").local_scale = {k, k, 1}; }
+  uint32_t At(int x, int y) const { return target.Pixel(x, y) >> 8; }
+  float Middle() {
+    return engine.WorldToScreen(engine.scene()->FindByPath("Plain")->position()).x * 1280 / 1920;
+  }
+  // Green on the left of the middle and blue on its right, a few pixels off it, on the rows given.
+  void ExpectHalves(std::initializer_list<int> rows) {
+    const int m = int(std::lround(Middle()));
+    for (int y : rows)
+      for (int x : {0, m - 3, m + 3, 1279}) {
+        if (x < 0 || x >= 1280) continue;
+        EXPECT_EQ(At(x, y), x < m ? 0x00C000u : 0x0000FFu)
+            << "at " << x << ", " << y << " (middle " << m << ")";
+      }
+  }
+};
+
+// Still art far larger than the frame (a zoom that stopped) is rasterised only where it shows: the
+// frame is the drawing's, in its place, and the cache holds about one frame of its pixels, not the
+// whole drawing's.
+TEST(RenderCacheTest, ArtLargerThanTheFrameIsRasterisedOnlyWhereItShows) {
+  for (float k : {12.0f, 40.0f}) {  // 1600 and 5333 pixels wide: below and above the largest raster
+    SCOPED_TRACE(k);
+    Alone zoomed(k);
+    zoomed.Draw();
+    zoomed.ExpectHalves({0, 300, 719});
+    EXPECT_LE(zoomed.renderer.cached_bytes(), size_t(1344) * 768 * 4);
+  }
+}
+
+// A drawing larger than the frame that moves across it is drawn from one raster while it moves, not
+// cut again every few pixels; where it stops it gets its part, the same as a renderer meeting it there.
+TEST(RenderCacheTest, ALargeDrawingMovingAcrossTheFrameIsNotCutAgainOnTheWay) {
+  Alone moving(16);
+  moving.Draw();
+  const uint64_t at_rest = moving.renderer.rasterisations();
+  for (int i = 1; i <= 30; ++i) {
+    moving.Object("Plain").local_position.x = 0.1f * float(i);  // 6.7 output pixels a frame
+    moving.Draw();
+  }
+  EXPECT_LE(moving.renderer.rasterisations(), at_rest + 1) << "cut again on the way";
+  moving.Draw();
+  moving.ExpectHalves({0, 300, 719});
+  Alone fresh(16);
+  fresh.Object("Plain").local_position = moving.Object("Plain").local_position;
+  fresh.Draw();
+  EXPECT_TRUE(moving.SameFrameAs(fresh)) << "where it stopped differs from the drawing met fresh";
+}
+
+// With a budget (the window), a zoom's end gets its sharp raster a band of rows per frame, drawn from
+// the zoom's raster until it is whole; then the frame is what a renderer without a budget draws.
+TEST(RenderCacheTest, WithABudgetAZoomsEndIsMadeBandByBand) {
+  for (float end : {1.9f, 12.0f}) {  // inside the frame, and larger than it (its visible part)
+    SCOPED_TRACE(end);
+    Alone zoomed(1);
+    zoomed.renderer.SetRasterBudget(64 * 1024);
+    zoomed.Draw();
+    for (int i = 1; i <= 30; ++i) {
+      zoomed.Scale(1 + (end - 1) * float(i) / 30);
+      zoomed.Draw();
+    }
+    Alone fresh(end);
+    fresh.Draw();
+    const uint64_t moving = zoomed.renderer.rasterisations();
+    int frames = 0;
+    for (; frames < 100 && zoomed.renderer.rasterisations() == moving; ++frames) zoomed.Draw();
+    EXPECT_GE(frames, end > 10 ? 10 : 1) << "made at once";
+    EXPECT_LT(frames, 100) << "never made whole";
+    EXPECT_TRUE(zoomed.SameFrameAs(fresh));
+    if (end > 10) zoomed.ExpectHalves({0, 300, 719});
+  }
+}
+
+// The decode checks made ahead (the window's, on a thread while frames wait) give a scene's load the
+// same verdicts as the checks made at the load: a broken drawing, also in a folder, is the same error,
+// a good one passes, and a file the scene names otherwise than it is listed is checked at the load.
+TEST(RenderCacheTest, DecodeChecksMadeAheadGiveTheSameVerdicts) {
+  testing_support::TempDir dir("decode_ahead");
+  std::filesystem::create_directories(dir.path / "sprites/room");
+  std::filesystem::copy_file(kFixtures + "/sprites/circle.svg", dir.path / "sprites/room/ok.svg");
+  std::ofstream(dir.path / "sprites/room/broken.svg") << "not a drawing either";
+  std::ofstream(dir.path / "sprites/broken.svg") << "this is not a drawing";
+  using engine_sdl::AssetChecker;
+  auto error = [&](AssetChecker& checker, const std::string& image) {
+    engine::Engine engine;
+    engine::Scene scene(engine, "Room");
+    scene.Create("Thing").AddSprite().image = image;
+    try {
+      checker.Check(scene);
+    } catch (const engine_sdl::AssetError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  AssetChecker ahead(dir.path.string(), AssetChecker::Mode::kDecode);
+  ahead.DecodeAhead();
+  ahead.WaitAhead();
+  for (const char* image : {"room/ok.svg", "room/broken.svg", "broken.svg", "./room/broken.svg"}) {
+    AssetChecker at_load(dir.path.string(), AssetChecker::Mode::kDecode);
+    const std::string expected = error(at_load, image);
+    EXPECT_EQ(error(ahead, image), expected) << image;
+    EXPECT_EQ(expected.empty(), std::string(image) == "room/ok.svg") << image << ": " << expected;
+  }
 }
 
 // Art copied pixel for pixel is blended onto a software frame by the renderer itself (wider steps

@@ -1,7 +1,16 @@
 #include "engine_sdl/asset_check.h"
 
+#include <atomic>
+#include <cctype>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include "engine/animator.h"
 #include "engine/asset_path.h"
@@ -19,7 +28,64 @@ namespace {
 
 const std::string kSprites = "sprites", kSounds = "sounds";
 
+bool IsSvgName(const std::string& s) {
+  if (s.size() < 4) return false;
+  std::string ext = s.substr(s.size() - 4);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".svg";
+}
+
 }  // namespace
+
+struct AssetChecker::Ahead {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::string> verdicts;  // "sprites/a/b.svg" -> its problem
+  std::atomic<bool> stop{false};
+  std::thread thread;
+};
+
+AssetChecker::AssetChecker(std::string assets_dir, Mode mode)
+    : assets_dir_(std::move(assets_dir)), mode_(mode) {}
+
+AssetChecker::~AssetChecker() {
+  if (ahead_ && ahead_->thread.joinable()) {
+    ahead_->stop = true;
+    ahead_->thread.join();
+  }
+}
+
+void AssetChecker::WaitAhead() {
+  if (ahead_ && ahead_->thread.joinable()) ahead_->thread.join();
+}
+
+void AssetChecker::DecodeAhead() {
+  if (mode_ != Mode::kDecode || ahead_) return;
+  // The files, listed here (quickly); their decoding is left to the thread.
+  std::vector<std::pair<std::string, std::string>> files;  // key, path
+  std::error_code ec;
+  const fs::path root = fs::path(assets_dir_) / kSprites;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || !IsSvgName(it->path().filename().string())) continue;
+    const std::string name = it->path().lexically_relative(root).generic_string();
+    if (name.empty() || !engine::StaysInsideFolder(name)) continue;
+    files.emplace_back(kSprites + "/" + name, assets_dir_ + "/" + kSprites + "/" + name);
+  }
+  ahead_ = std::make_unique<Ahead>();
+  Ahead* ahead = ahead_.get();
+  ahead->thread = std::thread([ahead, files = std::move(files)] {
+#if defined(__linux__)
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+#endif
+    for (const auto& [key, path] : files) {
+      if (ahead->stop) return;
+      const size_t slash = key.find('/');
+      std::string problem = DecodeProblem(path, key.substr(slash + 1), false);
+      std::lock_guard<std::mutex> lock(ahead->mutex);
+      ahead->verdicts.emplace(key, std::move(problem));
+    }
+  });
+}
 
 const std::string& AssetChecker::Problem(const std::string& folder, const std::string& file, bool sound) {
   // Each file is looked at once per checker, whatever number of objects and scenes name it.
@@ -34,7 +100,13 @@ const std::string& AssetChecker::Problem(const std::string& folder, const std::s
   if (!fs::is_regular_file(path, ec)) {
     problem = fs::exists(path, ec) ? "not a file" : "file not found";
   } else if (mode_ == Mode::kDecode) {
-    problem = DecodeProblem(path, file, sound);
+    bool known = false;
+    if (ahead_ && !sound) {
+      std::lock_guard<std::mutex> lock(ahead_->mutex);
+      auto made = ahead_->verdicts.find(key_);
+      if ((known = made != ahead_->verdicts.end())) problem = made->second;
+    }
+    if (!known) problem = DecodeProblem(path, file, sound);
   }
   return seen_.emplace(key_, std::move(problem)).first->second;
 }

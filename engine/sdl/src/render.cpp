@@ -12,10 +12,14 @@
 #include <immintrin.h>
 #endif
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 
 #include "engine/asset_path.h"
 #include "engine/audio.h"
@@ -35,6 +39,10 @@ constexpr size_t kCacheBudget = 32u << 20;
 constexpr uint64_t kIdleFrames = 120;
 // No art is rasterised larger than this on a side; bigger drawings are scaled up from it.
 constexpr int kMaxRaster = 4096;
+// Still art drawn larger than the output is rasterised only where it shows, up to this size as a whole.
+constexpr int kMaxCut = 1 << 15;
+// A still drawing made within the window's budget is rasterised in bands of at least this many rows.
+constexpr int kMinBand = 16;
 // Captions: font size and margins in pixels of a 1080-high screen.
 constexpr float kCaptionFont = 56, kCaptionPadX = 36, kCaptionPadY = 18, kCaptionMargin = 40;
 
@@ -301,6 +309,21 @@ void BlendFill(SDL_Surface* dst, SDL_FRect r, uint32_t rgba, SDL_Rect clip) {
   }
 }
 
+// Multiplies every pixel of ARGB art by the tint `rgba` (0xRRGGBBAA).
+void BakeTint(SDL_Surface* s, uint32_t rgba) {
+  const float k[4] = {float(rgba >> 24) / 255, float((rgba >> 16) & 0xFF) / 255,
+                      float((rgba >> 8) & 0xFF) / 255, float(rgba & 0xFF) / 255};
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      uint32_t c = row[x];
+      row[x] = uint32_t(Byte(float(c >> 24) / 255 * k[3])) << 24 |
+               uint32_t(Byte(float((c >> 16) & 0xFF) / 255 * k[0])) << 16 |
+               uint32_t(Byte(float((c >> 8) & 0xFF) / 255 * k[1])) << 8 | Byte(float(c & 0xFF) / 255 * k[2]);
+    }
+  }
+}
+
 // For each row of straight-alpha ARGB art, the columns from its first pixel not wholly clear to one past
 // its last, as first << 16 | last (0 when the row is clear): blending skips what lies outside. The
 // caller owns the array.
@@ -348,20 +371,27 @@ static void SwapRedBlue(SDL_Surface* s) {
   }
 }
 
-SDL_Surface* RasteriseFile(const std::string& path, int w, int h, std::string* error) {
+namespace {
+
+bool ReadWhole(const std::string& path, std::string* bytes, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = "cannot read " + path;
-    return nullptr;
+    return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (IsSvg(path) && bytes.find("<svg") == std::string::npos) {
+  bytes->assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The image in `bytes` rasterised (an SVG at w x h, see RasteriseFile) as an ARGB8888 surface.
+SDL_Surface* RasteriseBytes(const std::string& bytes, bool svg, int w, int h, std::string* error) {
+  if (svg && bytes.find("<svg") == std::string::npos) {
     // Told apart here: SDL_image's SVG loader leaks a little on this failure.
     *error = "not an SVG drawing (no <svg> element)";
     return nullptr;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  SDL_Surface* s = IsSvg(path) ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+  SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
   SDL_RWclose(rw);
   if (!s || s->w <= 0 || s->h <= 0) {
     *error = s ? "empty image" : IMG_GetError();
@@ -386,6 +416,113 @@ SDL_Surface* RasteriseFile(const std::string& path, int w, int h, std::string* e
   SDL_FreeSurface(s);
   if (!argb) *error = SDL_GetError();
   return argb;
+}
+
+// A number at the start of `s` (after spaces and commas), moved past; false when there is none.
+bool ReadNumber(std::string_view* s, double* v) {
+  while (!s->empty() && (std::isspace(static_cast<unsigned char>(s->front())) || s->front() == ','))
+    s->remove_prefix(1);
+  if (!s->empty() && s->front() == '+') s->remove_prefix(1);
+  auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), *v);
+  if (ec != std::errc() || !std::isfinite(*v)) return false;
+  s->remove_prefix(size_t(end - s->data()));
+  return true;
+}
+
+// `bytes` with its root <svg> element showing only the part x, y, w x h of the drawing as it is at
+// full_w x full_h: the root's size set to w x h pixels, its viewBox cut to the matching rectangle and
+// stretched to fill it. False when the root gives no viewBox, or a size in other proportions than it
+// (the drawing would then be placed inside its size, not fill it).
+bool CutRoot(std::string* bytes, int full_w, int full_h, int x, int y, int w, int h) {
+  const std::string& b = *bytes;
+  size_t at = 0;
+  for (;; at += 4) {
+    at = b.find("<svg", at);
+    if (at == std::string::npos || at + 4 >= b.size()) return false;
+    const char c = b[at + 4];
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '>' || c == '/') break;
+  }
+  // The root's attributes, all but those of its size and view kept as they are.
+  std::string kept;
+  std::string_view width, height, view_box;
+  size_t i = at + 4, close = std::string::npos;
+  while (i < b.size()) {
+    while (i < b.size() && std::isspace(static_cast<unsigned char>(b[i]))) ++i;
+    if (i >= b.size()) return false;
+    if (b[i] == '>' || b[i] == '/') {
+      close = i;
+      break;
+    }
+    const size_t name0 = i;
+    while (i < b.size() && b[i] != '=' && b[i] != '>' && !std::isspace(static_cast<unsigned char>(b[i]))) ++i;
+    const std::string_view name(b.data() + name0, i - name0);
+    while (i < b.size() && std::isspace(static_cast<unsigned char>(b[i]))) ++i;
+    if (i >= b.size() || b[i] != '=') return false;
+    ++i;
+    while (i < b.size() && std::isspace(static_cast<unsigned char>(b[i]))) ++i;
+    if (i >= b.size() || (b[i] != '"' && b[i] != '\'')) return false;
+    const size_t end = b.find(b[i], i + 1);
+    if (end == std::string::npos) return false;
+    const std::string_view value(b.data() + i + 1, end - i - 1);
+    i = end + 1;
+    if (name == "width")
+      width = value;
+    else if (name == "height")
+      height = value;
+    else if (name == "viewBox")
+      view_box = value;
+    else if (name != "preserveAspectRatio")
+      kept.append(" ").append(b, name0, i - name0);
+  }
+  if (close == std::string::npos) return false;
+  double v[4];
+  for (double& d : v)
+    if (!ReadNumber(&view_box, &d)) return false;
+  if (!(v[2] > 0 && v[3] > 0)) return false;
+  // The root's own size, where it gives one, in the viewBox's proportions (the same unit on both).
+  if (!width.empty() || !height.empty()) {
+    double iw = 0, ih = 0;
+    if (!ReadNumber(&width, &iw) || !ReadNumber(&height, &ih) || width != height || !(iw > 0 && ih > 0))
+      return false;
+    if (std::fabs(iw * v[3] - ih * v[2]) > 1e-6 * iw * v[3]) return false;
+  }
+  const double kx = v[2] / full_w, ky = v[3] / full_h;
+  const double cut[4] = {v[0] + x * kx, v[1] + y * ky, w * kx, h * ky};
+  std::string root = "<svg" + kept + " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+                     "\" preserveAspectRatio=\"none\" viewBox=\"";
+  for (int k = 0; k < 4; ++k) {
+    char num[32];
+    auto [end, ec] = std::to_chars(num, num + sizeof num, cut[k]);
+    if (ec != std::errc()) return false;
+    root.append(k ? " " : "").append(num, end);
+  }
+  root += "\"";
+  bytes->replace(at, close - at, root);
+  return true;
+}
+
+}  // namespace
+
+SDL_Surface* RasteriseFile(const std::string& path, int w, int h, std::string* error) {
+  std::string bytes;
+  if (!ReadWhole(path, &bytes, error)) return nullptr;
+  return RasteriseBytes(bytes, IsSvg(path), w, h, error);
+}
+
+SDL_Surface* RasteriseSvgPart(const std::string& path, int full_w, int full_h, int x, int y, int w, int h,
+                              std::string* error) {
+  error->clear();
+  std::string bytes;
+  if (!ReadWhole(path, &bytes, error)) return nullptr;
+  if (w <= 0 || h <= 0 || full_w <= 0 || full_h <= 0 || !CutRoot(&bytes, full_w, full_h, x, y, w, h))
+    return nullptr;
+  SDL_Surface* s = RasteriseBytes(bytes, true, w, h, error);
+  if (s && (s->w != w || s->h != h)) {
+    SDL_FreeSurface(s);
+    error->clear();  // not drawn as asked: the caller rasterises it whole
+    return nullptr;
+  }
+  return s;
 }
 
 // Where a quad lands in output pixels: its centre, size, world rotation (degrees, counter-clockwise)
@@ -441,6 +578,7 @@ void Renderer::Free(TextureEntry& e) {
 
 Renderer::~Renderer() {
   for (auto& [k, e] : textures_) Free(e);
+  for (auto& [k, p] : pending_) SDL_FreeSurface(p.surface);
   for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
   for (auto& [k, e] : boxes_) SDL_DestroyTexture(e.texture);
   for (auto& [k, c] : composites_) {
@@ -498,24 +636,57 @@ bool Renderer::AtRest(uint64_t key, float w, float h, uint32_t rgba, bool* tint_
 }
 
 Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_px, float h_px, uint64_t memo,
-                                             uint32_t* rgba, bool keep_surface) {
+                                             uint32_t* rgba, bool keep_surface, const Placement* at,
+                                             Part* part) {
   const bool svg = IsSvg(image);
   // Art that keeps its size is rasterised at exactly that size (sharp, and copied pixel for pixel);
   // art whose size changes (a scale tween) at sizes rounded up to a step, so it is not rasterised anew
   // every frame. The software renderer also gets a still tint baked into the pixels: its tinted copies
   // are several times slower than plain ones.
   bool tint_still = false;
-  const bool still = memo != 0 && AtRest(memo, w_px, h_px, rgba ? *rgba : 0xFFFFFFFFu, &tint_still);
+  bool still = memo != 0 && AtRest(memo, w_px, h_px, rgba ? *rgba : 0xFFFFFFFFu, &tint_still);
   auto exact = [](float px) { return std::clamp(int(std::ceil(px - 0.05f)), 1, kMaxRaster); };
   // Moving art is rasterised no larger than the output on its longer side: a zoom past that shows it
   // for a moment only, and a raster of several times the screen would cost the frame a second.
   const float moving_cap = std::max(1.0f, float(std::max(out_w_, out_h_))) / std::max(w_px, h_px);
-  const float fit = still || !(moving_cap < 1) ? 1 : moving_cap;
-  const int w = svg ? (still ? exact(w_px) : RasterSize(w_px * fit)) : 0;
-  const int h = svg ? (still ? exact(h_px) : RasterSize(h_px * fit)) : 0;
+  float fit = 1;
+  int w = 0, h = 0;
+  auto size = [&] {
+    fit = still || !(moving_cap < 1) ? 1 : moving_cap;
+    // In the window, large moving art (a background as a zoom starts) is rasterised within twice the
+    // frame's budget, drawn a little soft while it moves; it gets its sharp raster once it stops.
+    const float moving_px = w_px * h_px * fit * fit;
+    if (!still && budget_ && moving_px > float(2 * budget_)) fit *= std::sqrt(float(2 * budget_) / moving_px);
+    w = svg ? (still ? exact(w_px) : RasterSize(w_px * fit)) : 0;
+    h = svg ? (still ? exact(h_px) : RasterSize(h_px * fit)) : 0;
+  };
+  size();
   const uint32_t bake =
       software_ && rgba && tint_still && *rgba != 0xFFFFFFFFu && !keep_surface ? *rgba : 0xFFFFFFFFu;
-  ArtKey key{image, w, h, bake};
+  if (part) *part = {};
+  if (part && at && svg && still && !keep_surface && at->angle == 0 && !at->flip_x && !at->flip_y) {
+    // Still art larger than the output (a zoom that stopped): only the part inside the view is
+    // rasterised, at the drawing's exact size, however large that is. While it moves across the
+    // screen it is drawn from a raster of it whole (below), and its part is made where it stops.
+    auto [place, fresh] = places_.try_emplace(memo, Place{at->cx, at->cy, frame_});
+    const bool placed_still = fresh || place->second.frame + 1 != frame_ ||
+                              (place->second.x == at->cx && place->second.y == at->cy);
+    place->second = {at->cx, at->cy, frame_};
+    const int fw = int(std::ceil(w_px - 0.05f)), fh = int(std::ceil(h_px - 0.05f));
+    if ((fw > out_w_ || fh > out_h_) && fw <= kMaxCut && fh <= kMaxCut && !uncut_.count(image)) {
+      if (TextureEntry* e = ArtPart(image, fw, fh, bake, *at, placed_still, part)) {
+        if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
+        return e;
+      }
+      if (part->w == -1) return nullptr;  // nothing of it shows
+      if (part->w == -2) {                // moving, or its part not made yet: drawn as moving art
+        still = false;
+        size();
+      }
+      *part = {};
+    }
+  }
+  ArtKey key{image, w, h, bake, 0, 0, 0, 0};
   auto it = textures_.find(key);
   if (it != textures_.end() && (!keep_surface || it->second.surface)) {
     it->second.used = frame_;
@@ -532,28 +703,44 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     }
   }
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
+  SDL_Surface* made = nullptr;
+  if (budget_ && svg && still && !keep_surface && !uncut_.count(image)) {
+    // In the window, a still drawing that has a raster of it to show meanwhile is made a band of rows
+    // at a time, within the frame's budget, so that no frame waits for a large raster.
+    if (TextureEntry* other = AnyRaster(image, w_px, h_px)) {
+      bool cannot = false;
+      made = Progress(key, w, h, Part{0, 0, w, h}, &cannot);
+      if (!made && !cannot) {
+        other->used = frame_;
+        return other;
+      }
+      if (made) ++rasterisations_;
+    }
+  }
   std::string error;
-  SDL_Surface* s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
-  ++rasterisations_;
+  SDL_Surface* s = made;
+  if (!s && svg && !uncut_.count(image)) {
+    // Exactly w x h, the drawing stretched to fill it where its proportions differ: one rasterising,
+    // where fitting it inside and scaling it to the size would take two and a stretch.
+    s = RasteriseSvgPart(sprites_dir_ + "/" + image, w, h, 0, 0, w, h, &error);
+    if (s) {
+      ++rasterisations_;
+      Spend(size_t(w) * size_t(h));
+    } else if (error.empty()) {
+      uncut_[image] = true;
+    }
+  }
+  if (!s) {
+    s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
+    ++rasterisations_;
+    Spend(size_t(w) * size_t(h));
+  }
   if (s && svg && (s->w != w || s->h != h)) s = Stretched(sprites_dir_ + "/" + image, s, w, h);
   if (!s) {
     failed_[image] = error;  // the asset check names it at scene load; drawing just leaves it out
     return nullptr;
   }
-  if (bake != 0xFFFFFFFFu) {
-    const float k[4] = {float(bake >> 24) / 255, float((bake >> 16) & 0xFF) / 255,
-                        float((bake >> 8) & 0xFF) / 255, float(bake & 0xFF) / 255};
-    for (int y = 0; y < s->h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < s->w; ++x) {
-        uint32_t c = row[x];
-        row[x] = uint32_t(Byte(float(c >> 24) / 255 * k[3])) << 24 |
-                 uint32_t(Byte(float((c >> 16) & 0xFF) / 255 * k[0])) << 16 |
-                 uint32_t(Byte(float((c >> 8) & 0xFF) / 255 * k[1])) << 8 |
-                 Byte(float(c & 0xFF) / 255 * k[2]);
-      }
-    }
-  }
+  if (bake != 0xFFFFFFFFu) BakeTint(s, bake);
   if (it != textures_.end()) {  // there, but without the surface a mask composite needs
     bytes_ -= it->second.bytes;
     Free(it->second);
@@ -584,13 +771,152 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   return &(textures_[key] = e);
 }
 
+Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int fh, uint32_t bake,
+                                          const Placement& at, bool placed_still, Part* part) {
+  // Where the whole raster would land (as a raster drawn pixel for pixel is placed), and what of it
+  // lies inside the view.
+  const int dx = int(std::lround(at.cx - float(fw) / 2)), dy = int(std::lround(at.cy - float(fh) / 2));
+  const int x0 = std::max(clip_.x - dx, 0), x1 = std::min(clip_.x + clip_.w - dx, fw);
+  const int y0 = std::max(clip_.y - dy, 0), y1 = std::min(clip_.y + clip_.h - dy, fh);
+  if (x1 <= x0 || y1 <= y0) {
+    part->w = -1;
+    return nullptr;
+  }
+  // A part held already that covers it (the drawing moved a little since).
+  const auto same = [&](const ArtKey& k) {
+    return std::get<0>(k) == image && std::get<1>(k) == fw && std::get<2>(k) == fh && std::get<3>(k) == bake;
+  };
+  const auto first = textures_.lower_bound(ArtKey{image, fw, fh, bake, 0, 0, 1, 0});
+  for (auto it = first; it != textures_.end() && same(it->first); ++it) {
+    const int px = std::get<4>(it->first), py = std::get<5>(it->first), pw = std::get<6>(it->first),
+              ph = std::get<7>(it->first);
+    if (pw > 0 && px <= x0 && py <= y0 && px + pw >= x1 && py + ph >= y1) {
+      it->second.used = frame_;
+      *part = {dx + px, dy + py, pw, ph};
+      return &it->second;
+    }
+  }
+  // Cut on a grid, so that a drawing moving by a few pixels finds its part again.
+  constexpr int g = 16;
+  const int cx0 = x0 / g * g, cy0 = y0 / g * g;
+  const int cx1 = std::min(fw, (x1 + g - 1) / g * g), cy1 = std::min(fh, (y1 + g - 1) / g * g);
+  if ((cx0 == 0 && cy0 == 0 && cx1 == fw && cy1 == fh) || failed_.count(image) ||
+      !engine::StaysInsideFolder(image))
+    return nullptr;
+  if (!placed_still) {
+    part->w = -2;
+    return nullptr;
+  }
+  const ArtKey key{image, fw, fh, bake, cx0, cy0, cx1 - cx0, cy1 - cy0};
+  SDL_Surface* s = nullptr;
+  if (budget_ && AnyRaster(image, float(fw), float(fh))) {
+    // Made a band at a time (see ArtTexture); the drawing is drawn as moving art until it is done.
+    bool cannot = false;
+    s = Progress(key, fw, fh, Part{cx0, cy0, cx1 - cx0, cy1 - cy0}, &cannot);
+    if (!s && !cannot) {
+      part->w = -2;
+      return nullptr;
+    }
+  }
+  if (!s) {
+    std::string error;
+    s = RasteriseSvgPart(sprites_dir_ + "/" + image, fw, fh, cx0, cy0, cx1 - cx0, cy1 - cy0, &error);
+    Spend(size_t(cx1 - cx0) * size_t(cy1 - cy0));
+    if (!s) {
+      if (error.empty()) uncut_[image] = true;  // its root cannot be cut: rasterised whole from now on
+      return nullptr;
+    }
+  }
+  ++rasterisations_;
+  if (bake != 0xFFFFFFFFu) BakeTint(s, bake);
+  // Other parts of the drawing at this size that are not on screen now go.
+  for (auto it = first; it != textures_.end() && same(it->first);) {
+    if (it->second.used != frame_) {
+      bytes_ -= it->second.bytes;
+      Free(it->second);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  TextureEntry e;
+  e.used = frame_;
+  e.bytes = size_t(s->w) * size_t(s->h) * 4;
+  if (direct_) {
+    e.pixels = s;
+    if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
+  } else {
+    e.texture = MakeTexture(r_, s);
+    SDL_FreeSurface(s);
+    if (!e.texture) return nullptr;
+  }
+  bytes_ += e.bytes;
+  *part = {dx + cx0, dy + cy0, cx1 - cx0, cy1 - cy0};
+  return &(textures_[key] = e);
+}
+
+bool Renderer::Spend(size_t pixels) {
+  if (budget_frame_ != frame_) {
+    budget_frame_ = frame_;
+    budget_left_ = budget_;
+  }
+  const bool fits = pixels <= budget_left_;
+  budget_left_ -= std::min(budget_left_, pixels);
+  return fits;
+}
+
+SDL_Surface* Renderer::Progress(const ArtKey& key, int fw, int fh, Part cut, bool* cannot) {
+  Spend(0);
+  Pending& p = pending_[key];
+  p.used = frame_;
+  if (!p.surface) p.surface = SDL_CreateRGBSurfaceWithFormat(0, cut.w, cut.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool failed = !p.surface;
+  while (!failed && p.rows < cut.h && budget_left_ > 0) {
+    const int rows = std::min(cut.h - p.rows, std::max(kMinBand, int(budget_left_ / size_t(cut.w))));
+    if (size_t(rows) * size_t(cut.w) > budget_left_ && budget_left_ < budget_) break;  // next frame
+    std::string error;
+    SDL_Surface* band = RasteriseSvgPart(sprites_dir_ + "/" + std::get<0>(key), fw, fh, cut.x, cut.y + p.rows,
+                                         cut.w, rows, &error);
+    Spend(size_t(rows) * size_t(cut.w));
+    if (!band) {
+      failed = true;
+      break;
+    }
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(static_cast<uint8_t*>(p.surface->pixels) + (p.rows + y) * p.surface->pitch,
+                  static_cast<const uint8_t*>(band->pixels) + y * band->pitch, size_t(cut.w) * 4);
+    SDL_FreeSurface(band);
+    p.rows += rows;
+  }
+  if (!failed && p.rows < cut.h) return nullptr;  // more next frame
+  SDL_Surface* done = p.surface;
+  if (failed && done) SDL_FreeSurface(done);
+  pending_.erase(key);
+  *cannot = failed;
+  return failed ? nullptr : done;
+}
+
+Renderer::TextureEntry* Renderer::AnyRaster(const std::string& image, float w_px, float h_px) {
+  TextureEntry* best = nullptr;
+  float best_off = 0;
+  for (auto it = textures_.lower_bound(ArtKey{image, 0, 0, 0, 0, 0, 0, 0});
+       it != textures_.end() && std::get<0>(it->first) == image; ++it) {
+    if (std::get<3>(it->first) != 0xFFFFFFFFu || std::get<6>(it->first) != 0) continue;
+    const float off = std::fabs(std::log(float(std::get<1>(it->first)) / w_px)) +
+                      std::fabs(std::log(float(std::get<2>(it->first)) / h_px));
+    if (!best || off < best_off) best = &it->second, best_off = off;
+  }
+  return best;
+}
+
 Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_px, float h_px) {
   // Up to twice as large or as small in each direction; the nearest in proportion wins.
   TextureEntry* best = nullptr;
   float best_off = 0;
-  for (auto it = textures_.lower_bound(ArtKey{image, 0, 0, 0});
+  for (auto it = textures_.lower_bound(ArtKey{image, 0, 0, 0, 0, 0, 0, 0});
        it != textures_.end() && std::get<0>(it->first) == image; ++it) {
     if (std::get<3>(it->first) != 0xFFFFFFFFu) continue;  // a tint baked in
+    if (std::get<6>(it->first) != 0) continue;            // a part of the drawing only
     const float rw = float(std::get<1>(it->first)) / w_px, rh = float(std::get<2>(it->first)) / h_px;
     if (!(rw >= 0.5f && rw <= 2 && rh >= 0.5f && rh <= 2)) continue;
     const float off = std::fabs(std::log(rw)) + std::fabs(std::log(rh));
@@ -795,9 +1121,16 @@ void Renderer::DrawSprite(engine::Engine& engine, const engine::Sprite& s) {
   TextureEntry* art = nullptr;
   uint32_t rgba = Pack(s.color);
   if (!s.image.empty()) {
-    art = ArtTexture(s.image, p.w, p.h, MemoKey(o, 0), &rgba, false);
+    Part part;
+    art = ArtTexture(s.image, p.w, p.h, MemoKey(o, 0), &rgba, false, &p, &part);
     if (!art) return;
     tex = art->texture;
+    if (part.w > 0) {  // only the part that shows, drawn where it lies
+      p.cx = float(part.x) + float(part.w) / 2;
+      p.cy = float(part.y) + float(part.h) / 2;
+      p.w = float(part.w);
+      p.h = float(part.h);
+    }
   }
   DrawQuad(tex, p, nullptr, rgba, art);
 }
@@ -1197,6 +1530,16 @@ void Renderer::Evict() {
     it = it->second.frame == frame_ ? std::next(it) : turns_.erase(it);
   for (auto it = memo_.begin(); it != memo_.end();)
     it = it->second.frame == frame_ ? std::next(it) : memo_.erase(it);
+  for (auto it = places_.begin(); it != places_.end();)
+    it = it->second.frame == frame_ ? std::next(it) : places_.erase(it);
+  for (auto it = pending_.begin(); it != pending_.end();) {  // a raster no longer wanted at that size
+    if (it->second.used != frame_) {
+      SDL_FreeSurface(it->second.surface);
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   drop_idle(texts_, 60);
   drop_idle(boxes_, 60);
   for (auto it = textures_.begin(); it != textures_.end();) {

@@ -5,6 +5,7 @@
 // error naming the scene, the object and the file:
 //   scene "GamePlay Pinguin": object "Table": sprite "pinguin/table.svg": file not found
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -35,10 +36,21 @@ class AssetChecker {
     kExists,  ///< the files are there (every headless run)
     kDecode,  ///< and they rasterise or decode (the window, and headless runs that draw)
   };
-  AssetChecker(std::string assets_dir, Mode mode) : assets_dir_(std::move(assets_dir)), mode_(mode) {}
+  AssetChecker(std::string assets_dir, Mode mode);
+  ~AssetChecker();
+  AssetChecker(const AssetChecker&) = delete;
+  AssetChecker& operator=(const AssetChecker&) = delete;
 
   /// Checks every object of `scene`, active or not. Throws AssetError at the first problem.
   void Check(const engine::Scene& scene);
+
+  /// Starts making the decode check of every SVG drawing under assets/sprites ahead, on a thread of
+  /// the lowest priority (it runs while the game's own thread waits for its next frame), so that a
+  /// scene's load finds the verdicts made. A file not checked yet when a scene names it is checked then,
+  /// as without this; the errors are the same. Only in kDecode mode; once.
+  void DecodeAhead();
+  /// Waits until every verdict ahead is made (for tests).
+  void WaitAhead();
 
  private:
   /// "" when the file is fine, else what is wrong with it. Remembered per file (by folder and name).
@@ -48,6 +60,8 @@ class AssetChecker {
   Mode mode_;
   std::unordered_map<std::string, std::string> seen_;  // "sprites/a/b.svg" -> its problem
   std::string key_;                                    // the key being looked up, kept for its capacity
+  struct Ahead;
+  std::unique_ptr<Ahead> ahead_;  // the verdicts made ahead, and their thread
 };
 
 }  // namespace engine_sdl

@@ -6,6 +6,7 @@
 // Order: the camera's background, then sprites and particle emitters by sorting order (then hierarchy
 // order), then the canvases by sorting order, each in hierarchy order, then the captions.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,6 +54,14 @@ View Letterbox(int out_w, int out_h, int screen_w, int screen_h);
 /// frees it), or nullptr with the reason in `error`.
 SDL_Surface* RasteriseFile(const std::string& path, int w, int h, std::string* error);
 
+/// The part `x`, `y`, `w` x `h` (in pixels) of an SVG drawing rasterised at `full_w` x `full_h`, drawn
+/// alone: the drawing's root viewBox cut to that rectangle, so the pixels outside cost nothing. The
+/// drawing is stretched to `full_w` x `full_h` as a whole. nullptr with the reason in `error` when the
+/// file does not rasterise, or when its root element gives no viewBox in the proportions of its size
+/// (then the caller rasterises it whole).
+SDL_Surface* RasteriseSvgPart(const std::string& path, int full_w, int full_h, int x, int y, int w, int h,
+                              std::string* error);
+
 /// The pixel size art of `px` pixels is rasterised at: rounded up to a step, so a scale tween does not
 /// rasterise again every frame.
 int RasterSize(float px);
@@ -77,8 +86,16 @@ class Renderer {
   /// Whether the voices' captions are drawn (on by default).
   void SetCaptions(bool on) { captions_ = on; }
 
+  /// Pixels of art rasterised a frame where it can wait (0, the default: no limit). With a budget, a
+  /// still drawing that has some raster of it to show meanwhile (a zoom that stopped) gets its exact
+  /// raster a band of rows per frame, so no frame waits long for it; a drawing met for the first time is
+  /// still rasterised at once.
+  void SetRasterBudget(size_t pixels) { budget_ = pixels; }
+
   /// Textures held in the cache (art, text, mask composites), for tests and the benchmark.
   size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
+  /// Bytes of art held in the cache.
+  size_t cached_bytes() const { return bytes_; }
   /// Art rasterisations done so far (a cache miss each).
   uint64_t rasterisations() const { return rasterisations_; }
 
@@ -93,7 +110,8 @@ class Renderer {
     size_t bytes = 0;
     uint64_t used = 0;
   };
-  using ArtKey = std::tuple<std::string, int, int, uint32_t>;  ///< image, pixel size, baked tint
+  /// Image, pixel size, baked tint, and the part of that raster held (x, y, w, h; w 0: all of it).
+  using ArtKey = std::tuple<std::string, int, int, uint32_t, int, int, int, int>;
   struct Memo {
     float w, h;
     uint32_t rgba;
@@ -106,10 +124,28 @@ class Renderer {
     float gx = 0, gy = 0, sw = 1920, sh = 1080;  ///< the engine's game view, in screen pixels
   };
 
+  /// A rectangle in pixels.
+  struct Part {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
   /// Art of `image` for `w_px` x `h_px` output pixels. `memo` (0: none) names the drawing across frames,
   /// so art at rest gets its exact size; `rgba` is the tint, set to white when the art has it baked in.
+  /// Given where the drawing lands (`at`, upright), still art larger than the output may come as only
+  /// the part of it that shows: then `part` is where that part lands in output pixels (w 0: all of it).
   TextureEntry* ArtTexture(const std::string& image, float w_px, float h_px, uint64_t memo, uint32_t* rgba,
-                           bool keep_surface);
+                           bool keep_surface, const Placement* at = nullptr, Part* part = nullptr);
+  /// The part of still art `image` at `fw` x `fh` pixels that shows inside the view, drawn at `at`
+  /// (see ArtTexture); nullptr when it is not to be cut (`part` w -1: nothing of it shows).
+  TextureEntry* ArtPart(const std::string& image, int fw, int fh, uint32_t bake, const Placement& at,
+                        bool placed_still, Part* part);
+  /// Takes `pixels` from the frame's rasterising budget; whether they fitted in what was left.
+  bool Spend(size_t pixels);
+  /// Makes the part `cut` of the raster `key` (its drawing at `fw` x `fh`) a band of rows at a time
+  /// within the frame's budget: the finished raster (the caller owns it), or nullptr while it is not
+  /// done, or when a band did not rasterise (`cannot` set; the caller then rasterises it at once).
+  SDL_Surface* Progress(const ArtKey& key, int fw, int fh, Part cut, bool* cannot);
+  /// The raster of `image` held whole (untinted) nearest in size to `w_px` x `h_px`, at any size.
+  TextureEntry* AnyRaster(const std::string& image, float w_px, float h_px);
   /// A raster of `image` already made, near enough to `w_px` x `h_px` to draw a moving drawing from.
   TextureEntry* NearRaster(const std::string& image, float w_px, float h_px);
   /// Whether the drawing `key` kept its size since the frame before (and, in `tint_at_rest`, its tint).
@@ -172,6 +208,20 @@ class Renderer {
   std::map<int, TTF_Font*> fonts_;
   std::map<ArtKey, TextureEntry> textures_;
   std::map<std::string, std::string> failed_;  ///< art that did not rasterise: not tried every frame
+  std::map<std::string, bool> uncut_;          ///< drawings whose root cannot be cut to a part
+  struct Place {
+    float x = 0, y = 0;
+    uint64_t frame = 0;
+  };
+  std::map<uint64_t, Place> places_;  ///< where still art cut to a part was drawn the frame before
+  struct Pending {
+    SDL_Surface* surface = nullptr;
+    int rows = 0;  ///< rows made so far
+    uint64_t used = 0;
+  };
+  std::map<ArtKey, Pending> pending_;  ///< still art being made a band at a time
+  size_t budget_ = 0, budget_left_ = 0;
+  uint64_t budget_frame_ = 0;
   std::map<std::pair<std::string, int>, TextureEntry> texts_;
   struct Composite {
     std::vector<float> signature;
