@@ -6,6 +6,8 @@
 // over real time, the heaviest frame (scene loads included) and the heaviest outside frames that load a
 // scene; then min, median and max, and the figures road_speedup (median) and road_heaviest_frame_ms (the
 // worst run).
+// Under callgrind (`valgrind --tool=callgrind road_bench 1`), each frame that loads a scene is dumped on its
+// own (named by the scene it leaves), so that a first load and a repeated one can be compared.
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,13 @@
 #include <vector>
 
 #include "road_run.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(what) (void)(what)
+#endif
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -30,9 +39,11 @@ Run PlayOnce() {
   const auto start = Clock::now();
   while (road.Tick()) {
     const std::string scene = road.engine().scene()->name();
+    CALLGRIND_ZERO_STATS;
     const auto t0 = Clock::now();
     const bool loaded = road.Step();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (loaded) CALLGRIND_DUMP_STATS_AT(scene.c_str());
     if (ms > r.heaviest_ms) r.heaviest_ms = ms, r.heaviest_at = scene + (loaded ? " (its end loads)" : "");
     if (!loaded && ms > r.heaviest_play_ms) r.heaviest_play_ms = ms, r.heaviest_play_at = scene;
   }
