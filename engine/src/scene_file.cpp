@@ -1,6 +1,7 @@
 #include "engine/scene_file.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -74,7 +75,8 @@ class Reader {
       if (k != "objects" && k != "controller" && k != "comment") Fail("", std::string(k), "unknown field");
     if (!root.contains("objects") || !root["objects"].is_array())
       Fail("", "objects", "expected an array of objects");
-    for (const json& o : root["objects"]) ReadObject(o, nullptr, Origin{});
+    static const std::string kTop;
+    for (const json& o : root["objects"]) ReadObject(o, nullptr, kTop, Origin{});
     if (root.contains("controller")) {
       if (!root["controller"].is_string()) Fail("", "controller", "expected an object name or path");
       controller_ = Resolve(root["controller"].get<std::string>(), nullptr, "", "controller");
@@ -84,12 +86,20 @@ class Reader {
   }
 
  private:
+  // One prefab file a list of objects lies inside, and the one that file lies inside in turn. Its
+  // strings live in the loader's maps of names (`normal_`, `resolved_`) for the whole load.
+  struct PrefabLink {
+    const std::string* shown;     // as shown in errors: "prefabs/tooth.json"
+    const std::string* resolved;  // the same file, resolved, to tell when one holds itself
+    const PrefabLink* outer;      // null for a prefab named by the scene file itself
+  };
   // Where a list of objects was written: the folder its prefab paths are relative to (relative to
-  // the scene file's folder), and the prefab files it lies inside, outermost first.
+  // the scene file's folder), and the prefab files it lies inside, innermost first (none: the scene
+  // file).
   struct Origin {
-    std::string folder;
-    std::vector<std::string> prefabs;  // as shown in errors: "prefabs/tooth.json"
-    std::vector<std::string> files;    // the same files, resolved, to tell when one holds itself
+    std::string_view folder;
+    const PrefabLink* link = nullptr;
+    const std::string* prefab() const { return link ? link->shown : nullptr; }
   };
   struct PendingBehaviour {
     Behaviour* behaviour;
@@ -107,7 +117,7 @@ class Reader {
     if (!object.empty()) {
       msg += " object " + Quoted(object);
       if (auto it = prefab_of_.find(object); it != prefab_of_.end())
-        msg += " (prefab " + Quoted(it->second) + ")";
+        msg += " (prefab " + Quoted(*it->second) + ")";
       msg += ":";
     }
     if (!field.empty()) msg += " field " + Quoted(field) + ":";
@@ -207,18 +217,21 @@ class Reader {
   // contain itself is refused. Returns the object; `children` becomes the origin of its children list
   // (the file that wrote it), `prefab` the file the object itself comes from.
   json ExpandPrefab(const json& def, const Origin& origin, const std::string& where, Origin& children,
-                    std::string& prefab) {
+                    const std::string*& prefab) {
     const json& v = def["prefab"];
     if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
     const std::string rel = v.get<std::string>();
     // A name checked and normalised once per load: an entry met again takes what it gave.
     // (A folder holds no control character: "\x01" parts it from the name.)
-    std::string named = origin.folder + '\x01' + rel;
+    std::string named;
+    named.reserve(origin.folder.size() + 1 + rel.size());
+    named.append(origin.folder).append(1, '\x01').append(rel);
     auto normal = normal_.find(named);
     if (normal == normal_.end()) {
       if (!StaysInsideFolder(rel))
         Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
-      std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
+      std::string shown =
+          std::filesystem::path(std::string(origin.folder) + rel).lexically_normal().generic_string();
       normal = normal_.emplace(std::move(named), std::move(shown)).first;
     }
     const std::string& shown = normal->second;
@@ -232,10 +245,17 @@ class Reader {
       known = resolved_.emplace(path, std::move(resolved)).first;
     }
     const std::string& resolved = known->second;
-    for (size_t i = 0; i < origin.files.size(); ++i) {
-      if (origin.files[i] != resolved) continue;
+    const PrefabLink* outermost = nullptr;  // the outermost file of the chain that is this one
+    for (const PrefabLink* l = origin.link; l; l = l->outer)
+      if (*l->resolved == resolved) outermost = l;
+    if (outermost) {
+      std::vector<const std::string*> chain;  // from this file outwards
+      for (const PrefabLink* l = origin.link;; l = l->outer) {
+        chain.push_back(l->shown);
+        if (l == outermost) break;
+      }
       std::string cycle;
-      for (size_t j = i; j < origin.prefabs.size(); ++j) cycle += origin.prefabs[j] + " -> ";
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) cycle += **it + " -> ";
       Fail(where, "prefab", Quoted(shown) + " would contain itself: " + cycle + shown);
     }
     auto cached = prefab_files_.find(resolved);
@@ -251,11 +271,11 @@ class Reader {
       if (!parsed.root.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
       cached = prefab_files_.emplace(resolved, std::move(parsed)).first;
     }
-    Origin inside = origin;
+    Origin inside;
     const size_t slash = shown.find_last_of('/');
-    inside.folder = slash == std::string::npos ? "" : shown.substr(0, slash + 1);
-    inside.prefabs.push_back(shown);
-    inside.files.push_back(resolved);
+    inside.folder =
+        slash == std::string::npos ? std::string_view() : std::string_view(shown).substr(0, slash + 1);
+    inside.link = &links_.emplace_back(PrefabLink{&shown, &resolved, origin.link});
     json object;
     children = inside;
     const json& file_object = cached->second.root;
@@ -263,7 +283,7 @@ class Reader {
       object = ExpandPrefab(file_object, inside, where, children, prefab);
     } else {
       object = file_object;
-      prefab = shown;
+      prefab = &shown;
     }
     // The keys given beside the entry replace the object's own (its values stay where they were read).
     std::vector<json::Member>& members = merging_;  // (the nested expansions are done by now)
@@ -283,39 +303,42 @@ class Reader {
   }
 
   // ---- objects ----
-  // An object written in `origin` (its children list too, unless it is a prefab entry).
-  void ReadObject(const json& def, GameObject* parent, const Origin& origin) {
-    std::string where = parent ? PathOf(parent) + "/" : "";
-    where += def.is_object() && def.contains("name") && def["name"].is_string()
-                 ? def["name"].get<std::string>()
-                 : "?";
-    if (!origin.prefabs.empty()) prefab_of_[where] = origin.prefabs.back();
+  // An object written in `origin` (its children list too, unless it is a prefab entry), below the
+  // object at `parent_path` ("" for a root, else its path and a '/').
+  void ReadObject(const json& def, GameObject* parent, const std::string& parent_path, const Origin& origin) {
+    const json& named = def["name"];
+    const std::string_view name = def.is_object() && named.is_string() ? named.string_view() : "?";
+    std::string where;
+    where.reserve(parent_path.size() + name.size());
+    where.append(parent_path).append(name);
+    if (origin.link) prefab_of_[where] = origin.prefab();
     if (!def.is_object()) Fail(where, "", "expected an object");
     if (def.contains("prefab")) {
       Origin children;
-      std::string prefab;
+      const std::string* prefab = nullptr;
       json object = ExpandPrefab(def, origin, where, children, prefab);
-      ReadPlainObject(object, parent, children, prefab);
+      ReadPlainObject(object, parent, parent_path, children, prefab);
       return;
     }
-    ReadPlainObject(def, parent, origin, origin.prefabs.empty() ? "" : origin.prefabs.back());
+    ReadPlainObject(def, parent, parent_path, origin, origin.prefab());
   }
 
-  // An object that is no prefab entry; `prefab` is the prefab file it comes from ("" for the scene
+  // An object that is no prefab entry; `prefab` is the prefab file it comes from (null for the scene
   // file), `children` the origin of its children list.
-  void ReadPlainObject(const json& def, GameObject* parent, const Origin& children,
-                       const std::string& prefab) {
-    const std::string parent_path = parent ? PathOf(parent) + "/" : "";
+  void ReadPlainObject(const json& def, GameObject* parent, const std::string& parent_path,
+                       const Origin& children, const std::string* prefab) {
     if (!def["name"].is_string() || def["name"].string_view().empty())
       Fail(parent_path + "?", "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
     if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
       Fail(parent_path + name, "name", "two siblings share this name");
-    GameObject& o = scene_.Create(name, parent);
-    if (!parent) root_names_.insert(name);
-    const std::string& path = paths_.emplace(&o, parent_path + name).first->second;  // o.path()
-    if (!prefab.empty()) prefab_of_[path] = prefab;
+    std::string path;  // o.path()
+    path.reserve(parent_path.size() + name.size());
+    path.append(parent_path).append(name);
+    GameObject& o = scene_.Create(std::move(name), parent);
+    if (!parent) root_names_.insert(o.name());
+    if (prefab) prefab_of_[path] = prefab;
     static constexpr std::string_view kFields[] = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
@@ -413,13 +436,10 @@ class Reader {
     }
     if (def.contains("children")) {
       if (!def["children"].is_array()) Fail(path, "children", "expected an array of objects");
-      for (const json& c : def["children"]) ReadObject(c, &o, children);
+      const std::string below = path + "/";
+      for (const json& c : def["children"]) ReadObject(c, &o, below, children);
     }
   }
-
-  // The path of an object this loader made (kept as each is made: names and parents do not change
-  // while the scene is built).
-  const std::string& PathOf(const GameObject* o) const { return paths_.at(o); }
 
   bool HasRoot(const std::string& name) const {
     // The loader makes every root of the scene it builds: the roots' names are its own.
@@ -941,14 +961,14 @@ class Reader {
   std::vector<PendingTrack> pending_tracks_;
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
-  std::unordered_map<const GameObject*, std::string> paths_;
-  std::string folder_;                                      // the scene file's folder, with its '/'
-  std::map<std::string, JsonDocument> prefab_files_;        // read once per load, by resolved path
-  std::vector<JsonValue::Member> merging_;                  // the members of the prefab object being merged
-  JsonArena merged_;                                        // prefab objects with the keys given beside them
-  std::unordered_map<std::string, std::string> prefab_of_;  // object path -> the prefab it comes from
-  std::map<std::string, std::string> resolved_;             // prefab path as named -> the file it resolves to
-  std::map<std::string, std::string> normal_;               // folder "\x01" prefab name (inside it) -> shown
+  std::string folder_;                                // the scene file's folder, with its '/'
+  std::map<std::string, JsonDocument> prefab_files_;  // read once per load, by resolved path
+  std::vector<JsonValue::Member> merging_;            // the members of the prefab object being merged
+  JsonArena merged_;                                  // prefab objects with the keys given beside them
+  std::unordered_map<std::string, const std::string*> prefab_of_;  // object path -> the prefab it comes from
+  std::deque<PrefabLink> links_;                                   // the chains of prefab files read inside
+  std::map<std::string, std::string> resolved_;  // prefab path as named -> the file it resolves to
+  std::map<std::string, std::string> normal_;    // folder "\x01" prefab name (inside it) -> shown
 };
 
 }  // namespace
