@@ -1,6 +1,7 @@
 #include "engine/scene_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -60,6 +61,30 @@ bool OneOf(const Names& names, std::string_view key) {
   return false;
 }
 
+// A field's name as an error shows it ("tweens[2].duration"), held as up to four pieces and written
+// out only for an error, so that reading a well-formed field builds no string.
+class FieldName {
+ public:
+  FieldName(const std::string& s) : parts_{s} {}  // NOLINT: a name converts implicitly
+  FieldName(const char* s) : parts_{s} {}         // NOLINT
+  FieldName(std::string_view a, std::string_view b, std::string_view c = {}, std::string_view d = {})
+      : parts_{a, b, c, d} {}
+  /// This name with `last` written after it (the names that take one have three pieces at most).
+  FieldName With(std::string_view last) const {
+    FieldName n = *this;
+    n.parts_[3] = last;
+    return n;
+  }
+  std::string str() const {
+    std::string s;
+    for (std::string_view p : parts_) s += p;
+    return s;
+  }
+
+ private:
+  std::string_view parts_[4];
+};
+
 // Reads one scene file. Every error names the file, the object (by path) and the field.
 class Reader {
  public:
@@ -112,7 +137,8 @@ class Reader {
     json def;
   };
 
-  [[noreturn]] void Fail(const std::string& object, const std::string& field, const std::string& what) const {
+  [[noreturn]] void Fail(const std::string& object, FieldName field_name, const std::string& what) const {
+    const std::string field = field_name.str();
     std::string msg = file_ + ":";
     if (!object.empty()) {
       msg += " object " + Quoted(object);
@@ -127,14 +153,14 @@ class Reader {
   // ---- typed reads ----
   // Every number is checked against its field's range; a field without one of its own takes the bound
   // of any position, size or count in a scene.
-  float Number(const json& v, const std::string& obj, const std::string& field, Range r = kAnyNumber) const {
+  float Number(const json& v, const std::string& obj, FieldName field, Range r = kAnyNumber) const {
     if (!v.is_number()) Fail(obj, field, "expected a number, got " + std::string(v.type_name()));
     const double d = v.get<double>();
     if (!(d >= r.lo && d <= r.hi))
       Fail(obj, field, "expected a number from " + Shown(r.lo) + " to " + Shown(r.hi) + ", got " + v.dump());
     return static_cast<float>(d);
   }
-  int Integer(const json& v, const std::string& obj, const std::string& field, Range r = kAnyInteger) const {
+  int Integer(const json& v, const std::string& obj, FieldName field, Range r = kAnyInteger) const {
     if (!v.is_number_integer()) Fail(obj, field, "expected an integer, got " + std::string(v.type_name()));
     const bool in = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(r.hi)
                                            : v.get<int64_t>() >= r.lo && v.get<int64_t>() <= r.hi;
@@ -144,15 +170,14 @@ class Reader {
     return static_cast<int>(v.get<int64_t>());
   }
   // A number or a list of numbers, read as one number for a single-valued property.
-  float NumberOr(const json& v, const std::string& obj, const std::string& field,
-                 Range r = kAnyNumber) const {
+  float NumberOr(const json& v, const std::string& obj, FieldName field, Range r = kAnyNumber) const {
     return v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : Number(v, obj, field, r);
   }
-  bool Bool(const json& v, const std::string& obj, const std::string& field) const {
+  bool Bool(const json& v, const std::string& obj, FieldName field) const {
     if (!v.is_boolean()) Fail(obj, field, "expected true or false, got " + std::string(v.type_name()));
     return v.get<bool>();
   }
-  std::string String(const json& v, const std::string& obj, const std::string& field) const {
+  std::string String(const json& v, const std::string& obj, FieldName field) const {
     if (!v.is_string()) Fail(obj, field, "expected a string, got " + std::string(v.type_name()));
     return v.get<std::string>();
   }
@@ -163,7 +188,7 @@ class Reader {
     size_t size() const { return n; }
     float operator[](size_t i) const { return v[i]; }
   };
-  Floats Numbers(const json& v, size_t min, size_t max, const std::string& obj, const std::string& field,
+  Floats Numbers(const json& v, size_t min, size_t max, const std::string& obj, FieldName field,
                  Range r = kAnyNumber) const {
     if (!v.is_array() || v.size() < min || v.size() > max)
       Fail(obj, field,
@@ -175,21 +200,21 @@ class Reader {
       // The element's name is written out only for its error.
       const double d = e.is_number() ? e.get<double>() : 0;
       if (!e.is_number() || !(d >= r.lo && d <= r.hi))
-        Number(e, obj, field + "[" + std::to_string(i) + "]", r);
+        Number(e, obj, field.str() + "[" + std::to_string(i) + "]", r);
       out.v[out.n++] = static_cast<float>(d);
     }
     return out;
   }
-  Vec2 ReadVec2(const json& v, const std::string& obj, const std::string& field, Range r = kAnyNumber) const {
+  Vec2 ReadVec2(const json& v, const std::string& obj, FieldName field, Range r = kAnyNumber) const {
     auto n = Numbers(v, 2, 2, obj, field, r);
     return {n[0], n[1]};
   }
   // [x, y] or [x, y, z]; z defaults to `z`.
-  Vec3 ReadVec3(const json& v, const std::string& obj, const std::string& field, float z = 0) const {
+  Vec3 ReadVec3(const json& v, const std::string& obj, FieldName field, float z = 0) const {
     auto n = Numbers(v, 2, 3, obj, field);
     return {n[0], n[1], n.size() > 2 ? n[2] : z};
   }
-  Color ReadColor(const json& v, const std::string& obj, const std::string& field) const {
+  Color ReadColor(const json& v, const std::string& obj, FieldName field) const {
     if (v.is_string()) {
       std::string s = v.get<std::string>();
       // Two hex digits (checked below before any is read), as an int, then a fraction of 255.
@@ -203,11 +228,11 @@ class Reader {
     auto n = Numbers(v, 3, 4, obj, field, kUnit);
     return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
   }
-  void Keys(const json& def, const std::string& obj, const std::string& field,
+  void Keys(const json& def, const std::string& obj, FieldName field,
             std::initializer_list<std::string_view> allowed) const {
     if (!def.is_object()) Fail(obj, field, "expected an object");
     for (auto& [k, v] : def.items())
-      if (!OneOf(allowed, k)) Fail(obj, field + "." + std::string(k), "unknown field");
+      if (!OneOf(allowed, k)) Fail(obj, field.str() + "." + std::string(k), "unknown field");
   }
 
   // ---- prefabs ----
@@ -550,13 +575,15 @@ class Reader {
         const json& st = states[i];
         Keys(st, path, f, {"name", "loop", "length", "tracks"});
         AnimState state;
-        if (!st.contains("name")) Fail(path, f + ".name", "every state needs a name");
-        state.name = String(st["name"], path, f + ".name");
-        if (a.FindState(state.name)) Fail(path, f + ".name", "two states named " + Quoted(state.name));
-        if (st.contains("loop")) state.loop = Bool(st["loop"], path, f + ".loop");
-        if (st.contains("length")) state.length = Number(st["length"], path, f + ".length", kSeconds);
+        if (!st.contains("name")) Fail(path, FieldName(f, ".name"), "every state needs a name");
+        state.name = String(st["name"], path, FieldName(f, ".name"));
+        if (a.FindState(state.name))
+          Fail(path, FieldName(f, ".name"), "two states named " + Quoted(state.name));
+        if (st.contains("loop")) state.loop = Bool(st["loop"], path, FieldName(f, ".loop"));
+        if (st.contains("length"))
+          state.length = Number(st["length"], path, FieldName(f, ".length"), kSeconds);
         if (st.contains("tracks")) {
-          if (!st["tracks"].is_array()) Fail(path, f + ".tracks", "expected an array");
+          if (!st["tracks"].is_array()) Fail(path, FieldName(f, ".tracks"), "expected an array");
           for (size_t j = 0; j < st["tracks"].size(); ++j)
             state.tracks.push_back(
                 ReadTrack(o, st["tracks"][j], path, f + ".tracks[" + std::to_string(j) + "]"));
@@ -614,18 +641,18 @@ class Reader {
   AnimTrack ReadTrack(GameObject& o, const json& t, const std::string& path, const std::string& f) {
     Keys(t, path, f, {"path", "property", "keys"});
     AnimTrack track;
-    if (t.contains("path")) track.path = String(t["path"], path, f + ".path");
-    if (!t.contains("property")) Fail(path, f + ".property", "every track needs a property");
-    std::string prop = String(t["property"], path, f + ".property");
+    if (t.contains("path")) track.path = String(t["path"], path, FieldName(f, ".path"));
+    if (!t.contains("property")) Fail(path, FieldName(f, ".property"), "every track needs a property");
+    std::string prop = String(t["property"], path, FieldName(f, ".property"));
     auto p = AnimPropertyOf(prop);
-    if (!p) Fail(path, f + ".property", "unknown property " + Quoted(prop));
+    if (!p) Fail(path, FieldName(f, ".property"), "unknown property " + Quoted(prop));
     track.property = *p;
     pending_tracks_.push_back({&o, track.path, path, f + ".path"});
     size_t width = (*p == AnimProperty::kColor)                                  ? 4
                    : (*p == AnimProperty::kAlpha || *p == AnimProperty::kActive) ? 1
                                                                                  : 3;
     if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
-      Fail(path, f + ".keys", "expected a non-empty array of keys");
+      Fail(path, FieldName(f, ".keys"), "expected a non-empty array of keys");
     float last = 0;
     for (size_t k = 0; k < t["keys"].size(); ++k) {
       const json& key = t["keys"][k];
@@ -638,21 +665,22 @@ class Reader {
       frame = Keyframe{};
       std::string kf = f + ".keys[" + std::to_string(k) + "]";
       Keys(key, path, kf, {"t", "v", "sprite"});
-      if (!key.contains("t")) Fail(path, kf + ".t", "every key needs a time");
-      frame.time = Number(key["t"], path, kf + ".t", kSeconds);
-      if (frame.time < last) Fail(path, kf + ".t", "keys must be in time order");
+      if (!key.contains("t")) Fail(path, FieldName(kf, ".t"), "every key needs a time");
+      frame.time = Number(key["t"], path, FieldName(kf, ".t"), kSeconds);
+      if (frame.time < last) Fail(path, FieldName(kf, ".t"), "keys must be in time order");
       last = frame.time;
       if (*p == AnimProperty::kSprite) {
-        if (!key.contains("sprite")) Fail(path, kf + ".sprite", "a sprite key needs a sprite");
-        frame.sprite = String(key["sprite"], path, kf + ".sprite");
+        if (!key.contains("sprite")) Fail(path, FieldName(kf, ".sprite"), "a sprite key needs a sprite");
+        frame.sprite = String(key["sprite"], path, FieldName(kf, ".sprite"));
       } else {
-        if (!key.contains("v")) Fail(path, kf + ".v", "every key needs a value");
+        if (!key.contains("v")) Fail(path, FieldName(kf, ".v"), "every key needs a value");
         const json& v = key["v"];
         if (v.is_number() || v.is_boolean()) {
-          if (width != 1) Fail(path, kf + ".v", "expected an array of " + std::to_string(width) + " numbers");
-          frame.value[0] = NumberOr(v, path, kf + ".v");
+          if (width != 1)
+            Fail(path, FieldName(kf, ".v"), "expected an array of " + std::to_string(width) + " numbers");
+          frame.value[0] = NumberOr(v, path, FieldName(kf, ".v"));
         } else {
-          auto n = Numbers(v, width == 3 ? 2 : width, width, path, kf + ".v");
+          auto n = Numbers(v, width == 3 ? 2 : width, width, path, FieldName(kf, ".v"));
           for (size_t i = 0; i < n.size(); ++i) frame.value[i] = n[i];
           if (width == 3 && n.size() == 2) frame.value[2] = (*p == AnimProperty::kLocalScale) ? 1.f : 0.f;
         }
@@ -743,61 +771,63 @@ class Reader {
       // scene).
       std::string id;
       if (t.contains("id")) {
-        id = String(t["id"], path, f + ".id");
-        if (id.empty()) Fail(path, f + ".id", "an id cannot be empty (leave it out instead)");
-        if (tween_ids_.count(id)) Fail(path, f + ".id", "two configured tweens share the id " + Quoted(id));
+        id = String(t["id"], path, FieldName(f, ".id"));
+        if (id.empty()) Fail(path, FieldName(f, ".id"), "an id cannot be empty (leave it out instead)");
+        if (tween_ids_.count(id))
+          Fail(path, FieldName(f, ".id"), "two configured tweens share the id " + Quoted(id));
         tween_ids_.insert(id);
       }
-      if (!t.contains("property")) Fail(path, f + ".property", "every tween needs a property");
-      std::string prop = String(t["property"], path, f + ".property");
+      if (!t.contains("property")) Fail(path, FieldName(f, ".property"), "every tween needs a property");
+      std::string prop = String(t["property"], path, FieldName(f, ".property"));
       auto p = TweenPropertyOf(prop);
-      if (!p) Fail(path, f + ".property", "unknown property " + Quoted(prop));
+      if (!p) Fail(path, FieldName(f, ".property"), "unknown property " + Quoted(prop));
       TweenDef def;
       def.property = *p;
-      if (!t.contains("to")) Fail(path, f + ".to", "every tween needs a target value");
+      if (!t.contains("to")) Fail(path, FieldName(f, ".to"), "every tween needs a target value");
       if (t["to"].is_number()) {
-        def.to[0] = Number(t["to"], path, f + ".to");
+        def.to[0] = Number(t["to"], path, FieldName(f, ".to"));
       } else {
-        auto n = Numbers(t["to"], 1, 4, path, f + ".to");
+        auto n = Numbers(t["to"], 1, 4, path, FieldName(f, ".to"));
         for (size_t k = 0; k < n.size(); ++k) def.to[k] = n[k];
         if (*p == TweenProperty::kScale && n.size() == 2) def.to[2] = 1;
       }
-      if (!t.contains("duration")) Fail(path, f + ".duration", "every tween needs a duration");
-      def.duration = Number(t["duration"], path, f + ".duration", kSeconds);
+      if (!t.contains("duration")) Fail(path, FieldName(f, ".duration"), "every tween needs a duration");
+      def.duration = Number(t["duration"], path, FieldName(f, ".duration"), kSeconds);
       if (t.contains("ease")) {
-        std::string e = String(t["ease"], path, f + ".ease");
+        std::string e = String(t["ease"], path, FieldName(f, ".ease"));
         auto ease = EaseFromName(e);
-        if (!ease) Fail(path, f + ".ease", "unknown ease " + Quoted(e));
+        if (!ease) Fail(path, FieldName(f, ".ease"), "unknown ease " + Quoted(e));
         def.ease_ = *ease;
       }
-      if (t.contains("delay")) def.delay_ = Number(t["delay"], path, f + ".delay", kSeconds);
-      if (t.contains("loops")) def.loops_ = Integer(t["loops"], path, f + ".loops");
+      if (t.contains("delay")) def.delay_ = Number(t["delay"], path, FieldName(f, ".delay"), kSeconds);
+      if (t.contains("loops")) def.loops_ = Integer(t["loops"], path, FieldName(f, ".loops"));
       if (def.loops_ == 0 || def.loops_ < -1)
-        Fail(path, f + ".loops", "expected -1 (for ever) or a count of 1 or more");
+        Fail(path, FieldName(f, ".loops"), "expected -1 (for ever) or a count of 1 or more");
       if (t.contains("loop_type")) {
-        std::string lt = String(t["loop_type"], path, f + ".loop_type");
+        std::string lt = String(t["loop_type"], path, FieldName(f, ".loop_type"));
         if (lt == "restart")
           def.loop_type = LoopType::kRestart;
         else if (lt == "yoyo")
           def.loop_type = LoopType::kYoyo;
         else
-          Fail(path, f + ".loop_type", "expected \"restart\" or \"yoyo\", got " + Quoted(lt));
+          Fail(path, FieldName(f, ".loop_type"), "expected \"restart\" or \"yoyo\", got " + Quoted(lt));
       }
-      if (t.contains("jump_height")) def.jump_height = Number(t["jump_height"], path, f + ".jump_height");
-      if (t.contains("jumps")) def.jumps = Integer(t["jumps"], path, f + ".jumps", kCount);
-      bool autoplay = t.contains("autoplay") && Bool(t["autoplay"], path, f + ".autoplay");
+      if (t.contains("jump_height"))
+        def.jump_height = Number(t["jump_height"], path, FieldName(f, ".jump_height"));
+      if (t.contains("jumps")) def.jumps = Integer(t["jumps"], path, FieldName(f, ".jumps"), kCount);
+      bool autoplay = t.contains("autoplay") && Bool(t["autoplay"], path, FieldName(f, ".autoplay"));
       scene_.tweens().Configure(o, id, std::move(def), autoplay);
     }
   }
 
   void ReadBehaviour(GameObject& o, const json& def, const std::string& path, const std::string& where) {
     Keys(def, path, where, {"type", "fields", "enabled"});
-    if (!def.contains("type")) Fail(path, where + ".type", "every behaviour needs a type");
-    std::string type = String(def["type"], path, where + ".type");
+    if (!def.contains("type")) Fail(path, FieldName(where, ".type"), "every behaviour needs a type");
+    std::string type = String(def["type"], path, FieldName(where, ".type"));
     auto b = engine_.registry().Make(type);
-    if (!b) Fail(path, where + ".type", "unknown behaviour type " + Quoted(type));
+    if (!b) Fail(path, FieldName(where, ".type"), "unknown behaviour type " + Quoted(type));
     b->set_type_name(type);
-    if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, where + ".enabled"));
+    if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, FieldName(where, ".enabled")));
     Behaviour& added = o.AddBehaviour(std::move(b));
     pending_behaviours_.push_back(
         {&added, path, where, def.contains("fields") ? def["fields"] : json::EmptyObject()});
@@ -807,7 +837,7 @@ class Reader {
   // An object name (unique in the scene), a path from the top ("Canvas/Exit_Panel"), or a path below
   // `from` ("./Hint"), as a prefab names its own parts.
   GameObject* Resolve(const std::string& ref, const GameObject* from, const std::string& obj,
-                      const std::string& field) const {
+                      FieldName field) const {
     if (ref.rfind("./", 0) == 0) {
       if (!from) Fail(obj, field, Quoted(ref) + " is below nothing: name an object or give its path");
       GameObject* o = ref.size() > 2 ? from->FindDescendant(std::string_view(ref).substr(2)) : nullptr;
@@ -831,25 +861,25 @@ class Reader {
   void BindFields(PendingBehaviour& p) {
     Fields fields;
     p.behaviour->DeclareFields(fields);
-    const std::string base = p.where + ".fields";
-    if (!p.fields.is_object()) Fail(p.object_path, base, "expected an object of field bindings");
+    if (!p.fields.is_object())
+      Fail(p.object_path, FieldName(p.where, ".fields"), "expected an object of field bindings");
     for (auto& [key, value] : p.fields.items()) {
       const std::string name(key);
       const FieldDecl* def = fields.Find(name);
-      std::string f = base + "." + name;
+      const FieldName f(p.where, ".fields.", key);
       if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
       BindOne(*def, value, p.behaviour->object(), p.object_path, f);
     }
     for (const FieldDecl& def : fields.declared()) {
       bool is_ref = def.kind == FieldDecl::Kind::kRef || def.kind == FieldDecl::Kind::kRefList;
       if (is_ref && !def.optional && !p.fields.contains(def.name))
-        Fail(p.object_path, base + "." + def.name,
+        Fail(p.object_path, FieldName(p.where, ".fields.", def.name),
              "missing binding: " + p.behaviour->type_name() + " needs " + def.requirement + " here");
     }
   }
 
   void BindRef(const FieldDecl& def, const json& v, const GameObject& from, const std::string& obj,
-               const std::string& f) {
+               FieldName f) {
     std::string ref = String(v, obj, f);
     GameObject* target = Resolve(ref, &from, obj, f);
     if (!def.set_ref(*target))
@@ -857,7 +887,7 @@ class Reader {
   }
 
   void BindOne(const FieldDecl& def, const json& v, const GameObject& from, const std::string& obj,
-               const std::string& f) {
+               FieldName f) {
     switch (def.kind) {
       case FieldDecl::Kind::kRef:
         BindRef(def, v, from, obj, f);
@@ -868,8 +898,11 @@ class Reader {
           Fail(obj, f,
                "expected at least " + std::to_string(def.min_count) + " entries, got " +
                    std::to_string(v.size()));
-        for (size_t i = 0; i < v.size(); ++i)
-          BindRef(def, v[i], from, obj, f + "[" + std::to_string(i) + "]");
+        for (size_t i = 0; i < v.size(); ++i) {
+          char index[24];
+          std::snprintf(index, sizeof index, "[%zu]", i);
+          BindRef(def, v[i], from, obj, f.With(index));
+        }
         break;
       case FieldDecl::Kind::kFloat:
         *static_cast<float*>(def.value) = Number(v, obj, f);
@@ -922,18 +955,19 @@ class Reader {
       b.calls.push_back({nullptr, "", o->id(), std::string(k) == "activate"});
       return;
     }
-    if (!c.contains("operation")) Fail(path, f + ".operation", "a call needs an operation to run");
-    std::string op = String(c["operation"], path, f + ".operation");
+    if (!c.contains("operation")) Fail(path, FieldName(f, ".operation"), "a call needs an operation to run");
+    std::string op = String(c["operation"], path, FieldName(f, ".operation"));
     GameObject* target = controller_;
     if (c.contains("target"))
-      target = Resolve(String(c["target"], path, f + ".target"), &from, path, f + ".target");
-    if (!target) Fail(path, f + ".target", "no target, and the scene names no controller");
+      target =
+          Resolve(String(c["target"], path, FieldName(f, ".target")), &from, path, FieldName(f, ".target"));
+    if (!target) Fail(path, FieldName(f, ".target"), "no target, and the scene names no controller");
     for (auto& beh : target->behaviours())
       if (beh->HasOp(op)) {
         b.AddCall(beh.get(), op);
         return;
       }
-    Fail(path, f + ".operation",
+    Fail(path, FieldName(f, ".operation"),
          "unknown operation " + Quoted(op) + " (no behaviour on " + Quoted(target->path()) + " offers it)");
   }
 
