@@ -368,23 +368,34 @@ class Reader {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
         "emitter", "sound", "tweens", "behaviours", "children", "comment"};
-    for (auto& [k, v] : def.items())
-      if (!OneOf(kFields, k)) Fail(path, std::string(k), "unknown field");
+    // One look at each key: its value by the key's place in kFields.
+    const json* at[std::size(kFields)] = {};
+    for (auto& [k, v] : def.items()) {
+      size_t i = 0;
+      while (i < std::size(kFields) && kFields[i] != k) ++i;
+      if (i == std::size(kFields)) Fail(path, std::string(k), "unknown field");
+      at[i] = &v;
+    }
+    auto slot = [](std::string_view key) consteval {
+      size_t i = 0;
+      while (kFields[i] != key) ++i;
+      return i;
+    };
 
-    if (def.contains("tag")) {
-      std::string tag = String(def["tag"], path, "tag");
+    if (at[slot("tag")]) {
+      std::string tag = String(*at[slot("tag")], path, "tag");
       if (!engine_.registry().HasTag(tag)) Fail(path, "tag", "unknown tag " + Quoted(tag));
       o.set_tag(tag);
     }
-    if (def.contains("active")) o.SetActive(Bool(def["active"], path, "active"));
-    if (def.contains("position")) o.local_position = ReadVec3(def["position"], path, "position");
-    if (def.contains("rotation")) {
-      const json& r = def["rotation"];
+    if (at[slot("active")]) o.SetActive(Bool(*at[slot("active")], path, "active"));
+    if (at[slot("position")]) o.local_position = ReadVec3(*at[slot("position")], path, "position");
+    if (at[slot("rotation")]) {
+      const json& r = *at[slot("rotation")];
       o.local_rotation =
           r.is_number() ? Vec3{0, 0, Number(r, path, "rotation")} : ReadVec3(r, path, "rotation");
     }
-    if (def.contains("scale")) {
-      const json& s = def["scale"];
+    if (at[slot("scale")]) {
+      const json& s = *at[slot("scale")];
       if (s.is_number()) {
         float k = Number(s, path, "scale");
         o.local_scale = {k, k, 1};
@@ -392,17 +403,17 @@ class Reader {
         o.local_scale = ReadVec3(s, path, "scale", 1);
       }
     }
-    if (def.contains("sprite")) ReadSprite(o, def["sprite"], path);
-    if (def.contains("image")) ReadImage(o, def["image"], path);
-    if (def.contains("button")) {
-      Keys(def["button"], path, "button", {"operation", "target", "pressable", "calls"});
-      if (!o.image() && !def.contains("collider"))
+    if (at[slot("sprite")]) ReadSprite(o, *at[slot("sprite")], path);
+    if (at[slot("image")]) ReadImage(o, *at[slot("image")], path);
+    if (at[slot("button")]) {
+      Keys(*at[slot("button")], path, "button", {"operation", "target", "pressable", "calls"});
+      if (!o.image() && !at[slot("collider")])
         Fail(path, "button", "a button needs a UI image or a collider on its object to be pressed");
-      pending_buttons_.push_back({&o, def["button"]});
+      pending_buttons_.push_back({&o, *at[slot("button")]});
     }
-    if (def.contains("text")) ReadText(o, def["text"], path);
-    if (def.contains("canvas")) {
-      const json& c = def["canvas"];
+    if (at[slot("text")]) ReadText(o, *at[slot("text")], path);
+    if (at[slot("canvas")]) {
+      const json& c = *at[slot("canvas")];
       Keys(c, path, "canvas", {"reference", "match", "order"});
       Canvas cv;
       if (c.contains("reference")) cv.reference = ReadVec2(c["reference"], path, "canvas.reference");
@@ -410,8 +421,8 @@ class Reader {
       if (c.contains("order")) cv.sorting_order = Integer(c["order"], path, "canvas.order");
       o.AddCanvas(cv);
     }
-    if (def.contains("camera")) {
-      const json& c = def["camera"];
+    if (at[slot("camera")]) {
+      const json& c = *at[slot("camera")];
       Keys(c, path, "camera", {"orthographic", "size", "fov", "background"});
       Camera cam;
       if (c.contains("orthographic")) cam.orthographic = Bool(c["orthographic"], path, "camera.orthographic");
@@ -420,8 +431,8 @@ class Reader {
       if (c.contains("background")) cam.background = ReadColor(c["background"], path, "camera.background");
       o.AddCamera(cam);
     }
-    if (def.contains("mask")) {
-      const json& m = def["mask"];
+    if (at[slot("mask")]) {
+      const json& m = *at[slot("mask")];
       Keys(m, path, "mask", {"image", "size", "enabled"});
       SpriteMask mk;
       if (m.contains("image")) mk.image = String(m["image"], path, "mask.image");
@@ -429,9 +440,9 @@ class Reader {
       if (m.contains("enabled")) mk.enabled = Bool(m["enabled"], path, "mask.enabled");
       o.AddMask(mk);
     }
-    if (def.contains("collider")) ReadCollider(o, def["collider"], path);
-    if (def.contains("rigidbody")) {
-      const json& r = def["rigidbody"];
+    if (at[slot("collider")]) ReadCollider(o, *at[slot("collider")], path);
+    if (at[slot("rigidbody")]) {
+      const json& r = *at[slot("rigidbody")];
       Keys(r, path, "rigidbody", {"type", "gravity_scale"});
       RigidBody rb;
       if (r.contains("type")) {
@@ -449,20 +460,20 @@ class Reader {
         rb.gravity_scale = Number(r["gravity_scale"], path, "rigidbody.gravity_scale");
       o.AddRigidBody(rb);
     }
-    if (def.contains("animator")) ReadAnimator(o, def["animator"], path);
-    if (def.contains("emitter")) ReadEmitter(o, def["emitter"], path);
-    if (def.contains("sound")) ReadSound(o, def["sound"], path);
-    if (def.contains("tweens")) ReadTweens(o, def["tweens"], path);
-    if (def.contains("behaviours")) {
-      const json& list = def["behaviours"];
+    if (at[slot("animator")]) ReadAnimator(o, *at[slot("animator")], path);
+    if (at[slot("emitter")]) ReadEmitter(o, *at[slot("emitter")], path);
+    if (at[slot("sound")]) ReadSound(o, *at[slot("sound")], path);
+    if (at[slot("tweens")]) ReadTweens(o, *at[slot("tweens")], path);
+    if (at[slot("behaviours")]) {
+      const json& list = *at[slot("behaviours")];
       if (!list.is_array()) Fail(path, "behaviours", "expected an array");
       for (size_t i = 0; i < list.size(); ++i)
         ReadBehaviour(o, list[i], path, "behaviours[" + std::to_string(i) + "]");
     }
-    if (def.contains("children")) {
-      if (!def["children"].is_array()) Fail(path, "children", "expected an array of objects");
+    if (at[slot("children")]) {
+      if (!at[slot("children")]->is_array()) Fail(path, "children", "expected an array of objects");
       const std::string below = path + "/";
-      for (const json& c : def["children"]) ReadObject(c, &o, below, children);
+      for (const json& c : *at[slot("children")]) ReadObject(c, &o, below, children);
     }
   }
 
