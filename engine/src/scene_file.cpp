@@ -1,6 +1,7 @@
 #include "engine/scene_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -59,6 +60,14 @@ bool OneOf(const Names& names, std::string_view key) {
     if (i == n.size()) return true;
   }
   return false;
+}
+
+// The place of `key` in `keys`, found while compiling (a key that is not there does not compile).
+template <size_t N>
+consteval size_t Slot(const std::string_view (&keys)[N], std::string_view key) {
+  for (size_t i = 0; i < N; ++i)
+    if (keys[i] == key) return i;
+  throw "no such key";
 }
 
 // A field's name as an error shows it ("tweens[2].duration"), held as up to four pieces and written
@@ -233,6 +242,22 @@ class Reader {
     if (!def.is_object()) Fail(obj, field, "expected an object");
     for (auto& [k, v] : def.items())
       if (!OneOf(allowed, k)) Fail(obj, field.str() + "." + std::string(k), "unknown field");
+  }
+
+  // The values of an object's keys by their places in `allowed` (null for a key not given), each key
+  // looked at once; a key that is not allowed is refused as Keys refuses it.
+  template <size_t N>
+  std::array<const json*, N> Slots(const json& def, const std::string& obj, FieldName field,
+                                   const std::string_view (&allowed)[N]) const {
+    if (!def.is_object()) Fail(obj, field, "expected an object");
+    std::array<const json*, N> at{};
+    for (auto& [k, v] : def.items()) {
+      size_t i = 0;
+      while (i < N && allowed[i] != k) ++i;
+      if (i == N) Fail(obj, field.str() + "." + std::string(k), "unknown field");
+      at[i] = &v;
+    }
+    return at;
   }
 
   // ---- prefabs ----
@@ -483,15 +508,16 @@ class Reader {
   }
 
   void ReadSprite(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "sprite", {"image", "size", "color", "order", "mask", "enabled"});
+    static constexpr std::string_view kKeys[] = {"image", "size", "color", "order", "mask", "enabled"};
+    const auto at = Slots(s, path, "sprite", kKeys);
     Sprite sp;
-    if (s.contains("image")) sp.image = String(s["image"], path, "sprite.image");
-    if (s.contains("size")) sp.size = ReadVec2(s["size"], path, "sprite.size", kSize);
-    if (s.contains("color")) sp.color = ReadColor(s["color"], path, "sprite.color");
-    if (s.contains("order")) sp.sorting_order = Integer(s["order"], path, "sprite.order");
-    if (s.contains("enabled")) sp.enabled = Bool(s["enabled"], path, "sprite.enabled");
-    if (s.contains("mask")) {
-      std::string m = String(s["mask"], path, "sprite.mask");
+    if (at[Slot(kKeys, "image")]) sp.image = String(*at[Slot(kKeys, "image")], path, "sprite.image");
+    if (at[Slot(kKeys, "size")]) sp.size = ReadVec2(*at[Slot(kKeys, "size")], path, "sprite.size", kSize);
+    if (at[Slot(kKeys, "color")]) sp.color = ReadColor(*at[Slot(kKeys, "color")], path, "sprite.color");
+    if (at[Slot(kKeys, "order")]) sp.sorting_order = Integer(*at[Slot(kKeys, "order")], path, "sprite.order");
+    if (at[Slot(kKeys, "enabled")]) sp.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "sprite.enabled");
+    if (at[Slot(kKeys, "mask")]) {
+      std::string m = String(*at[Slot(kKeys, "mask")], path, "sprite.mask");
       if (m == "none")
         sp.mask_interaction = MaskInteraction::kNone;
       else if (m == "inside")
@@ -505,19 +531,21 @@ class Reader {
   }
 
   void ReadImage(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "image",
-         {"image", "size", "color", "fill", "fill_method", "fill_origin", "raycast", "enabled"});
+    static constexpr std::string_view kKeys[] = {"image",       "size",        "color",   "fill",
+                                                 "fill_method", "fill_origin", "raycast", "enabled"};
+    const auto at = Slots(s, path, "image", kKeys);
     UIImage im;
-    if (s.contains("image")) im.image = String(s["image"], path, "image.image");
-    if (s.contains("size")) im.size = ReadVec2(s["size"], path, "image.size", kSize);
-    if (s.contains("color")) im.color = ReadColor(s["color"], path, "image.color");
-    if (s.contains("fill")) im.fill_amount = Number(s["fill"], path, "image.fill", kUnit);
-    if (s.contains("fill_origin"))
-      im.fill_origin = Integer(s["fill_origin"], path, "image.fill_origin", {0, 3});
-    if (s.contains("raycast")) im.raycast_target = Bool(s["raycast"], path, "image.raycast");
-    if (s.contains("enabled")) im.enabled = Bool(s["enabled"], path, "image.enabled");
-    if (s.contains("fill_method")) {
-      std::string m = String(s["fill_method"], path, "image.fill_method");
+    if (at[Slot(kKeys, "image")]) im.image = String(*at[Slot(kKeys, "image")], path, "image.image");
+    if (at[Slot(kKeys, "size")]) im.size = ReadVec2(*at[Slot(kKeys, "size")], path, "image.size", kSize);
+    if (at[Slot(kKeys, "color")]) im.color = ReadColor(*at[Slot(kKeys, "color")], path, "image.color");
+    if (at[Slot(kKeys, "fill")]) im.fill_amount = Number(*at[Slot(kKeys, "fill")], path, "image.fill", kUnit);
+    if (at[Slot(kKeys, "fill_origin")])
+      im.fill_origin = Integer(*at[Slot(kKeys, "fill_origin")], path, "image.fill_origin", {0, 3});
+    if (at[Slot(kKeys, "raycast")])
+      im.raycast_target = Bool(*at[Slot(kKeys, "raycast")], path, "image.raycast");
+    if (at[Slot(kKeys, "enabled")]) im.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "image.enabled");
+    if (at[Slot(kKeys, "fill_method")]) {
+      std::string m = String(*at[Slot(kKeys, "fill_method")], path, "image.fill_method");
       if (m == "none")
         im.fill_method = FillMethod::kNone;
       else if (m == "horizontal")
@@ -534,31 +562,38 @@ class Reader {
   }
 
   void ReadText(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "text", {"text", "size", "color", "enabled"});
+    static constexpr std::string_view kKeys[] = {"text", "size", "color", "enabled"};
+    const auto at = Slots(s, path, "text", kKeys);
     Text t;
-    if (s.contains("text")) t.text = String(s["text"], path, "text.text");
-    if (s.contains("size")) t.font_size = Number(s["size"], path, "text.size", kSize);
-    if (s.contains("color")) t.color = ReadColor(s["color"], path, "text.color");
-    if (s.contains("enabled")) t.enabled = Bool(s["enabled"], path, "text.enabled");
+    if (at[Slot(kKeys, "text")]) t.text = String(*at[Slot(kKeys, "text")], path, "text.text");
+    if (at[Slot(kKeys, "size")]) t.font_size = Number(*at[Slot(kKeys, "size")], path, "text.size", kSize);
+    if (at[Slot(kKeys, "color")]) t.color = ReadColor(*at[Slot(kKeys, "color")], path, "text.color");
+    if (at[Slot(kKeys, "enabled")]) t.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "text.enabled");
     o.AddText(t);
   }
 
   void ReadCollider(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "collider", {"shape", "size", "radius", "offset", "trigger", "enabled"});
+    static constexpr std::string_view kKeys[] = {"shape", "size", "radius", "offset", "trigger", "enabled"};
+    const auto at = Slots(s, path, "collider", kKeys);
     Collider2D c;
-    std::string shape = s.contains("shape") ? String(s["shape"], path, "collider.shape") : "box";
+    std::string shape =
+        at[Slot(kKeys, "shape")] ? String(*at[Slot(kKeys, "shape")], path, "collider.shape") : "box";
     if (shape == "box")
       c.shape = ColliderShape::kBox;
     else if (shape == "circle")
       c.shape = ColliderShape::kCircle;
     else
       Fail(path, "collider.shape", "expected \"box\" or \"circle\", got " + Quoted(shape));
-    if (s.contains("size")) c.size = ReadVec2(s["size"], path, "collider.size", kColliderSize);
-    if (s.contains("radius")) c.radius = Number(s["radius"], path, "collider.radius", kColliderSize);
-    if (s.contains("offset"))
-      c.offset = ReadVec2(s["offset"], path, "collider.offset", {-kColliderSize.hi, kColliderSize.hi});
-    if (s.contains("trigger")) c.is_trigger = Bool(s["trigger"], path, "collider.trigger");
-    if (s.contains("enabled")) c.enabled = Bool(s["enabled"], path, "collider.enabled");
+    if (at[Slot(kKeys, "size")])
+      c.size = ReadVec2(*at[Slot(kKeys, "size")], path, "collider.size", kColliderSize);
+    if (at[Slot(kKeys, "radius")])
+      c.radius = Number(*at[Slot(kKeys, "radius")], path, "collider.radius", kColliderSize);
+    if (at[Slot(kKeys, "offset")])
+      c.offset = ReadVec2(*at[Slot(kKeys, "offset")], path, "collider.offset",
+                          {-kColliderSize.hi, kColliderSize.hi});
+    if (at[Slot(kKeys, "trigger")])
+      c.is_trigger = Bool(*at[Slot(kKeys, "trigger")], path, "collider.trigger");
+    if (at[Slot(kKeys, "enabled")]) c.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "collider.enabled");
     o.AddCollider(c);
   }
 
@@ -702,48 +737,55 @@ class Reader {
   }
 
   void ReadEmitter(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "emitter",
-         {"rate", "burst", "duration", "looping", "play_on_awake", "lifetime", "speed", "direction", "spread",
-          "gravity", "size", "end_size", "color", "end_color", "image", "order", "max"});
+    static constexpr std::string_view kKeys[] = {
+        "rate",      "burst",  "duration", "looping", "play_on_awake", "lifetime", "speed",
+        "direction", "spread", "gravity",  "size",    "end_size",      "color",    "end_color",
+        "image",     "order",  "max"};
+    const auto at = Slots(s, path, "emitter", kKeys);
     ParticleEmitter& e = o.AddEmitter();
     EmitterDef& d = e.def;
-    auto num = [&](const char* k, float& out, Range r) {
-      const json& v = s[k];
-      if (v.is_null() && !s.contains(k)) return;
+    auto num = [&](size_t slot, float& out, Range r) {
+      if (!at[slot]) return;
+      const json& v = *at[slot];
       // The field's name is written out only for its error.
       const double x = v.is_number() ? v.get<double>() : 0;
-      if (!v.is_number() || !(x >= r.lo && x <= r.hi)) Number(v, path, std::string("emitter.") + k, r);
+      if (!v.is_number() || !(x >= r.lo && x <= r.hi)) Number(v, path, FieldName("emitter.", kKeys[slot]), r);
       out = static_cast<float>(x);
     };
-    num("rate", d.rate, kRate);
-    num("duration", d.duration, kSeconds);
-    num("lifetime", d.lifetime, kSeconds);
-    num("speed", d.speed, kAnyNumber);
-    num("direction", d.direction, kAnyNumber);
-    num("spread", d.spread, kAnyNumber);
-    num("size", d.size, kSize);
-    num("end_size", d.end_size, kSize);
-    if (s.contains("burst")) d.burst = Integer(s["burst"], path, "emitter.burst", kCount);
-    if (s.contains("max")) d.max_particles = Integer(s["max"], path, "emitter.max", kCount);
-    if (s.contains("order")) d.sorting_order = Integer(s["order"], path, "emitter.order");
-    if (s.contains("looping")) d.looping = Bool(s["looping"], path, "emitter.looping");
-    if (s.contains("play_on_awake"))
-      d.play_on_awake = Bool(s["play_on_awake"], path, "emitter.play_on_awake");
-    if (s.contains("gravity")) d.gravity = ReadVec2(s["gravity"], path, "emitter.gravity");
-    if (s.contains("color")) d.color = ReadColor(s["color"], path, "emitter.color");
-    if (s.contains("end_color")) d.end_color = ReadColor(s["end_color"], path, "emitter.end_color");
-    if (s.contains("image")) d.image = String(s["image"], path, "emitter.image");
+    num(Slot(kKeys, "rate"), d.rate, kRate);
+    num(Slot(kKeys, "duration"), d.duration, kSeconds);
+    num(Slot(kKeys, "lifetime"), d.lifetime, kSeconds);
+    num(Slot(kKeys, "speed"), d.speed, kAnyNumber);
+    num(Slot(kKeys, "direction"), d.direction, kAnyNumber);
+    num(Slot(kKeys, "spread"), d.spread, kAnyNumber);
+    num(Slot(kKeys, "size"), d.size, kSize);
+    num(Slot(kKeys, "end_size"), d.end_size, kSize);
+    if (at[Slot(kKeys, "burst")]) d.burst = Integer(*at[Slot(kKeys, "burst")], path, "emitter.burst", kCount);
+    if (at[Slot(kKeys, "max")])
+      d.max_particles = Integer(*at[Slot(kKeys, "max")], path, "emitter.max", kCount);
+    if (at[Slot(kKeys, "order")]) d.sorting_order = Integer(*at[Slot(kKeys, "order")], path, "emitter.order");
+    if (at[Slot(kKeys, "looping")]) d.looping = Bool(*at[Slot(kKeys, "looping")], path, "emitter.looping");
+    if (at[Slot(kKeys, "play_on_awake")])
+      d.play_on_awake = Bool(*at[Slot(kKeys, "play_on_awake")], path, "emitter.play_on_awake");
+    if (at[Slot(kKeys, "gravity")])
+      d.gravity = ReadVec2(*at[Slot(kKeys, "gravity")], path, "emitter.gravity");
+    if (at[Slot(kKeys, "color")]) d.color = ReadColor(*at[Slot(kKeys, "color")], path, "emitter.color");
+    if (at[Slot(kKeys, "end_color")])
+      d.end_color = ReadColor(*at[Slot(kKeys, "end_color")], path, "emitter.end_color");
+    if (at[Slot(kKeys, "image")]) d.image = String(*at[Slot(kKeys, "image")], path, "emitter.image");
   }
 
   void ReadSound(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "sound", {"clip", "volume", "loop", "play_on_awake", "caption"});
+    static constexpr std::string_view kKeys[] = {"clip", "volume", "loop", "play_on_awake", "caption"};
+    const auto at = Slots(s, path, "sound", kKeys);
     SoundSource& snd = o.AddSound();
-    if (s.contains("clip")) snd.clip = String(s["clip"], path, "sound.clip");
-    if (s.contains("volume")) snd.SetVolume(Number(s["volume"], path, "sound.volume", kUnit));
-    if (s.contains("loop")) snd.loop = Bool(s["loop"], path, "sound.loop");
-    if (s.contains("play_on_awake"))
-      snd.play_on_awake = Bool(s["play_on_awake"], path, "sound.play_on_awake");
-    if (s.contains("caption")) snd.caption = String(s["caption"], path, "sound.caption");
+    if (at[Slot(kKeys, "clip")]) snd.clip = String(*at[Slot(kKeys, "clip")], path, "sound.clip");
+    if (at[Slot(kKeys, "volume")])
+      snd.SetVolume(Number(*at[Slot(kKeys, "volume")], path, "sound.volume", kUnit));
+    if (at[Slot(kKeys, "loop")]) snd.loop = Bool(*at[Slot(kKeys, "loop")], path, "sound.loop");
+    if (at[Slot(kKeys, "play_on_awake")])
+      snd.play_on_awake = Bool(*at[Slot(kKeys, "play_on_awake")], path, "sound.play_on_awake");
+    if (at[Slot(kKeys, "caption")]) snd.caption = String(*at[Slot(kKeys, "caption")], path, "sound.caption");
     // The clip's length is read with the scene, not at its first play.
     if (!snd.clip.empty()) engine_.audio().Prepare(snd.clip);
   }
@@ -775,47 +817,50 @@ class Reader {
     for (size_t i = 0; i < list.size(); ++i) {
       std::string f = "tweens[" + std::to_string(i) + "]";
       const json& t = list[i];
-      Keys(t, path, f,
-           {"id", "property", "to", "duration", "ease", "delay", "loops", "loop_type", "jump_height", "jumps",
-            "autoplay"});
+      static constexpr std::string_view kKeys[] = {"id",          "property", "to",      "duration",
+                                                   "ease",        "delay",    "loops",   "loop_type",
+                                                   "jump_height", "jumps",    "autoplay"};
+      const auto at = Slots(t, path, f, kKeys);
       // Without an id a tween is played through its object (as a prefab's tweens are: an id is one per
       // scene).
       std::string id;
-      if (t.contains("id")) {
-        id = String(t["id"], path, FieldName(f, ".id"));
+      if (at[Slot(kKeys, "id")]) {
+        id = String(*at[Slot(kKeys, "id")], path, FieldName(f, ".id"));
         if (id.empty()) Fail(path, FieldName(f, ".id"), "an id cannot be empty (leave it out instead)");
         if (tween_ids_.count(id))
           Fail(path, FieldName(f, ".id"), "two configured tweens share the id " + Quoted(id));
         tween_ids_.insert(id);
       }
-      if (!t.contains("property")) Fail(path, FieldName(f, ".property"), "every tween needs a property");
-      std::string prop = String(t["property"], path, FieldName(f, ".property"));
+      if (!at[Slot(kKeys, "property")]) Fail(path, FieldName(f, ".property"), "every tween needs a property");
+      std::string prop = String(*at[Slot(kKeys, "property")], path, FieldName(f, ".property"));
       auto p = TweenPropertyOf(prop);
       if (!p) Fail(path, FieldName(f, ".property"), "unknown property " + Quoted(prop));
       TweenDef def;
       def.property = *p;
-      if (!t.contains("to")) Fail(path, FieldName(f, ".to"), "every tween needs a target value");
-      if (t["to"].is_number()) {
-        def.to[0] = Number(t["to"], path, FieldName(f, ".to"));
+      if (!at[Slot(kKeys, "to")]) Fail(path, FieldName(f, ".to"), "every tween needs a target value");
+      if (at[Slot(kKeys, "to")]->is_number()) {
+        def.to[0] = Number(*at[Slot(kKeys, "to")], path, FieldName(f, ".to"));
       } else {
-        auto n = Numbers(t["to"], 1, 4, path, FieldName(f, ".to"));
+        auto n = Numbers(*at[Slot(kKeys, "to")], 1, 4, path, FieldName(f, ".to"));
         for (size_t k = 0; k < n.size(); ++k) def.to[k] = n[k];
         if (*p == TweenProperty::kScale && n.size() == 2) def.to[2] = 1;
       }
-      if (!t.contains("duration")) Fail(path, FieldName(f, ".duration"), "every tween needs a duration");
-      def.duration = Number(t["duration"], path, FieldName(f, ".duration"), kSeconds);
-      if (t.contains("ease")) {
-        std::string e = String(t["ease"], path, FieldName(f, ".ease"));
+      if (!at[Slot(kKeys, "duration")]) Fail(path, FieldName(f, ".duration"), "every tween needs a duration");
+      def.duration = Number(*at[Slot(kKeys, "duration")], path, FieldName(f, ".duration"), kSeconds);
+      if (at[Slot(kKeys, "ease")]) {
+        std::string e = String(*at[Slot(kKeys, "ease")], path, FieldName(f, ".ease"));
         auto ease = EaseFromName(e);
         if (!ease) Fail(path, FieldName(f, ".ease"), "unknown ease " + Quoted(e));
         def.ease_ = *ease;
       }
-      if (t.contains("delay")) def.delay_ = Number(t["delay"], path, FieldName(f, ".delay"), kSeconds);
-      if (t.contains("loops")) def.loops_ = Integer(t["loops"], path, FieldName(f, ".loops"));
+      if (at[Slot(kKeys, "delay")])
+        def.delay_ = Number(*at[Slot(kKeys, "delay")], path, FieldName(f, ".delay"), kSeconds);
+      if (at[Slot(kKeys, "loops")])
+        def.loops_ = Integer(*at[Slot(kKeys, "loops")], path, FieldName(f, ".loops"));
       if (def.loops_ == 0 || def.loops_ < -1)
         Fail(path, FieldName(f, ".loops"), "expected -1 (for ever) or a count of 1 or more");
-      if (t.contains("loop_type")) {
-        std::string lt = String(t["loop_type"], path, FieldName(f, ".loop_type"));
+      if (at[Slot(kKeys, "loop_type")]) {
+        std::string lt = String(*at[Slot(kKeys, "loop_type")], path, FieldName(f, ".loop_type"));
         if (lt == "restart")
           def.loop_type = LoopType::kRestart;
         else if (lt == "yoyo")
@@ -823,10 +868,12 @@ class Reader {
         else
           Fail(path, FieldName(f, ".loop_type"), "expected \"restart\" or \"yoyo\", got " + Quoted(lt));
       }
-      if (t.contains("jump_height"))
-        def.jump_height = Number(t["jump_height"], path, FieldName(f, ".jump_height"));
-      if (t.contains("jumps")) def.jumps = Integer(t["jumps"], path, FieldName(f, ".jumps"), kCount);
-      bool autoplay = t.contains("autoplay") && Bool(t["autoplay"], path, FieldName(f, ".autoplay"));
+      if (at[Slot(kKeys, "jump_height")])
+        def.jump_height = Number(*at[Slot(kKeys, "jump_height")], path, FieldName(f, ".jump_height"));
+      if (at[Slot(kKeys, "jumps")])
+        def.jumps = Integer(*at[Slot(kKeys, "jumps")], path, FieldName(f, ".jumps"), kCount);
+      bool autoplay =
+          at[Slot(kKeys, "autoplay")] && Bool(*at[Slot(kKeys, "autoplay")], path, FieldName(f, ".autoplay"));
       scene_.tweens().Configure(o, id, std::move(def), autoplay);
     }
   }
