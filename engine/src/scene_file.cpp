@@ -1,5 +1,7 @@
 #include "engine/scene_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -124,7 +126,7 @@ class Reader {
   // strings live in the loader's maps of names (`normal_`, `resolved_`) for the whole load.
   struct PrefabLink {
     const std::string* shown;     // as shown in errors: "prefabs/tooth.json"
-    const std::string* resolved;  // the same file, resolved, to tell when one holds itself
+    const std::string* resolved;  // the file itself, to tell when one holds itself
     const PrefabLink* outer;      // null for a prefab named by the scene file itself
   };
   // Where a list of objects was written: the folder its prefab paths are relative to (relative to
@@ -286,12 +288,15 @@ class Reader {
     }
     const std::string& shown = normal->second;
     const std::string path = folder_ + shown;
-    // Each prefab path is resolved once per load (teeth name the same few prefabs many times).
+    // Each prefab path is resolved once per load (teeth name the same few prefabs many times) to the
+    // file it names: its device and inode, which every name of one file shares (through links too), by
+    // one look at the file; a name that leads to no file stands for itself.
     auto known = resolved_.find(path);
     if (known == resolved_.end()) {
-      std::error_code ec;
-      std::string resolved = std::filesystem::weakly_canonical(path, ec).generic_string();
-      if (ec) resolved = std::filesystem::path(path).lexically_normal().generic_string();
+      struct stat st {};
+      std::string resolved = ::stat(path.c_str(), &st) == 0
+                                 ? "\x01" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                 : std::filesystem::path(path).lexically_normal().generic_string();
       known = resolved_.emplace(path, std::move(resolved)).first;
     }
     const std::string& resolved = known->second;
@@ -1059,7 +1064,7 @@ class Reader {
   JsonArena merged_;                                  // prefab objects with the keys given beside them
   std::unordered_map<std::string, const std::string*> prefab_of_;  // object path -> the prefab it comes from
   std::deque<PrefabLink> links_;                                   // the chains of prefab files read inside
-  std::map<std::string, std::string> resolved_;  // prefab path as named -> the file it resolves to
+  std::map<std::string, std::string> resolved_;  // prefab path as named -> the file it names
   std::map<std::string, std::string> normal_;    // folder "\x01" prefab name (inside it) -> shown
 };
 
