@@ -296,6 +296,14 @@ bool ReceivesPointer(const GameObject& o) {
 
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& s) : scene(s) { world.SetContactListener(&listener); }
+  // Its memory is touched as it is made (a scene's load), so the solver's scratch space inside the world
+  // is touched for the first time there rather than in a room's first step.
+  static void* operator new(size_t size) {
+    void* p = ::operator new(size);
+    std::memset(p, 0, size);
+    return p;
+  }
+  static void operator delete(void* p) { ::operator delete(p); }
 
   void Sync();
   void Update(Entry& e);
@@ -314,7 +322,64 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> enters, stays, exits;
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(scene)) {}
+namespace {
+// The physics library is a shared library whose functions are bound on their first call, and its code is
+// read in as it first runs. The first world of a process (a scene's load) therefore runs once through
+// what a room's first step does, on a world of its own that nothing else sees, so that this step costs
+// only its own work.
+void WarmUpOnce() {
+  static const bool done = [] {
+    struct Quiet : b2ContactListener {
+    } quiet;
+    b2World w(b2Vec2(0, -9.81f));
+    w.SetContactListener(&quiet);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.allowSleep = false;
+    def.enabled = false;
+    b2Body* moving = w.CreateBody(&def);
+    def.type = b2_staticBody;
+    b2Body* still = w.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f, b2Vec2(0, 0), 0);
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = 1;
+    b2Fixture* replaced = moving->CreateFixture(&fixture);
+    moving->DestroyFixture(replaced);
+    moving->CreateFixture(&fixture);
+    fixture.shape = &circle;
+    fixture.isSensor = true;
+    still->CreateFixture(&fixture);
+    for (b2Body* b : {moving, still}) {
+      b->SetTransform(b2Vec2(0, 0), 0);
+      b->SetEnabled(true);
+    }
+    moving->SetType(b2_staticBody);
+    moving->SetType(b2_dynamicBody);
+    moving->SetSleepingAllowed(false);
+    moving->SetAwake(true);
+    moving->SetGravityScale(0);
+    moving->SetLinearVelocity(b2Vec2(0, 0));
+    moving->SetAngularVelocity(0);
+    w.SetGravity(b2Vec2(0, -9.81f));
+    w.Step(0.02f, 8, 3);
+    w.Step(0.02f, 8, 3);
+    still->SetEnabled(false);
+    w.DestroyBody(moving);
+    w.DestroyBody(still);
+    return true;
+  }();
+  (void)done;
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
+  WarmUpOnce();
+  impl_ = std::make_unique<Impl>(scene);
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
