@@ -422,6 +422,7 @@ void PhysicsWorld::Impl::Sync() {
     }
     for (Entry& e : old) DropBody(e);
   }
+  entries.reserve(ids.size());
   for (size_t i = entries.size(); i < ids.size(); ++i) entries.emplace_back().id = ids[i];
 }
 
@@ -611,7 +612,8 @@ GameObject* PhysicsWorld::HitTest(Vec2 world) const {
   int best_order = INT_MIN;
   float best_z = 0;
   bool tied = false;  // another collider matches best on order and z: drawing order decides
-  std::vector<GameObject*> hits;
+  std::vector<GameObject*>& hits = hits_;
+  hits.clear();
   for (ObjectId id : scene_.colliders()) {
     GameObject* o = scene_.Find(id);
     if (!o || !o->collider() || !o->collider()->enabled || !o->active_in_hierarchy()) continue;

@@ -11,12 +11,27 @@ namespace engine {
 
 namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// Room made with a scene for what a room keeps going at once, so that starting one allocates nothing
+// until there are more than this.
+constexpr size_t kRoomAtOnce = 32;
+
+template <class Queue>
+Queue ReservedQueue(size_t room) {
+  typename Queue::container_type items;
+  items.reserve(room);
+  return Queue(typename Queue::value_compare(), std::move(items));
 }
+}  // namespace
 
 // ---------------------------------------------------------------- sequences
 
 void Sequence::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<promise_type>) {
   promise->runner->Park(promise->serial, seconds);
+}
+
+SequenceRunner::SequenceRunner(std::function<double()> now)
+    : now_(std::move(now)), wakes_(ReservedQueue<decltype(wakes_)>(kRoomAtOnce)) {
+  entries_.reserve(kRoomAtOnce);
 }
 
 SequenceRunner::~SequenceRunner() {
@@ -90,6 +105,12 @@ size_t SequenceRunner::running() const {
 }
 
 // ---------------------------------------------------------------- scheduled calls
+
+Scheduler::Scheduler(std::function<double()> now)
+    : now_(std::move(now)), queue_(ReservedQueue<decltype(queue_)>(kRoomAtOnce)) {
+  calls_.reserve(kRoomAtOnce);
+  free_.reserve(kRoomAtOnce);
+}
 
 uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, double period) {
   ENGINE_CHECK(owner != nullptr, "scheduled call without an owner");

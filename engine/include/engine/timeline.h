@@ -76,7 +76,7 @@ class Sequence {
 /// Runs a scene's sequences: owns their frames and wakes each at its moment.
 class SequenceRunner {
  public:
-  explicit SequenceRunner(std::function<double()> now) : now_(std::move(now)) {}
+  explicit SequenceRunner(std::function<double()> now);
   ~SequenceRunner();
   SequenceRunner(const SequenceRunner&) = delete;
   SequenceRunner& operator=(const SequenceRunner&) = delete;
@@ -120,7 +120,7 @@ class SequenceRunner {
 /// repeating. Several calls of the same name may be pending at once; each keeps its own time.
 class Scheduler {
  public:
-  explicit Scheduler(std::function<double()> now) : now_(std::move(now)) {}
+  explicit Scheduler(std::function<double()> now);
 
   /// Calls `op` on `owner` after `delay` seconds of game time.
   void Invoke(Behaviour* owner, std::string_view op, double delay);
