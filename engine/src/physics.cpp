@@ -295,7 +295,13 @@ bool ReceivesPointer(const GameObject& o) {
 }
 
 struct PhysicsWorld::Impl {
-  explicit Impl(Scene& s) : scene(s) { world.SetContactListener(&listener); }
+  explicit Impl(Scene& s) : scene(s) {
+    world.SetContactListener(&listener);
+    // Room for the touches a room has going at once, made with the scene.
+    constexpr size_t kTouchesAtOnce = 32;
+    for (std::vector<Pair>* list : {&enters, &stays, &exits}) list->reserve(kTouchesAtOnce);
+    pairs.reserve(kTouchesAtOnce);
+  }
   // Its memory is touched as it is made (a scene's load), so the solver's scratch space inside the world
   // is touched for the first time there rather than in a room's first step.
   static void* operator new(size_t size) {

@@ -119,7 +119,7 @@ uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, doubl
   const uint32_t slot = AcquireSlot(calls_, free_);
   Call& c = calls_[slot];
   c.owner = owner;
-  c.op = std::string(op);
+  c.op.assign(op);  // a reused slot keeps its name's room
   c.due = due;
   c.period = period;
   c.alive = true;
