@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "engine/assert.h"
 #include "engine/behaviour.h"
@@ -24,6 +26,53 @@ Queue ReservedQueue(size_t room) {
 }  // namespace
 
 // ---------------------------------------------------------------- sequences
+
+namespace {
+// Freed sequence frames, by size in steps of 64 bytes (larger ones go back to the heap), each list
+// threaded through the frames themselves so that handing one back allocates nothing.
+constexpr size_t kFrameStep = 64;
+constexpr size_t kFrameClasses = 64;
+struct FreeFrame {
+  FreeFrame* next;
+};
+struct FramePool {
+  FreeFrame* free[kFrameClasses] = {};
+  size_t count = 0;
+  bool closed = false;  // the thread is ending: frames go back to the heap
+  ~FramePool() {
+    closed = true;
+    for (FreeFrame*& head : free)
+      while (head) ::operator delete(std::exchange(head, head->next));
+    count = 0;
+  }
+};
+thread_local FramePool g_frames;
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+  const size_t c = (size + kFrameStep - 1) / kFrameStep;
+  if (c >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = g_frames.free[c]) {
+    g_frames.free[c] = f->next;
+    --g_frames.count;
+    return f;
+  }
+  return ::operator new(c* kFrameStep);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const size_t c = (size + kFrameStep - 1) / kFrameStep;
+  if (c >= kFrameClasses || g_frames.closed) {
+    ::operator delete(frame);
+    return;
+  }
+  g_frames.free[c] = new (frame) FreeFrame{g_frames.free[c]};
+  ++g_frames.count;
+}
+
+size_t Sequence::pooled_frames() {
+  return g_frames.count;
+}
 
 void Sequence::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<promise_type>) {
   promise->runner->Park(promise->serial, seconds);

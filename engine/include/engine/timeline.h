@@ -6,6 +6,7 @@
 // starts counts from that moment (see Scene::Advance), so long chains do not drift with the frame rate.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -51,7 +52,13 @@ class Sequence {
     };
     WaitAwaiter await_transform(Wait w) { return {this, w.seconds}; }
     std::exception_ptr error;
+    /// A sequence's frame comes from the frames freed before it (kept by size, per thread), so that
+    /// starting one allocates nothing once one of its size has ended.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
+  /// Frames kept for reuse on this thread (for tests).
+  static size_t pooled_frames();
   using Handle = std::coroutine_handle<promise_type>;
 
   Sequence() = default;
