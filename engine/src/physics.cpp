@@ -302,11 +302,13 @@ struct PhysicsWorld::Impl {
     for (std::vector<Pair>* list : {&enters, &stays, &exits}) list->reserve(kTouchesAtOnce);
     pairs.reserve(kTouchesAtOnce);
   }
-  // Its memory is touched as it is made (a scene's load), so the solver's scratch space inside the world
-  // is touched for the first time there rather than in a room's first step.
+  // Each page of its memory is touched as it is made (a scene's load), so the solver's scratch space
+  // inside the world is not first touched in a room's first step.
   static void* operator new(size_t size) {
     void* p = ::operator new(size);
-    std::memset(p, 0, size);
+    volatile char* bytes = static_cast<volatile char*>(p);
+    for (size_t at = 0; at < size; at += 4096) bytes[at] = 0;
+    bytes[size - 1] = 0;
     return p;
   }
   static void operator delete(void* p) { ::operator delete(p); }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -153,7 +154,7 @@ class Reader {
     std::string msg = file_ + ":";
     if (!object.empty()) {
       msg += " object " + Quoted(object);
-      if (auto it = prefab_of_.find(object); it != prefab_of_.end())
+      if (auto it = prefab_of_.find(std::pmr::string(object)); it != prefab_of_.end())
         msg += " (prefab " + Quoted(*it->second) + ")";
       msg += ":";
     }
@@ -366,7 +367,7 @@ class Reader {
     std::string where;
     where.reserve(parent_path.size() + name.size());
     where.append(parent_path).append(name);
-    if (origin.link) prefab_of_[where] = origin.prefab();
+    if (origin.link) prefab_of_.insert_or_assign(std::pmr::string(where, &arena_), origin.prefab());
     if (!def.is_object()) Fail(where, "", "expected an object");
     if (def.contains("prefab")) {
       Origin children;
@@ -393,7 +394,7 @@ class Reader {
     path.append(parent_path).append(name);
     GameObject& o = scene_.Create(std::move(name), parent);
     if (!parent) root_names_.insert(o.name());
-    if (prefab) prefab_of_[path] = prefab;
+    if (prefab) prefab_of_.insert_or_assign(std::pmr::string(path, &arena_), prefab);
     static constexpr std::string_view kFields[] = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
@@ -1062,8 +1063,11 @@ class Reader {
   std::map<std::string, JsonDocument> prefab_files_;  // read once per load, by resolved path
   std::vector<JsonValue::Member> merging_;            // the members of the prefab object being merged
   JsonArena merged_;                                  // prefab objects with the keys given beside them
-  std::unordered_map<std::string, const std::string*> prefab_of_;  // object path -> the prefab it comes from
-  std::deque<PrefabLink> links_;                                   // the chains of prefab files read inside
+  // The loader's own notes live in one arena of the load, freed with it.
+  std::pmr::monotonic_buffer_resource arena_{32 * 1024};
+  // object path -> the prefab it comes from
+  std::pmr::unordered_map<std::pmr::string, const std::string*> prefab_of_{&arena_};
+  std::deque<PrefabLink> links_;                 // the chains of prefab files read inside
   std::map<std::string, std::string> resolved_;  // prefab path as named -> the file it names
   std::map<std::string, std::string> normal_;    // folder "\x01" prefab name (inside it) -> shown
 };
