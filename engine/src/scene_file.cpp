@@ -364,8 +364,8 @@ class Reader {
   void ReadObject(const json& def, GameObject* parent, const std::string& parent_path, const Origin& origin) {
     const json& named = def["name"];
     const std::string_view name = def.is_object() && named.is_string() ? named.string_view() : "?";
-    std::string where;
-    where.reserve(parent_path.size() + name.size());
+    std::string where;  // with room for the '/' its children's paths start with
+    where.reserve(parent_path.size() + name.size() + 1);
     where.append(parent_path).append(name);
     if (origin.link) prefab_of_.insert_or_assign(std::pmr::string(where, &arena_), origin.prefab());
     if (!def.is_object()) Fail(where, "", "expected an object");
@@ -373,15 +373,15 @@ class Reader {
       Origin children;
       const std::string* prefab = nullptr;
       json object = ExpandPrefab(def, origin, where, children, prefab);
-      ReadPlainObject(object, parent, parent_path, children, prefab);
+      ReadPlainObject(object, parent, parent_path, std::move(where), children, prefab);
       return;
     }
-    ReadPlainObject(def, parent, parent_path, origin, origin.prefab());
+    ReadPlainObject(def, parent, parent_path, std::move(where), origin, origin.prefab());
   }
 
   // An object that is no prefab entry; `prefab` is the prefab file it comes from (null for the scene
-  // file), `children` the origin of its children list.
-  void ReadPlainObject(const json& def, GameObject* parent, const std::string& parent_path,
+  // file), `children` the origin of its children list, `where` the path its entry was read at.
+  void ReadPlainObject(const json& def, GameObject* parent, const std::string& parent_path, std::string where,
                        const Origin& children, const std::string* prefab) {
     if (!def["name"].is_string() || def["name"].string_view().empty())
       Fail(parent_path + "?", "name", "every object needs a non-empty name");
@@ -389,9 +389,8 @@ class Reader {
     if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
       Fail(parent_path + name, "name", "two siblings share this name");
-    std::string path;  // o.path()
-    path.reserve(parent_path.size() + name.size());
-    path.append(parent_path).append(name);
+    std::string path = std::move(where);  // o.path(): the entry's path, unless a prefab renamed it
+    if (std::string_view(path).substr(parent_path.size()) != name) path.assign(parent_path).append(name);
     GameObject& o = scene_.Create(std::move(name), parent);
     if (!parent) root_names_.insert(o.name());
     if (prefab) prefab_of_.insert_or_assign(std::pmr::string(path, &arena_), prefab);
@@ -503,8 +502,8 @@ class Reader {
     }
     if (at[slot("children")]) {
       if (!at[slot("children")]->is_array()) Fail(path, "children", "expected an array of objects");
-      const std::string below = path + "/";
-      for (const json& c : *at[slot("children")]) ReadObject(c, &o, below, children);
+      path.push_back('/');  // the path the children's paths start with (the last use of this one)
+      for (const json& c : *at[slot("children")]) ReadObject(c, &o, path, children);
     }
   }
 
