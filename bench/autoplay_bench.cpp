@@ -7,6 +7,8 @@
 // scene), then the worst heaviest frame of the runs. With "all", each of the four treatments in turn, and
 // the figure treatment_heaviest_frame_us: the worst heaviest frame of every run of every treatment.
 // Under callgrind, the first three frames of each play are dumped one by one ("frame N").
+// BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
+// slow the play: not for the figures).
 
 #include <sys/resource.h>
 
@@ -40,7 +42,10 @@ struct Run {
   std::vector<double> frame_us;  // every frame's time (a frame that loads counts 0)
 };
 
+const bool kCountFaults = std::getenv("BENCH_FAULTS") != nullptr;
+
 long MinorFaults() {
+  if (!kCountFaults) return 0;
   rusage u{};
   getrusage(RUSAGE_THREAD, &u);
   return u.ru_minflt;

@@ -8,6 +8,8 @@
 // worst run).
 // Under callgrind (`valgrind --tool=callgrind road_bench 1`), each frame that loads a scene is dumped on its
 // own (named by the scene it leaves), so that a first load and a repeated one can be compared.
+// BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
+// slow the play: not for the figures).
 
 #include <sys/resource.h>
 
@@ -36,7 +38,10 @@ struct Run {
   long heaviest_faults = 0;  // the page faults of the heaviest frame (memory the process touched first)
 };
 
+const bool kCountFaults = std::getenv("BENCH_FAULTS") != nullptr;
+
 long MinorFaults() {
+  if (!kCountFaults) return 0;
   rusage u{};
   getrusage(RUSAGE_THREAD, &u);
   return u.ru_minflt;
