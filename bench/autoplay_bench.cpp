@@ -6,6 +6,11 @@
 // time, and the heaviest frame in microseconds (scene loads excluded: the frame whose end loads the next
 // scene), then the worst heaviest frame of the runs. With "all", each of the four treatments in turn, and
 // the figure treatment_heaviest_frame_us: the worst heaviest frame of every run of every treatment.
+// Under callgrind, the first three frames of each play are dumped one by one ("frame N").
+// BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
+// slow the play: not for the figures).
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,13 +25,31 @@
 #include "game.h"
 #include "road_run.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(what) (void)(what)
+#endif
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Run {
   double game_s = 0, wall_ms = 0, heaviest_us = 0;
   std::string heaviest_at;
+  long heaviest_faults = 0;      // the page faults of the heaviest frame (memory the process touched first)
+  std::vector<double> frame_us;  // every frame's time (a frame that loads counts 0)
 };
+
+const bool kCountFaults = std::getenv("BENCH_FAULTS") != nullptr;
+
+long MinorFaults() {
+  if (!kCountFaults) return 0;
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
 
 Run PlayOnce(const std::string& scene) {
   const std::unique_ptr<engine::Engine> owned = bench::SceneEngine(scene);
@@ -36,14 +59,20 @@ Run PlayOnce(const std::string& scene) {
   const double dt = 1.0 / 60;
   const auto start = Clock::now();
   uint32_t serial = engine.scene()->serial();
+  int frame = 0;
   while (player.Tick()) {
+    CALLGRIND_ZERO_STATS;
+    const long faults = MinorFaults();
     const auto t0 = Clock::now();
     engine.Step(dt);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    if (++frame <= 3) CALLGRIND_DUMP_STATS_AT(("frame " + std::to_string(frame)).c_str());
     // A frame that loads the next scene builds it from its file: that is a load, not a frame of play.
+    r.frame_us.push_back(engine.scene()->serial() == serial ? us : 0);
     if (engine.scene()->serial() == serial && us > r.heaviest_us) {
       r.heaviest_us = us;
       r.heaviest_at = std::to_string(engine.scene()->now());
+      r.heaviest_faults = MinorFaults() - faults;
     }
     serial = engine.scene()->serial();
     r.game_s += dt;
@@ -62,9 +91,11 @@ double Bench(const std::string& scene, int runs) {
   std::vector<Run> all;
   for (int i = 0; i < runs; ++i) {
     Run r = PlayOnce(scene);
-    std::printf("run %d: %.1f s of play in %.1f ms: %.0fx real time; heaviest frame %.0f us (at %s s)\n",
-                i + 1, r.game_s, r.wall_ms, r.game_s * 1000 / r.wall_ms, r.heaviest_us,
-                r.heaviest_at.c_str());
+    std::printf(
+        "run %d: %.1f s of play in %.1f ms: %.0fx real time; heaviest frame %.0f us (at %s s; %ld page "
+        "faults)\n",
+        i + 1, r.game_s, r.wall_ms, r.game_s * 1000 / r.wall_ms, r.heaviest_us, r.heaviest_at.c_str(),
+        r.heaviest_faults);
     all.push_back(r);
   }
   auto median = [&](auto field) {
@@ -75,6 +106,20 @@ double Bench(const std::string& scene, int runs) {
   };
   double worst = 0;
   for (const Run& r : all) worst = std::max(worst, r.heaviest_us);
+  // A frame heavy in every run is work; one heavy in a single run is the machine. The frames whose
+  // quickest run is slowest:
+  std::vector<std::pair<double, size_t>> steady;
+  for (size_t f = 0; f < all[0].frame_us.size(); ++f) {
+    double quickest = all[0].frame_us[f];
+    for (const Run& r : all) quickest = f < r.frame_us.size() ? std::min(quickest, r.frame_us[f]) : 0;
+    steady.push_back({quickest, f});
+  }
+  std::sort(steady.rbegin(), steady.rend());
+  std::printf("heaviest frames in every run (their quickest run):");
+  for (size_t i = 0; i < std::min<size_t>(5, steady.size()); ++i)
+    std::printf(" frame %zu (%.3f s) %.0f us;", steady[i].second + 1, double(steady[i].second + 1) / 60,
+                steady[i].first);
+  std::printf("\n");
   std::printf("median: %.0fx real time, heaviest frame %.0f us; worst heaviest frame of %d runs: %.0f us\n",
               median([](const Run& r) { return r.game_s * 1000 / r.wall_ms; }),
               median([](const Run& r) { return r.heaviest_us; }), runs, worst);

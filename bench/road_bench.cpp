@@ -6,6 +6,12 @@
 // over real time, the heaviest frame (scene loads included) and the heaviest outside frames that load a
 // scene; then min, median and max, and the figures road_speedup (median) and road_heaviest_frame_ms (the
 // worst run).
+// Under callgrind (`valgrind --tool=callgrind road_bench 1`), each frame that loads a scene is dumped on its
+// own (named by the scene it leaves), so that a first load and a repeated one can be compared.
+// BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
+// slow the play: not for the figures).
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,13 +22,30 @@
 
 #include "road_run.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(what) (void)(what)
+#endif
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Run {
   double game_s = 0, wall_s = 0, heaviest_ms = 0, heaviest_play_ms = 0;
   std::string heaviest_at, heaviest_play_at;
+  long heaviest_faults = 0;  // the page faults of the heaviest frame (memory the process touched first)
 };
+
+const bool kCountFaults = std::getenv("BENCH_FAULTS") != nullptr;
+
+long MinorFaults() {
+  if (!kCountFaults) return 0;
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
 
 Run PlayOnce() {
   bench::Road road(4);
@@ -30,9 +53,13 @@ Run PlayOnce() {
   const auto start = Clock::now();
   while (road.Tick()) {
     const std::string scene = road.engine().scene()->name();
+    CALLGRIND_ZERO_STATS;
+    const long faults = MinorFaults();
     const auto t0 = Clock::now();
     const bool loaded = road.Step();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (ms > r.heaviest_ms) r.heaviest_faults = MinorFaults() - faults;
+    if (loaded) CALLGRIND_DUMP_STATS_AT(scene.c_str());
     if (ms > r.heaviest_ms) r.heaviest_ms = ms, r.heaviest_at = scene + (loaded ? " (its end loads)" : "");
     if (!loaded && ms > r.heaviest_play_ms) r.heaviest_play_ms = ms, r.heaviest_play_at = scene;
   }
@@ -57,10 +84,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     const Run r = PlayOnce();
     std::printf(
-        "run %d: %.1f s of play in %.1f ms: %.0fx real time; heaviest frame %.3f ms (%s), outside loads "
-        "%.3f ms (%s)\n",
+        "run %d: %.1f s of play in %.1f ms: %.0fx real time; heaviest frame %.3f ms (%s; %ld page faults), "
+        "outside loads %.3f ms (%s)\n",
         i + 1, r.game_s, r.wall_s * 1000, r.game_s / r.wall_s, r.heaviest_ms, r.heaviest_at.c_str(),
-        r.heaviest_play_ms, r.heaviest_play_at.c_str());
+        r.heaviest_faults, r.heaviest_play_ms, r.heaviest_play_at.c_str());
     speedups.push_back(r.game_s / r.wall_s);
     heaviest.push_back(r.heaviest_ms);
     heaviest_play.push_back(r.heaviest_play_ms);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -406,6 +408,37 @@ TEST_F(SceneFileTest, APrefabProblemNamesTheFilesItComesFrom) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << "\n  got: " << error;
     EXPECT_EQ(error.rfind(kBesidePrefabs + ":", 0), 0u) << c.what << ": the scene file is named first";
   }
+}
+
+// A prefab file is known by the file itself, not by the name it is given: one that holds itself under
+// another name (a symbolic link, a second hard link) is refused as a cycle, and two names of one file in
+// one scene are one prefab.
+TEST_F(SceneFileTest, APrefabIsKnownByItsFileWhateverItIsNamed) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir dir("prefab_names");
+  fs::create_directories(dir.path / "prefabs");
+  std::ofstream(dir.path / "prefabs" / "a.json")
+      << R"({"name": "A", "children": [{"prefab": "again.json"}]})";
+  std::ofstream(dir.path / "prefabs" / "plain.json") << R"({"name": "Plain"})";
+  fs::create_hard_link(dir.path / "prefabs" / "plain.json", dir.path / "prefabs" / "plain_too.json");
+  const std::string scene = (dir.path / "t.json").string();
+  const std::string cycle =
+      R"(object "A/?" (prefab "prefabs/a.json"): field "prefab": "prefabs/again.json" would contain itself: )"
+      R"(prefabs/a.json -> prefabs/again.json)";
+  for (const char* how : {"symbolic link", "hard link"}) {
+    fs::remove(dir.path / "prefabs" / "again.json");
+    if (std::string(how) == "hard link")
+      fs::create_hard_link(dir.path / "prefabs" / "a.json", dir.path / "prefabs" / "again.json");
+    else
+      fs::create_symlink("a.json", dir.path / "prefabs" / "again.json");
+    const std::string error = ErrorOf(R"({"objects": [{"prefab": "prefabs/a.json"}]})", scene);
+    EXPECT_NE(error.find(cycle), std::string::npos) << how << "\n  got: " << error;
+  }
+  auto loaded = LoadSceneText(engine, "T", R"({"objects": [
+    {"prefab": "prefabs/plain.json"}, {"prefab": "prefabs/plain_too.json", "name": "Other"}]})",
+                              scene);
+  EXPECT_NE(loaded->FindByPath("Plain"), nullptr);
+  EXPECT_NE(loaded->FindByPath("Other"), nullptr);
 }
 
 TEST_F(SceneFileTest, AButtonRunsItsCallsInOrder) {

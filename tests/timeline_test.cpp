@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -292,6 +293,51 @@ TEST(SequenceTest, ThePauseHaltsWaits) {
   EXPECT_FALSE(a.finished);
   w.Run(0.2);
   EXPECT_TRUE(a.finished);
+}
+
+// A sequence's frame goes back to the pool when it ends, whether at its end or stopped where it stands,
+// and the next sequence of its size takes it again instead of the heap.
+struct Big : Probe {
+  double last = 0;
+  Sequence Run(float wait) {
+    std::array<double, 64> seen{};  // a frame of another size than Steps::Run's
+    for (double& at : seen) {
+      at = scene().now();
+      co_await Wait(wait);
+    }
+    last = seen.back();
+  }
+};
+
+TEST(SequenceTest, FramesGoBackToThePoolAndAreTakenAgain) {
+  World w;
+  auto& holder = w.scene->Create("A");
+  auto& steps = holder.Add<Steps>();
+  auto& big = w.scene->Create("B").Add<Big>();
+  auto round = [&] {
+    for (int i = 0; i < 3; ++i) steps.StartSequence(steps.Run(2, 0.5f));
+    big.StartSequence(big.Run(0.01f));
+  };
+  round();
+  w.Run(2);
+  ASSERT_TRUE(steps.finished);
+  EXPECT_NEAR(big.last, 0.63, 1e-6);
+  const size_t pooled = Sequence::pooled_frames();
+  EXPECT_GE(pooled, 4u) << "the four ended frames are kept";
+
+  steps.finished = false;
+  round();
+  EXPECT_EQ(Sequence::pooled_frames(), pooled - 4) << "four new sequences take four kept frames";
+  w.Run(2);
+  EXPECT_TRUE(steps.finished);
+  EXPECT_EQ(Sequence::pooled_frames(), pooled);
+
+  steps.StartSequence(steps.Run(10, 0.5f));
+  EXPECT_EQ(Sequence::pooled_frames(), pooled - 1);
+  w.scene->Destroy(holder);
+  w.Run(0.1);
+  EXPECT_EQ(w.scene->sequences().running(), 0u);
+  EXPECT_EQ(Sequence::pooled_frames(), pooled) << "a sequence stopped where it stands hands its frame back";
 }
 
 // ---------------------------------------------------------------- no drift

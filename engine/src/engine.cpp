@@ -433,7 +433,8 @@ void Engine::RouteInput() {
           // A button runs its operation when released over itself while pressable and shown.
           Button* b = target->button();
           if (b && b->interactable() && target->active_in_hierarchy() && HitAt(ev.screen).button == b) {
-            trace_.Emit("press", {{"name", target->name()}, {"operation", b->operation()}});
+            if (trace_.active())
+              trace_.Emit("press", {{"name", target->name()}, {"operation", b->operation()}});
             b->Press();
           }
         } else {

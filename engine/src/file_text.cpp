@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace engine {
@@ -22,6 +23,9 @@ bool ReadFileText(const std::string& path, std::string* text, std::string* why, 
     *why = "it is a folder";
     return false;
   }
+  // A file's own size is room enough for one copy of its text (a file that grows is still read whole).
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= max_bytes)
+    text->reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

@@ -214,8 +214,12 @@ std::string Button::operation() const {
 void Button::Press() {
   if (!owner) return;
   Scene& scene = owner->scene();
-  // A call may switch objects or destroy behaviours: each is checked again when its turn comes.
-  const std::vector<Call> now = calls;
+  // A call may switch objects or destroy behaviours: each is checked again when its turn comes. In a
+  // running scene nothing a call does frees this button or changes its calls (what is destroyed goes at
+  // the frame's end), so they run where they are; before the scene starts an object goes at once, so
+  // they run from a copy.
+  const std::vector<Call> copy = scene.started() ? std::vector<Call>() : calls;
+  const std::vector<Call>& now = scene.started() ? calls : copy;
   for (const Call& c : now) {
     if (c.target) {
       if (!c.target->destroyed()) c.target->CallOp(c.operation);

@@ -295,7 +295,23 @@ bool ReceivesPointer(const GameObject& o) {
 }
 
 struct PhysicsWorld::Impl {
-  explicit Impl(Scene& s) : scene(s) { world.SetContactListener(&listener); }
+  explicit Impl(Scene& s) : scene(s) {
+    world.SetContactListener(&listener);
+    // Room for the touches a room has going at once, made with the scene.
+    constexpr size_t kTouchesAtOnce = 32;
+    for (std::vector<Pair>* list : {&enters, &stays, &exits}) list->reserve(kTouchesAtOnce);
+    pairs.reserve(kTouchesAtOnce);
+  }
+  // Each page of its memory is touched as it is made (a scene's load), so the solver's scratch space
+  // inside the world is not first touched in a room's first step.
+  static void* operator new(size_t size) {
+    void* p = ::operator new(size);
+    volatile char* bytes = static_cast<volatile char*>(p);
+    for (size_t at = 0; at < size; at += 4096) bytes[at] = 0;
+    bytes[size - 1] = 0;
+    return p;
+  }
+  static void operator delete(void* p) { ::operator delete(p); }
 
   void Sync();
   void Update(Entry& e);
@@ -314,7 +330,64 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> enters, stays, exits;
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(scene)) {}
+namespace {
+// The physics library is a shared library whose functions are bound on their first call, and its code is
+// read in as it first runs. The first world of a process (a scene's load) therefore runs once through
+// what a room's first step does, on a world of its own that nothing else sees, so that this step costs
+// only its own work.
+void WarmUpOnce() {
+  static const bool done = [] {
+    struct Quiet : b2ContactListener {
+    } quiet;
+    b2World w(b2Vec2(0, -9.81f));
+    w.SetContactListener(&quiet);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.allowSleep = false;
+    def.enabled = false;
+    b2Body* moving = w.CreateBody(&def);
+    def.type = b2_staticBody;
+    b2Body* still = w.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f, b2Vec2(0, 0), 0);
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = 1;
+    b2Fixture* replaced = moving->CreateFixture(&fixture);
+    moving->DestroyFixture(replaced);
+    moving->CreateFixture(&fixture);
+    fixture.shape = &circle;
+    fixture.isSensor = true;
+    still->CreateFixture(&fixture);
+    for (b2Body* b : {moving, still}) {
+      b->SetTransform(b2Vec2(0, 0), 0);
+      b->SetEnabled(true);
+    }
+    moving->SetType(b2_staticBody);
+    moving->SetType(b2_dynamicBody);
+    moving->SetSleepingAllowed(false);
+    moving->SetAwake(true);
+    moving->SetGravityScale(0);
+    moving->SetLinearVelocity(b2Vec2(0, 0));
+    moving->SetAngularVelocity(0);
+    w.SetGravity(b2Vec2(0, -9.81f));
+    w.Step(0.02f, 8, 3);
+    w.Step(0.02f, 8, 3);
+    still->SetEnabled(false);
+    w.DestroyBody(moving);
+    w.DestroyBody(still);
+    return true;
+  }();
+  (void)done;
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
+  WarmUpOnce();
+  impl_ = std::make_unique<Impl>(scene);
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -357,6 +430,7 @@ void PhysicsWorld::Impl::Sync() {
     }
     for (Entry& e : old) DropBody(e);
   }
+  entries.reserve(ids.size());
   for (size_t i = entries.size(); i < ids.size(); ++i) entries.emplace_back().id = ids[i];
 }
 
@@ -546,7 +620,8 @@ GameObject* PhysicsWorld::HitTest(Vec2 world) const {
   int best_order = INT_MIN;
   float best_z = 0;
   bool tied = false;  // another collider matches best on order and z: drawing order decides
-  std::vector<GameObject*> hits;
+  std::vector<GameObject*>& hits = hits_;
+  hits.clear();
   for (ObjectId id : scene_.colliders()) {
     GameObject* o = scene_.Find(id);
     if (!o || !o->collider() || !o->collider()->enabled || !o->active_in_hierarchy()) continue;

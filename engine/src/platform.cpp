@@ -42,7 +42,7 @@ void RecordingPlatform::Vibrate(int64_t milliseconds) {
   // The device refuses a negative duration, so the stand-in does not pretend it buzzed.
   if (milliseconds < 0) return;
   vibrations.push_back(milliseconds);
-  if (trace_) trace_->Emit("vibrate", {{"ms", milliseconds}});
+  if (trace_ && trace_->active()) trace_->Emit("vibrate", {{"ms", milliseconds}});
 }
 
 void RecordingPlatform::VibratePattern(const std::vector<int64_t>& pattern, int repeat) {
@@ -61,43 +61,47 @@ void RecordingPlatform::VibratePattern(const std::vector<int64_t>& pattern, int 
 
 void RecordingPlatform::CancelVibration() {
   ++cancels;
-  if (trace_) trace_->Emit("vibrate", {{"cancel", true}});
+  if (trace_ && trace_->active()) trace_->Emit("vibrate", {{"cancel", true}});
 }
 
 void RecordingPlatform::OpenUrl(const std::string& url) {
   urls.push_back(url);
-  if (trace_) trace_->Emit("open_url", {{"url", url}});
+  if (trace_ && trace_->active()) trace_->Emit("open_url", {{"url", url}});
 }
 
 void RecordingPlatform::RecordNetworkSettings(const std::string& via) {
   ++network_settings;
-  if (trace_) trace_->Emit("network_settings", {{"via", via}});
+  if (trace_ && trace_->active()) trace_->Emit("network_settings", {{"via", via}});
 }
 
 void RecordingPlatform::Quit() {
   if (quit_) return;  // the game ends once, however many buttons ask
   quit_ = true;
-  if (trace_) trace_->Emit("quit");
+  if (trace_ && trace_->active()) trace_->Emit("quit");
 }
 
 void RecordingPlatform::SetSleepTimeout(int seconds) {
   sleep_timeout = seconds;
-  if (trace_) trace_->Emit("setting", {{"name", std::string("sleep_timeout")}, {"value", int64_t{seconds}}});
+  if (trace_ && trace_->active())
+    trace_->Emit("setting", {{"name", std::string("sleep_timeout")}, {"value", int64_t{seconds}}});
 }
 
 void RecordingPlatform::SetTargetFrameRate(int fps) {
   target_frame_rate = fps;
-  if (trace_) trace_->Emit("setting", {{"name", std::string("target_frame_rate")}, {"value", int64_t{fps}}});
+  if (trace_ && trace_->active())
+    trace_->Emit("setting", {{"name", std::string("target_frame_rate")}, {"value", int64_t{fps}}});
 }
 
 void RecordingPlatform::SetMultiTouch(bool on) {
   multi_touch = on;
-  if (trace_) trace_->Emit("setting", {{"name", std::string("multi_touch")}, {"value", on}});
+  if (trace_ && trace_->active())
+    trace_->Emit("setting", {{"name", std::string("multi_touch")}, {"value", on}});
 }
 
 void RecordingPlatform::SetCursorVisible(bool visible) {
   cursor_visible_ = visible;
-  if (trace_) trace_->Emit("setting", {{"name", std::string("cursor_visible")}, {"value", visible}});
+  if (trace_ && trace_->active())
+    trace_->Emit("setting", {{"name", std::string("cursor_visible")}, {"value", visible}});
 }
 
 }  // namespace engine

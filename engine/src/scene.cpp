@@ -209,6 +209,10 @@ void Scene::Start() {
       b->Start();
     }
   FlushDestroyed();
+  // Room for the first Update pass, made with the scene (its order is still built at that pass).
+  update_order_.reserve(all.size());
+  update_pass_.reserve(all.size());
+  walk_.reserve(slots_.size());
 }
 
 void Scene::RebuildUpdateOrder() {

@@ -1,8 +1,14 @@
 #include "engine/scene_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -59,6 +65,38 @@ bool OneOf(const Names& names, std::string_view key) {
   return false;
 }
 
+// The place of `key` in `keys`, found while compiling (a key that is not there does not compile).
+template <size_t N>
+consteval size_t Slot(const std::string_view (&keys)[N], std::string_view key) {
+  for (size_t i = 0; i < N; ++i)
+    if (keys[i] == key) return i;
+  throw "no such key";
+}
+
+// A field's name as an error shows it ("tweens[2].duration"), held as up to four pieces and written
+// out only for an error, so that reading a well-formed field builds no string.
+class FieldName {
+ public:
+  FieldName(const std::string& s) : parts_{s} {}  // NOLINT: a name converts implicitly
+  FieldName(const char* s) : parts_{s} {}         // NOLINT
+  FieldName(std::string_view a, std::string_view b, std::string_view c = {}, std::string_view d = {})
+      : parts_{a, b, c, d} {}
+  /// This name with `last` written after it (the names that take one have three pieces at most).
+  FieldName With(std::string_view last) const {
+    FieldName n = *this;
+    n.parts_[3] = last;
+    return n;
+  }
+  std::string str() const {
+    std::string s;
+    for (std::string_view p : parts_) s += p;
+    return s;
+  }
+
+ private:
+  std::string_view parts_[4];
+};
+
 // Reads one scene file. Every error names the file, the object (by path) and the field.
 class Reader {
  public:
@@ -74,7 +112,8 @@ class Reader {
       if (k != "objects" && k != "controller" && k != "comment") Fail("", std::string(k), "unknown field");
     if (!root.contains("objects") || !root["objects"].is_array())
       Fail("", "objects", "expected an array of objects");
-    for (const json& o : root["objects"]) ReadObject(o, nullptr, Origin{});
+    static const std::string kTop;
+    for (const json& o : root["objects"]) ReadObject(o, nullptr, kTop, Origin{});
     if (root.contains("controller")) {
       if (!root["controller"].is_string()) Fail("", "controller", "expected an object name or path");
       controller_ = Resolve(root["controller"].get<std::string>(), nullptr, "", "controller");
@@ -84,12 +123,20 @@ class Reader {
   }
 
  private:
+  // One prefab file a list of objects lies inside, and the one that file lies inside in turn. Its
+  // strings live in the loader's maps of names (`normal_`, `resolved_`) for the whole load.
+  struct PrefabLink {
+    const std::string* shown;     // as shown in errors: "prefabs/tooth.json"
+    const std::string* resolved;  // the file itself, to tell when one holds itself
+    const PrefabLink* outer;      // null for a prefab named by the scene file itself
+  };
   // Where a list of objects was written: the folder its prefab paths are relative to (relative to
-  // the scene file's folder), and the prefab files it lies inside, outermost first.
+  // the scene file's folder), and the prefab files it lies inside, innermost first (none: the scene
+  // file).
   struct Origin {
-    std::string folder;
-    std::vector<std::string> prefabs;  // as shown in errors: "prefabs/tooth.json"
-    std::vector<std::string> files;    // the same files, resolved, to tell when one holds itself
+    std::string_view folder;
+    const PrefabLink* link = nullptr;
+    const std::string* prefab() const { return link ? link->shown : nullptr; }
   };
   struct PendingBehaviour {
     Behaviour* behaviour;
@@ -102,12 +149,13 @@ class Reader {
     json def;
   };
 
-  [[noreturn]] void Fail(const std::string& object, const std::string& field, const std::string& what) const {
+  [[noreturn]] void Fail(const std::string& object, FieldName field_name, const std::string& what) const {
+    const std::string field = field_name.str();
     std::string msg = file_ + ":";
     if (!object.empty()) {
       msg += " object " + Quoted(object);
-      if (auto it = prefab_of_.find(object); it != prefab_of_.end())
-        msg += " (prefab " + Quoted(it->second) + ")";
+      if (auto it = prefab_of_.find(std::pmr::string(object)); it != prefab_of_.end())
+        msg += " (prefab " + Quoted(*it->second) + ")";
       msg += ":";
     }
     if (!field.empty()) msg += " field " + Quoted(field) + ":";
@@ -117,14 +165,14 @@ class Reader {
   // ---- typed reads ----
   // Every number is checked against its field's range; a field without one of its own takes the bound
   // of any position, size or count in a scene.
-  float Number(const json& v, const std::string& obj, const std::string& field, Range r = kAnyNumber) const {
+  float Number(const json& v, const std::string& obj, FieldName field, Range r = kAnyNumber) const {
     if (!v.is_number()) Fail(obj, field, "expected a number, got " + std::string(v.type_name()));
     const double d = v.get<double>();
     if (!(d >= r.lo && d <= r.hi))
       Fail(obj, field, "expected a number from " + Shown(r.lo) + " to " + Shown(r.hi) + ", got " + v.dump());
     return static_cast<float>(d);
   }
-  int Integer(const json& v, const std::string& obj, const std::string& field, Range r = kAnyInteger) const {
+  int Integer(const json& v, const std::string& obj, FieldName field, Range r = kAnyInteger) const {
     if (!v.is_number_integer()) Fail(obj, field, "expected an integer, got " + std::string(v.type_name()));
     const bool in = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(r.hi)
                                            : v.get<int64_t>() >= r.lo && v.get<int64_t>() <= r.hi;
@@ -134,15 +182,14 @@ class Reader {
     return static_cast<int>(v.get<int64_t>());
   }
   // A number or a list of numbers, read as one number for a single-valued property.
-  float NumberOr(const json& v, const std::string& obj, const std::string& field,
-                 Range r = kAnyNumber) const {
+  float NumberOr(const json& v, const std::string& obj, FieldName field, Range r = kAnyNumber) const {
     return v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : Number(v, obj, field, r);
   }
-  bool Bool(const json& v, const std::string& obj, const std::string& field) const {
+  bool Bool(const json& v, const std::string& obj, FieldName field) const {
     if (!v.is_boolean()) Fail(obj, field, "expected true or false, got " + std::string(v.type_name()));
     return v.get<bool>();
   }
-  std::string String(const json& v, const std::string& obj, const std::string& field) const {
+  std::string String(const json& v, const std::string& obj, FieldName field) const {
     if (!v.is_string()) Fail(obj, field, "expected a string, got " + std::string(v.type_name()));
     return v.get<std::string>();
   }
@@ -153,7 +200,7 @@ class Reader {
     size_t size() const { return n; }
     float operator[](size_t i) const { return v[i]; }
   };
-  Floats Numbers(const json& v, size_t min, size_t max, const std::string& obj, const std::string& field,
+  Floats Numbers(const json& v, size_t min, size_t max, const std::string& obj, FieldName field,
                  Range r = kAnyNumber) const {
     if (!v.is_array() || v.size() < min || v.size() > max)
       Fail(obj, field,
@@ -165,21 +212,21 @@ class Reader {
       // The element's name is written out only for its error.
       const double d = e.is_number() ? e.get<double>() : 0;
       if (!e.is_number() || !(d >= r.lo && d <= r.hi))
-        Number(e, obj, field + "[" + std::to_string(i) + "]", r);
+        Number(e, obj, field.str() + "[" + std::to_string(i) + "]", r);
       out.v[out.n++] = static_cast<float>(d);
     }
     return out;
   }
-  Vec2 ReadVec2(const json& v, const std::string& obj, const std::string& field, Range r = kAnyNumber) const {
+  Vec2 ReadVec2(const json& v, const std::string& obj, FieldName field, Range r = kAnyNumber) const {
     auto n = Numbers(v, 2, 2, obj, field, r);
     return {n[0], n[1]};
   }
   // [x, y] or [x, y, z]; z defaults to `z`.
-  Vec3 ReadVec3(const json& v, const std::string& obj, const std::string& field, float z = 0) const {
+  Vec3 ReadVec3(const json& v, const std::string& obj, FieldName field, float z = 0) const {
     auto n = Numbers(v, 2, 3, obj, field);
     return {n[0], n[1], n.size() > 2 ? n[2] : z};
   }
-  Color ReadColor(const json& v, const std::string& obj, const std::string& field) const {
+  Color ReadColor(const json& v, const std::string& obj, FieldName field) const {
     if (v.is_string()) {
       std::string s = v.get<std::string>();
       // Two hex digits (checked below before any is read), as an int, then a fraction of 255.
@@ -193,11 +240,27 @@ class Reader {
     auto n = Numbers(v, 3, 4, obj, field, kUnit);
     return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
   }
-  void Keys(const json& def, const std::string& obj, const std::string& field,
+  void Keys(const json& def, const std::string& obj, FieldName field,
             std::initializer_list<std::string_view> allowed) const {
     if (!def.is_object()) Fail(obj, field, "expected an object");
     for (auto& [k, v] : def.items())
-      if (!OneOf(allowed, k)) Fail(obj, field + "." + std::string(k), "unknown field");
+      if (!OneOf(allowed, k)) Fail(obj, field.str() + "." + std::string(k), "unknown field");
+  }
+
+  // The values of an object's keys by their places in `allowed` (null for a key not given), each key
+  // looked at once; a key that is not allowed is refused as Keys refuses it.
+  template <size_t N>
+  std::array<const json*, N> Slots(const json& def, const std::string& obj, FieldName field,
+                                   const std::string_view (&allowed)[N]) const {
+    if (!def.is_object()) Fail(obj, field, "expected an object");
+    std::array<const json*, N> at{};
+    for (auto& [k, v] : def.items()) {
+      size_t i = 0;
+      while (i < N && allowed[i] != k) ++i;
+      if (i == N) Fail(obj, field.str() + "." + std::string(k), "unknown field");
+      at[i] = &v;
+    }
+    return at;
   }
 
   // ---- prefabs ----
@@ -207,35 +270,48 @@ class Reader {
   // contain itself is refused. Returns the object; `children` becomes the origin of its children list
   // (the file that wrote it), `prefab` the file the object itself comes from.
   json ExpandPrefab(const json& def, const Origin& origin, const std::string& where, Origin& children,
-                    std::string& prefab) {
+                    const std::string*& prefab) {
     const json& v = def["prefab"];
     if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
     const std::string rel = v.get<std::string>();
     // A name checked and normalised once per load: an entry met again takes what it gave.
     // (A folder holds no control character: "\x01" parts it from the name.)
-    std::string named = origin.folder + '\x01' + rel;
+    std::string named;
+    named.reserve(origin.folder.size() + 1 + rel.size());
+    named.append(origin.folder).append(1, '\x01').append(rel);
     auto normal = normal_.find(named);
     if (normal == normal_.end()) {
       if (!StaysInsideFolder(rel))
         Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
-      std::string shown = std::filesystem::path(origin.folder + rel).lexically_normal().generic_string();
+      std::string shown =
+          std::filesystem::path(std::string(origin.folder) + rel).lexically_normal().generic_string();
       normal = normal_.emplace(std::move(named), std::move(shown)).first;
     }
     const std::string& shown = normal->second;
     const std::string path = folder_ + shown;
-    // Each prefab path is resolved once per load (teeth name the same few prefabs many times).
+    // Each prefab path is resolved once per load (teeth name the same few prefabs many times) to the
+    // file it names: its device and inode, which every name of one file shares (through links too), by
+    // one look at the file; a name that leads to no file stands for itself.
     auto known = resolved_.find(path);
     if (known == resolved_.end()) {
-      std::error_code ec;
-      std::string resolved = std::filesystem::weakly_canonical(path, ec).generic_string();
-      if (ec) resolved = std::filesystem::path(path).lexically_normal().generic_string();
+      struct stat st {};
+      std::string resolved = ::stat(path.c_str(), &st) == 0
+                                 ? "\x01" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                 : std::filesystem::path(path).lexically_normal().generic_string();
       known = resolved_.emplace(path, std::move(resolved)).first;
     }
     const std::string& resolved = known->second;
-    for (size_t i = 0; i < origin.files.size(); ++i) {
-      if (origin.files[i] != resolved) continue;
+    const PrefabLink* outermost = nullptr;  // the outermost file of the chain that is this one
+    for (const PrefabLink* l = origin.link; l; l = l->outer)
+      if (*l->resolved == resolved) outermost = l;
+    if (outermost) {
+      std::vector<const std::string*> chain;  // from this file outwards
+      for (const PrefabLink* l = origin.link;; l = l->outer) {
+        chain.push_back(l->shown);
+        if (l == outermost) break;
+      }
       std::string cycle;
-      for (size_t j = i; j < origin.prefabs.size(); ++j) cycle += origin.prefabs[j] + " -> ";
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) cycle += **it + " -> ";
       Fail(where, "prefab", Quoted(shown) + " would contain itself: " + cycle + shown);
     }
     auto cached = prefab_files_.find(resolved);
@@ -251,11 +327,11 @@ class Reader {
       if (!parsed.root.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
       cached = prefab_files_.emplace(resolved, std::move(parsed)).first;
     }
-    Origin inside = origin;
+    Origin inside;
     const size_t slash = shown.find_last_of('/');
-    inside.folder = slash == std::string::npos ? "" : shown.substr(0, slash + 1);
-    inside.prefabs.push_back(shown);
-    inside.files.push_back(resolved);
+    inside.folder =
+        slash == std::string::npos ? std::string_view() : std::string_view(shown).substr(0, slash + 1);
+    inside.link = &links_.emplace_back(PrefabLink{&shown, &resolved, origin.link});
     json object;
     children = inside;
     const json& file_object = cached->second.root;
@@ -263,7 +339,7 @@ class Reader {
       object = ExpandPrefab(file_object, inside, where, children, prefab);
     } else {
       object = file_object;
-      prefab = shown;
+      prefab = &shown;
     }
     // The keys given beside the entry replace the object's own (its values stay where they were read).
     std::vector<json::Member>& members = merging_;  // (the nested expansions are done by now)
@@ -283,60 +359,73 @@ class Reader {
   }
 
   // ---- objects ----
-  // An object written in `origin` (its children list too, unless it is a prefab entry).
-  void ReadObject(const json& def, GameObject* parent, const Origin& origin) {
-    std::string where = parent ? PathOf(parent) + "/" : "";
-    where += def.is_object() && def.contains("name") && def["name"].is_string()
-                 ? def["name"].get<std::string>()
-                 : "?";
-    if (!origin.prefabs.empty()) prefab_of_[where] = origin.prefabs.back();
+  // An object written in `origin` (its children list too, unless it is a prefab entry), below the
+  // object at `parent_path` ("" for a root, else its path and a '/').
+  void ReadObject(const json& def, GameObject* parent, const std::string& parent_path, const Origin& origin) {
+    const json& named = def["name"];
+    const std::string_view name = def.is_object() && named.is_string() ? named.string_view() : "?";
+    std::string where;  // with room for the '/' its children's paths start with
+    where.reserve(parent_path.size() + name.size() + 1);
+    where.append(parent_path).append(name);
+    if (origin.link) prefab_of_.insert_or_assign(std::pmr::string(where, &arena_), origin.prefab());
     if (!def.is_object()) Fail(where, "", "expected an object");
     if (def.contains("prefab")) {
       Origin children;
-      std::string prefab;
+      const std::string* prefab = nullptr;
       json object = ExpandPrefab(def, origin, where, children, prefab);
-      ReadPlainObject(object, parent, children, prefab);
+      ReadPlainObject(object, parent, parent_path, std::move(where), children, prefab);
       return;
     }
-    ReadPlainObject(def, parent, origin, origin.prefabs.empty() ? "" : origin.prefabs.back());
+    ReadPlainObject(def, parent, parent_path, std::move(where), origin, origin.prefab());
   }
 
-  // An object that is no prefab entry; `prefab` is the prefab file it comes from ("" for the scene
-  // file), `children` the origin of its children list.
-  void ReadPlainObject(const json& def, GameObject* parent, const Origin& children,
-                       const std::string& prefab) {
-    const std::string parent_path = parent ? PathOf(parent) + "/" : "";
+  // An object that is no prefab entry; `prefab` is the prefab file it comes from (null for the scene
+  // file), `children` the origin of its children list, `where` the path its entry was read at.
+  void ReadPlainObject(const json& def, GameObject* parent, const std::string& parent_path, std::string where,
+                       const Origin& children, const std::string* prefab) {
     if (!def["name"].is_string() || def["name"].string_view().empty())
       Fail(parent_path + "?", "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
     if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
       Fail(parent_path + name, "name", "two siblings share this name");
-    GameObject& o = scene_.Create(name, parent);
-    if (!parent) root_names_.insert(name);
-    const std::string& path = paths_.emplace(&o, parent_path + name).first->second;  // o.path()
-    if (!prefab.empty()) prefab_of_[path] = prefab;
+    std::string path = std::move(where);  // o.path(): the entry's path, unless a prefab renamed it
+    if (std::string_view(path).substr(parent_path.size()) != name) path.assign(parent_path).append(name);
+    GameObject& o = scene_.Create(std::move(name), parent);
+    if (!parent) root_names_.insert(o.name());
+    if (prefab) prefab_of_.insert_or_assign(std::pmr::string(path, &arena_), prefab);
     static constexpr std::string_view kFields[] = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
         "emitter", "sound", "tweens", "behaviours", "children", "comment"};
-    for (auto& [k, v] : def.items())
-      if (!OneOf(kFields, k)) Fail(path, std::string(k), "unknown field");
+    // One look at each key: its value by the key's place in kFields.
+    const json* at[std::size(kFields)] = {};
+    for (auto& [k, v] : def.items()) {
+      size_t i = 0;
+      while (i < std::size(kFields) && kFields[i] != k) ++i;
+      if (i == std::size(kFields)) Fail(path, std::string(k), "unknown field");
+      at[i] = &v;
+    }
+    auto slot = [](std::string_view key) consteval {
+      size_t i = 0;
+      while (kFields[i] != key) ++i;
+      return i;
+    };
 
-    if (def.contains("tag")) {
-      std::string tag = String(def["tag"], path, "tag");
+    if (at[slot("tag")]) {
+      std::string tag = String(*at[slot("tag")], path, "tag");
       if (!engine_.registry().HasTag(tag)) Fail(path, "tag", "unknown tag " + Quoted(tag));
       o.set_tag(tag);
     }
-    if (def.contains("active")) o.SetActive(Bool(def["active"], path, "active"));
-    if (def.contains("position")) o.local_position = ReadVec3(def["position"], path, "position");
-    if (def.contains("rotation")) {
-      const json& r = def["rotation"];
+    if (at[slot("active")]) o.SetActive(Bool(*at[slot("active")], path, "active"));
+    if (at[slot("position")]) o.local_position = ReadVec3(*at[slot("position")], path, "position");
+    if (at[slot("rotation")]) {
+      const json& r = *at[slot("rotation")];
       o.local_rotation =
           r.is_number() ? Vec3{0, 0, Number(r, path, "rotation")} : ReadVec3(r, path, "rotation");
     }
-    if (def.contains("scale")) {
-      const json& s = def["scale"];
+    if (at[slot("scale")]) {
+      const json& s = *at[slot("scale")];
       if (s.is_number()) {
         float k = Number(s, path, "scale");
         o.local_scale = {k, k, 1};
@@ -344,17 +433,17 @@ class Reader {
         o.local_scale = ReadVec3(s, path, "scale", 1);
       }
     }
-    if (def.contains("sprite")) ReadSprite(o, def["sprite"], path);
-    if (def.contains("image")) ReadImage(o, def["image"], path);
-    if (def.contains("button")) {
-      Keys(def["button"], path, "button", {"operation", "target", "pressable", "calls"});
-      if (!o.image() && !def.contains("collider"))
+    if (at[slot("sprite")]) ReadSprite(o, *at[slot("sprite")], path);
+    if (at[slot("image")]) ReadImage(o, *at[slot("image")], path);
+    if (at[slot("button")]) {
+      Keys(*at[slot("button")], path, "button", {"operation", "target", "pressable", "calls"});
+      if (!o.image() && !at[slot("collider")])
         Fail(path, "button", "a button needs a UI image or a collider on its object to be pressed");
-      pending_buttons_.push_back({&o, def["button"]});
+      pending_buttons_.push_back({&o, *at[slot("button")]});
     }
-    if (def.contains("text")) ReadText(o, def["text"], path);
-    if (def.contains("canvas")) {
-      const json& c = def["canvas"];
+    if (at[slot("text")]) ReadText(o, *at[slot("text")], path);
+    if (at[slot("canvas")]) {
+      const json& c = *at[slot("canvas")];
       Keys(c, path, "canvas", {"reference", "match", "order"});
       Canvas cv;
       if (c.contains("reference")) cv.reference = ReadVec2(c["reference"], path, "canvas.reference");
@@ -362,8 +451,8 @@ class Reader {
       if (c.contains("order")) cv.sorting_order = Integer(c["order"], path, "canvas.order");
       o.AddCanvas(cv);
     }
-    if (def.contains("camera")) {
-      const json& c = def["camera"];
+    if (at[slot("camera")]) {
+      const json& c = *at[slot("camera")];
       Keys(c, path, "camera", {"orthographic", "size", "fov", "background"});
       Camera cam;
       if (c.contains("orthographic")) cam.orthographic = Bool(c["orthographic"], path, "camera.orthographic");
@@ -372,8 +461,8 @@ class Reader {
       if (c.contains("background")) cam.background = ReadColor(c["background"], path, "camera.background");
       o.AddCamera(cam);
     }
-    if (def.contains("mask")) {
-      const json& m = def["mask"];
+    if (at[slot("mask")]) {
+      const json& m = *at[slot("mask")];
       Keys(m, path, "mask", {"image", "size", "enabled"});
       SpriteMask mk;
       if (m.contains("image")) mk.image = String(m["image"], path, "mask.image");
@@ -381,9 +470,9 @@ class Reader {
       if (m.contains("enabled")) mk.enabled = Bool(m["enabled"], path, "mask.enabled");
       o.AddMask(mk);
     }
-    if (def.contains("collider")) ReadCollider(o, def["collider"], path);
-    if (def.contains("rigidbody")) {
-      const json& r = def["rigidbody"];
+    if (at[slot("collider")]) ReadCollider(o, *at[slot("collider")], path);
+    if (at[slot("rigidbody")]) {
+      const json& r = *at[slot("rigidbody")];
       Keys(r, path, "rigidbody", {"type", "gravity_scale"});
       RigidBody rb;
       if (r.contains("type")) {
@@ -401,25 +490,22 @@ class Reader {
         rb.gravity_scale = Number(r["gravity_scale"], path, "rigidbody.gravity_scale");
       o.AddRigidBody(rb);
     }
-    if (def.contains("animator")) ReadAnimator(o, def["animator"], path);
-    if (def.contains("emitter")) ReadEmitter(o, def["emitter"], path);
-    if (def.contains("sound")) ReadSound(o, def["sound"], path);
-    if (def.contains("tweens")) ReadTweens(o, def["tweens"], path);
-    if (def.contains("behaviours")) {
-      const json& list = def["behaviours"];
+    if (at[slot("animator")]) ReadAnimator(o, *at[slot("animator")], path);
+    if (at[slot("emitter")]) ReadEmitter(o, *at[slot("emitter")], path);
+    if (at[slot("sound")]) ReadSound(o, *at[slot("sound")], path);
+    if (at[slot("tweens")]) ReadTweens(o, *at[slot("tweens")], path);
+    if (at[slot("behaviours")]) {
+      const json& list = *at[slot("behaviours")];
       if (!list.is_array()) Fail(path, "behaviours", "expected an array");
       for (size_t i = 0; i < list.size(); ++i)
         ReadBehaviour(o, list[i], path, "behaviours[" + std::to_string(i) + "]");
     }
-    if (def.contains("children")) {
-      if (!def["children"].is_array()) Fail(path, "children", "expected an array of objects");
-      for (const json& c : def["children"]) ReadObject(c, &o, children);
+    if (at[slot("children")]) {
+      if (!at[slot("children")]->is_array()) Fail(path, "children", "expected an array of objects");
+      path.push_back('/');  // the path the children's paths start with (the last use of this one)
+      for (const json& c : *at[slot("children")]) ReadObject(c, &o, path, children);
     }
   }
-
-  // The path of an object this loader made (kept as each is made: names and parents do not change
-  // while the scene is built).
-  const std::string& PathOf(const GameObject* o) const { return paths_.at(o); }
 
   bool HasRoot(const std::string& name) const {
     // The loader makes every root of the scene it builds: the roots' names are its own.
@@ -427,15 +513,16 @@ class Reader {
   }
 
   void ReadSprite(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "sprite", {"image", "size", "color", "order", "mask", "enabled"});
+    static constexpr std::string_view kKeys[] = {"image", "size", "color", "order", "mask", "enabled"};
+    const auto at = Slots(s, path, "sprite", kKeys);
     Sprite sp;
-    if (s.contains("image")) sp.image = String(s["image"], path, "sprite.image");
-    if (s.contains("size")) sp.size = ReadVec2(s["size"], path, "sprite.size", kSize);
-    if (s.contains("color")) sp.color = ReadColor(s["color"], path, "sprite.color");
-    if (s.contains("order")) sp.sorting_order = Integer(s["order"], path, "sprite.order");
-    if (s.contains("enabled")) sp.enabled = Bool(s["enabled"], path, "sprite.enabled");
-    if (s.contains("mask")) {
-      std::string m = String(s["mask"], path, "sprite.mask");
+    if (at[Slot(kKeys, "image")]) sp.image = String(*at[Slot(kKeys, "image")], path, "sprite.image");
+    if (at[Slot(kKeys, "size")]) sp.size = ReadVec2(*at[Slot(kKeys, "size")], path, "sprite.size", kSize);
+    if (at[Slot(kKeys, "color")]) sp.color = ReadColor(*at[Slot(kKeys, "color")], path, "sprite.color");
+    if (at[Slot(kKeys, "order")]) sp.sorting_order = Integer(*at[Slot(kKeys, "order")], path, "sprite.order");
+    if (at[Slot(kKeys, "enabled")]) sp.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "sprite.enabled");
+    if (at[Slot(kKeys, "mask")]) {
+      std::string m = String(*at[Slot(kKeys, "mask")], path, "sprite.mask");
       if (m == "none")
         sp.mask_interaction = MaskInteraction::kNone;
       else if (m == "inside")
@@ -449,19 +536,21 @@ class Reader {
   }
 
   void ReadImage(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "image",
-         {"image", "size", "color", "fill", "fill_method", "fill_origin", "raycast", "enabled"});
+    static constexpr std::string_view kKeys[] = {"image",       "size",        "color",   "fill",
+                                                 "fill_method", "fill_origin", "raycast", "enabled"};
+    const auto at = Slots(s, path, "image", kKeys);
     UIImage im;
-    if (s.contains("image")) im.image = String(s["image"], path, "image.image");
-    if (s.contains("size")) im.size = ReadVec2(s["size"], path, "image.size", kSize);
-    if (s.contains("color")) im.color = ReadColor(s["color"], path, "image.color");
-    if (s.contains("fill")) im.fill_amount = Number(s["fill"], path, "image.fill", kUnit);
-    if (s.contains("fill_origin"))
-      im.fill_origin = Integer(s["fill_origin"], path, "image.fill_origin", {0, 3});
-    if (s.contains("raycast")) im.raycast_target = Bool(s["raycast"], path, "image.raycast");
-    if (s.contains("enabled")) im.enabled = Bool(s["enabled"], path, "image.enabled");
-    if (s.contains("fill_method")) {
-      std::string m = String(s["fill_method"], path, "image.fill_method");
+    if (at[Slot(kKeys, "image")]) im.image = String(*at[Slot(kKeys, "image")], path, "image.image");
+    if (at[Slot(kKeys, "size")]) im.size = ReadVec2(*at[Slot(kKeys, "size")], path, "image.size", kSize);
+    if (at[Slot(kKeys, "color")]) im.color = ReadColor(*at[Slot(kKeys, "color")], path, "image.color");
+    if (at[Slot(kKeys, "fill")]) im.fill_amount = Number(*at[Slot(kKeys, "fill")], path, "image.fill", kUnit);
+    if (at[Slot(kKeys, "fill_origin")])
+      im.fill_origin = Integer(*at[Slot(kKeys, "fill_origin")], path, "image.fill_origin", {0, 3});
+    if (at[Slot(kKeys, "raycast")])
+      im.raycast_target = Bool(*at[Slot(kKeys, "raycast")], path, "image.raycast");
+    if (at[Slot(kKeys, "enabled")]) im.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "image.enabled");
+    if (at[Slot(kKeys, "fill_method")]) {
+      std::string m = String(*at[Slot(kKeys, "fill_method")], path, "image.fill_method");
       if (m == "none")
         im.fill_method = FillMethod::kNone;
       else if (m == "horizontal")
@@ -478,31 +567,38 @@ class Reader {
   }
 
   void ReadText(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "text", {"text", "size", "color", "enabled"});
+    static constexpr std::string_view kKeys[] = {"text", "size", "color", "enabled"};
+    const auto at = Slots(s, path, "text", kKeys);
     Text t;
-    if (s.contains("text")) t.text = String(s["text"], path, "text.text");
-    if (s.contains("size")) t.font_size = Number(s["size"], path, "text.size", kSize);
-    if (s.contains("color")) t.color = ReadColor(s["color"], path, "text.color");
-    if (s.contains("enabled")) t.enabled = Bool(s["enabled"], path, "text.enabled");
+    if (at[Slot(kKeys, "text")]) t.text = String(*at[Slot(kKeys, "text")], path, "text.text");
+    if (at[Slot(kKeys, "size")]) t.font_size = Number(*at[Slot(kKeys, "size")], path, "text.size", kSize);
+    if (at[Slot(kKeys, "color")]) t.color = ReadColor(*at[Slot(kKeys, "color")], path, "text.color");
+    if (at[Slot(kKeys, "enabled")]) t.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "text.enabled");
     o.AddText(t);
   }
 
   void ReadCollider(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "collider", {"shape", "size", "radius", "offset", "trigger", "enabled"});
+    static constexpr std::string_view kKeys[] = {"shape", "size", "radius", "offset", "trigger", "enabled"};
+    const auto at = Slots(s, path, "collider", kKeys);
     Collider2D c;
-    std::string shape = s.contains("shape") ? String(s["shape"], path, "collider.shape") : "box";
+    std::string shape =
+        at[Slot(kKeys, "shape")] ? String(*at[Slot(kKeys, "shape")], path, "collider.shape") : "box";
     if (shape == "box")
       c.shape = ColliderShape::kBox;
     else if (shape == "circle")
       c.shape = ColliderShape::kCircle;
     else
       Fail(path, "collider.shape", "expected \"box\" or \"circle\", got " + Quoted(shape));
-    if (s.contains("size")) c.size = ReadVec2(s["size"], path, "collider.size", kColliderSize);
-    if (s.contains("radius")) c.radius = Number(s["radius"], path, "collider.radius", kColliderSize);
-    if (s.contains("offset"))
-      c.offset = ReadVec2(s["offset"], path, "collider.offset", {-kColliderSize.hi, kColliderSize.hi});
-    if (s.contains("trigger")) c.is_trigger = Bool(s["trigger"], path, "collider.trigger");
-    if (s.contains("enabled")) c.enabled = Bool(s["enabled"], path, "collider.enabled");
+    if (at[Slot(kKeys, "size")])
+      c.size = ReadVec2(*at[Slot(kKeys, "size")], path, "collider.size", kColliderSize);
+    if (at[Slot(kKeys, "radius")])
+      c.radius = Number(*at[Slot(kKeys, "radius")], path, "collider.radius", kColliderSize);
+    if (at[Slot(kKeys, "offset")])
+      c.offset = ReadVec2(*at[Slot(kKeys, "offset")], path, "collider.offset",
+                          {-kColliderSize.hi, kColliderSize.hi});
+    if (at[Slot(kKeys, "trigger")])
+      c.is_trigger = Bool(*at[Slot(kKeys, "trigger")], path, "collider.trigger");
+    if (at[Slot(kKeys, "enabled")]) c.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "collider.enabled");
     o.AddCollider(c);
   }
 
@@ -530,13 +626,15 @@ class Reader {
         const json& st = states[i];
         Keys(st, path, f, {"name", "loop", "length", "tracks"});
         AnimState state;
-        if (!st.contains("name")) Fail(path, f + ".name", "every state needs a name");
-        state.name = String(st["name"], path, f + ".name");
-        if (a.FindState(state.name)) Fail(path, f + ".name", "two states named " + Quoted(state.name));
-        if (st.contains("loop")) state.loop = Bool(st["loop"], path, f + ".loop");
-        if (st.contains("length")) state.length = Number(st["length"], path, f + ".length", kSeconds);
+        if (!st.contains("name")) Fail(path, FieldName(f, ".name"), "every state needs a name");
+        state.name = String(st["name"], path, FieldName(f, ".name"));
+        if (a.FindState(state.name))
+          Fail(path, FieldName(f, ".name"), "two states named " + Quoted(state.name));
+        if (st.contains("loop")) state.loop = Bool(st["loop"], path, FieldName(f, ".loop"));
+        if (st.contains("length"))
+          state.length = Number(st["length"], path, FieldName(f, ".length"), kSeconds);
         if (st.contains("tracks")) {
-          if (!st["tracks"].is_array()) Fail(path, f + ".tracks", "expected an array");
+          if (!st["tracks"].is_array()) Fail(path, FieldName(f, ".tracks"), "expected an array");
           for (size_t j = 0; j < st["tracks"].size(); ++j)
             state.tracks.push_back(
                 ReadTrack(o, st["tracks"][j], path, f + ".tracks[" + std::to_string(j) + "]"));
@@ -594,18 +692,18 @@ class Reader {
   AnimTrack ReadTrack(GameObject& o, const json& t, const std::string& path, const std::string& f) {
     Keys(t, path, f, {"path", "property", "keys"});
     AnimTrack track;
-    if (t.contains("path")) track.path = String(t["path"], path, f + ".path");
-    if (!t.contains("property")) Fail(path, f + ".property", "every track needs a property");
-    std::string prop = String(t["property"], path, f + ".property");
+    if (t.contains("path")) track.path = String(t["path"], path, FieldName(f, ".path"));
+    if (!t.contains("property")) Fail(path, FieldName(f, ".property"), "every track needs a property");
+    std::string prop = String(t["property"], path, FieldName(f, ".property"));
     auto p = AnimPropertyOf(prop);
-    if (!p) Fail(path, f + ".property", "unknown property " + Quoted(prop));
+    if (!p) Fail(path, FieldName(f, ".property"), "unknown property " + Quoted(prop));
     track.property = *p;
     pending_tracks_.push_back({&o, track.path, path, f + ".path"});
     size_t width = (*p == AnimProperty::kColor)                                  ? 4
                    : (*p == AnimProperty::kAlpha || *p == AnimProperty::kActive) ? 1
                                                                                  : 3;
     if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
-      Fail(path, f + ".keys", "expected a non-empty array of keys");
+      Fail(path, FieldName(f, ".keys"), "expected a non-empty array of keys");
     float last = 0;
     for (size_t k = 0; k < t["keys"].size(); ++k) {
       const json& key = t["keys"][k];
@@ -618,21 +716,22 @@ class Reader {
       frame = Keyframe{};
       std::string kf = f + ".keys[" + std::to_string(k) + "]";
       Keys(key, path, kf, {"t", "v", "sprite"});
-      if (!key.contains("t")) Fail(path, kf + ".t", "every key needs a time");
-      frame.time = Number(key["t"], path, kf + ".t", kSeconds);
-      if (frame.time < last) Fail(path, kf + ".t", "keys must be in time order");
+      if (!key.contains("t")) Fail(path, FieldName(kf, ".t"), "every key needs a time");
+      frame.time = Number(key["t"], path, FieldName(kf, ".t"), kSeconds);
+      if (frame.time < last) Fail(path, FieldName(kf, ".t"), "keys must be in time order");
       last = frame.time;
       if (*p == AnimProperty::kSprite) {
-        if (!key.contains("sprite")) Fail(path, kf + ".sprite", "a sprite key needs a sprite");
-        frame.sprite = String(key["sprite"], path, kf + ".sprite");
+        if (!key.contains("sprite")) Fail(path, FieldName(kf, ".sprite"), "a sprite key needs a sprite");
+        frame.sprite = String(key["sprite"], path, FieldName(kf, ".sprite"));
       } else {
-        if (!key.contains("v")) Fail(path, kf + ".v", "every key needs a value");
+        if (!key.contains("v")) Fail(path, FieldName(kf, ".v"), "every key needs a value");
         const json& v = key["v"];
         if (v.is_number() || v.is_boolean()) {
-          if (width != 1) Fail(path, kf + ".v", "expected an array of " + std::to_string(width) + " numbers");
-          frame.value[0] = NumberOr(v, path, kf + ".v");
+          if (width != 1)
+            Fail(path, FieldName(kf, ".v"), "expected an array of " + std::to_string(width) + " numbers");
+          frame.value[0] = NumberOr(v, path, FieldName(kf, ".v"));
         } else {
-          auto n = Numbers(v, width == 3 ? 2 : width, width, path, kf + ".v");
+          auto n = Numbers(v, width == 3 ? 2 : width, width, path, FieldName(kf, ".v"));
           for (size_t i = 0; i < n.size(); ++i) frame.value[i] = n[i];
           if (width == 3 && n.size() == 2) frame.value[2] = (*p == AnimProperty::kLocalScale) ? 1.f : 0.f;
         }
@@ -643,48 +742,55 @@ class Reader {
   }
 
   void ReadEmitter(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "emitter",
-         {"rate", "burst", "duration", "looping", "play_on_awake", "lifetime", "speed", "direction", "spread",
-          "gravity", "size", "end_size", "color", "end_color", "image", "order", "max"});
+    static constexpr std::string_view kKeys[] = {
+        "rate",      "burst",  "duration", "looping", "play_on_awake", "lifetime", "speed",
+        "direction", "spread", "gravity",  "size",    "end_size",      "color",    "end_color",
+        "image",     "order",  "max"};
+    const auto at = Slots(s, path, "emitter", kKeys);
     ParticleEmitter& e = o.AddEmitter();
     EmitterDef& d = e.def;
-    auto num = [&](const char* k, float& out, Range r) {
-      const json& v = s[k];
-      if (v.is_null() && !s.contains(k)) return;
+    auto num = [&](size_t slot, float& out, Range r) {
+      if (!at[slot]) return;
+      const json& v = *at[slot];
       // The field's name is written out only for its error.
       const double x = v.is_number() ? v.get<double>() : 0;
-      if (!v.is_number() || !(x >= r.lo && x <= r.hi)) Number(v, path, std::string("emitter.") + k, r);
+      if (!v.is_number() || !(x >= r.lo && x <= r.hi)) Number(v, path, FieldName("emitter.", kKeys[slot]), r);
       out = static_cast<float>(x);
     };
-    num("rate", d.rate, kRate);
-    num("duration", d.duration, kSeconds);
-    num("lifetime", d.lifetime, kSeconds);
-    num("speed", d.speed, kAnyNumber);
-    num("direction", d.direction, kAnyNumber);
-    num("spread", d.spread, kAnyNumber);
-    num("size", d.size, kSize);
-    num("end_size", d.end_size, kSize);
-    if (s.contains("burst")) d.burst = Integer(s["burst"], path, "emitter.burst", kCount);
-    if (s.contains("max")) d.max_particles = Integer(s["max"], path, "emitter.max", kCount);
-    if (s.contains("order")) d.sorting_order = Integer(s["order"], path, "emitter.order");
-    if (s.contains("looping")) d.looping = Bool(s["looping"], path, "emitter.looping");
-    if (s.contains("play_on_awake"))
-      d.play_on_awake = Bool(s["play_on_awake"], path, "emitter.play_on_awake");
-    if (s.contains("gravity")) d.gravity = ReadVec2(s["gravity"], path, "emitter.gravity");
-    if (s.contains("color")) d.color = ReadColor(s["color"], path, "emitter.color");
-    if (s.contains("end_color")) d.end_color = ReadColor(s["end_color"], path, "emitter.end_color");
-    if (s.contains("image")) d.image = String(s["image"], path, "emitter.image");
+    num(Slot(kKeys, "rate"), d.rate, kRate);
+    num(Slot(kKeys, "duration"), d.duration, kSeconds);
+    num(Slot(kKeys, "lifetime"), d.lifetime, kSeconds);
+    num(Slot(kKeys, "speed"), d.speed, kAnyNumber);
+    num(Slot(kKeys, "direction"), d.direction, kAnyNumber);
+    num(Slot(kKeys, "spread"), d.spread, kAnyNumber);
+    num(Slot(kKeys, "size"), d.size, kSize);
+    num(Slot(kKeys, "end_size"), d.end_size, kSize);
+    if (at[Slot(kKeys, "burst")]) d.burst = Integer(*at[Slot(kKeys, "burst")], path, "emitter.burst", kCount);
+    if (at[Slot(kKeys, "max")])
+      d.max_particles = Integer(*at[Slot(kKeys, "max")], path, "emitter.max", kCount);
+    if (at[Slot(kKeys, "order")]) d.sorting_order = Integer(*at[Slot(kKeys, "order")], path, "emitter.order");
+    if (at[Slot(kKeys, "looping")]) d.looping = Bool(*at[Slot(kKeys, "looping")], path, "emitter.looping");
+    if (at[Slot(kKeys, "play_on_awake")])
+      d.play_on_awake = Bool(*at[Slot(kKeys, "play_on_awake")], path, "emitter.play_on_awake");
+    if (at[Slot(kKeys, "gravity")])
+      d.gravity = ReadVec2(*at[Slot(kKeys, "gravity")], path, "emitter.gravity");
+    if (at[Slot(kKeys, "color")]) d.color = ReadColor(*at[Slot(kKeys, "color")], path, "emitter.color");
+    if (at[Slot(kKeys, "end_color")])
+      d.end_color = ReadColor(*at[Slot(kKeys, "end_color")], path, "emitter.end_color");
+    if (at[Slot(kKeys, "image")]) d.image = String(*at[Slot(kKeys, "image")], path, "emitter.image");
   }
 
   void ReadSound(GameObject& o, const json& s, const std::string& path) {
-    Keys(s, path, "sound", {"clip", "volume", "loop", "play_on_awake", "caption"});
+    static constexpr std::string_view kKeys[] = {"clip", "volume", "loop", "play_on_awake", "caption"};
+    const auto at = Slots(s, path, "sound", kKeys);
     SoundSource& snd = o.AddSound();
-    if (s.contains("clip")) snd.clip = String(s["clip"], path, "sound.clip");
-    if (s.contains("volume")) snd.SetVolume(Number(s["volume"], path, "sound.volume", kUnit));
-    if (s.contains("loop")) snd.loop = Bool(s["loop"], path, "sound.loop");
-    if (s.contains("play_on_awake"))
-      snd.play_on_awake = Bool(s["play_on_awake"], path, "sound.play_on_awake");
-    if (s.contains("caption")) snd.caption = String(s["caption"], path, "sound.caption");
+    if (at[Slot(kKeys, "clip")]) snd.clip = String(*at[Slot(kKeys, "clip")], path, "sound.clip");
+    if (at[Slot(kKeys, "volume")])
+      snd.SetVolume(Number(*at[Slot(kKeys, "volume")], path, "sound.volume", kUnit));
+    if (at[Slot(kKeys, "loop")]) snd.loop = Bool(*at[Slot(kKeys, "loop")], path, "sound.loop");
+    if (at[Slot(kKeys, "play_on_awake")])
+      snd.play_on_awake = Bool(*at[Slot(kKeys, "play_on_awake")], path, "sound.play_on_awake");
+    if (at[Slot(kKeys, "caption")]) snd.caption = String(*at[Slot(kKeys, "caption")], path, "sound.caption");
     // The clip's length is read with the scene, not at its first play.
     if (!snd.clip.empty()) engine_.audio().Prepare(snd.clip);
   }
@@ -716,68 +822,75 @@ class Reader {
     for (size_t i = 0; i < list.size(); ++i) {
       std::string f = "tweens[" + std::to_string(i) + "]";
       const json& t = list[i];
-      Keys(t, path, f,
-           {"id", "property", "to", "duration", "ease", "delay", "loops", "loop_type", "jump_height", "jumps",
-            "autoplay"});
+      static constexpr std::string_view kKeys[] = {"id",          "property", "to",      "duration",
+                                                   "ease",        "delay",    "loops",   "loop_type",
+                                                   "jump_height", "jumps",    "autoplay"};
+      const auto at = Slots(t, path, f, kKeys);
       // Without an id a tween is played through its object (as a prefab's tweens are: an id is one per
       // scene).
       std::string id;
-      if (t.contains("id")) {
-        id = String(t["id"], path, f + ".id");
-        if (id.empty()) Fail(path, f + ".id", "an id cannot be empty (leave it out instead)");
-        if (tween_ids_.count(id)) Fail(path, f + ".id", "two configured tweens share the id " + Quoted(id));
+      if (at[Slot(kKeys, "id")]) {
+        id = String(*at[Slot(kKeys, "id")], path, FieldName(f, ".id"));
+        if (id.empty()) Fail(path, FieldName(f, ".id"), "an id cannot be empty (leave it out instead)");
+        if (tween_ids_.count(id))
+          Fail(path, FieldName(f, ".id"), "two configured tweens share the id " + Quoted(id));
         tween_ids_.insert(id);
       }
-      if (!t.contains("property")) Fail(path, f + ".property", "every tween needs a property");
-      std::string prop = String(t["property"], path, f + ".property");
+      if (!at[Slot(kKeys, "property")]) Fail(path, FieldName(f, ".property"), "every tween needs a property");
+      std::string prop = String(*at[Slot(kKeys, "property")], path, FieldName(f, ".property"));
       auto p = TweenPropertyOf(prop);
-      if (!p) Fail(path, f + ".property", "unknown property " + Quoted(prop));
+      if (!p) Fail(path, FieldName(f, ".property"), "unknown property " + Quoted(prop));
       TweenDef def;
       def.property = *p;
-      if (!t.contains("to")) Fail(path, f + ".to", "every tween needs a target value");
-      if (t["to"].is_number()) {
-        def.to[0] = Number(t["to"], path, f + ".to");
+      if (!at[Slot(kKeys, "to")]) Fail(path, FieldName(f, ".to"), "every tween needs a target value");
+      if (at[Slot(kKeys, "to")]->is_number()) {
+        def.to[0] = Number(*at[Slot(kKeys, "to")], path, FieldName(f, ".to"));
       } else {
-        auto n = Numbers(t["to"], 1, 4, path, f + ".to");
+        auto n = Numbers(*at[Slot(kKeys, "to")], 1, 4, path, FieldName(f, ".to"));
         for (size_t k = 0; k < n.size(); ++k) def.to[k] = n[k];
         if (*p == TweenProperty::kScale && n.size() == 2) def.to[2] = 1;
       }
-      if (!t.contains("duration")) Fail(path, f + ".duration", "every tween needs a duration");
-      def.duration = Number(t["duration"], path, f + ".duration", kSeconds);
-      if (t.contains("ease")) {
-        std::string e = String(t["ease"], path, f + ".ease");
+      if (!at[Slot(kKeys, "duration")]) Fail(path, FieldName(f, ".duration"), "every tween needs a duration");
+      def.duration = Number(*at[Slot(kKeys, "duration")], path, FieldName(f, ".duration"), kSeconds);
+      if (at[Slot(kKeys, "ease")]) {
+        std::string e = String(*at[Slot(kKeys, "ease")], path, FieldName(f, ".ease"));
         auto ease = EaseFromName(e);
-        if (!ease) Fail(path, f + ".ease", "unknown ease " + Quoted(e));
+        if (!ease) Fail(path, FieldName(f, ".ease"), "unknown ease " + Quoted(e));
         def.ease_ = *ease;
       }
-      if (t.contains("delay")) def.delay_ = Number(t["delay"], path, f + ".delay", kSeconds);
-      if (t.contains("loops")) def.loops_ = Integer(t["loops"], path, f + ".loops");
+      if (at[Slot(kKeys, "delay")])
+        def.delay_ = Number(*at[Slot(kKeys, "delay")], path, FieldName(f, ".delay"), kSeconds);
+      if (at[Slot(kKeys, "loops")])
+        def.loops_ = Integer(*at[Slot(kKeys, "loops")], path, FieldName(f, ".loops"));
       if (def.loops_ == 0 || def.loops_ < -1)
-        Fail(path, f + ".loops", "expected -1 (for ever) or a count of 1 or more");
-      if (t.contains("loop_type")) {
-        std::string lt = String(t["loop_type"], path, f + ".loop_type");
+        Fail(path, FieldName(f, ".loops"), "expected -1 (for ever) or a count of 1 or more");
+      if (at[Slot(kKeys, "loop_type")]) {
+        std::string lt = String(*at[Slot(kKeys, "loop_type")], path, FieldName(f, ".loop_type"));
         if (lt == "restart")
           def.loop_type = LoopType::kRestart;
         else if (lt == "yoyo")
           def.loop_type = LoopType::kYoyo;
         else
-          Fail(path, f + ".loop_type", "expected \"restart\" or \"yoyo\", got " + Quoted(lt));
+          Fail(path, FieldName(f, ".loop_type"), "expected \"restart\" or \"yoyo\", got " + Quoted(lt));
       }
-      if (t.contains("jump_height")) def.jump_height = Number(t["jump_height"], path, f + ".jump_height");
-      if (t.contains("jumps")) def.jumps = Integer(t["jumps"], path, f + ".jumps", kCount);
-      bool autoplay = t.contains("autoplay") && Bool(t["autoplay"], path, f + ".autoplay");
+      if (at[Slot(kKeys, "jump_height")])
+        def.jump_height = Number(*at[Slot(kKeys, "jump_height")], path, FieldName(f, ".jump_height"));
+      if (at[Slot(kKeys, "jumps")])
+        def.jumps = Integer(*at[Slot(kKeys, "jumps")], path, FieldName(f, ".jumps"), kCount);
+      bool autoplay =
+          at[Slot(kKeys, "autoplay")] && Bool(*at[Slot(kKeys, "autoplay")], path, FieldName(f, ".autoplay"));
       scene_.tweens().Configure(o, id, std::move(def), autoplay);
     }
   }
 
   void ReadBehaviour(GameObject& o, const json& def, const std::string& path, const std::string& where) {
     Keys(def, path, where, {"type", "fields", "enabled"});
-    if (!def.contains("type")) Fail(path, where + ".type", "every behaviour needs a type");
-    std::string type = String(def["type"], path, where + ".type");
+    if (!def.contains("type")) Fail(path, FieldName(where, ".type"), "every behaviour needs a type");
+    std::string type = String(def["type"], path, FieldName(where, ".type"));
     auto b = engine_.registry().Make(type);
-    if (!b) Fail(path, where + ".type", "unknown behaviour type " + Quoted(type));
+    if (!b) Fail(path, FieldName(where, ".type"), "unknown behaviour type " + Quoted(type));
     b->set_type_name(type);
-    if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, where + ".enabled"));
+    if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, FieldName(where, ".enabled")));
     Behaviour& added = o.AddBehaviour(std::move(b));
     pending_behaviours_.push_back(
         {&added, path, where, def.contains("fields") ? def["fields"] : json::EmptyObject()});
@@ -787,7 +900,7 @@ class Reader {
   // An object name (unique in the scene), a path from the top ("Canvas/Exit_Panel"), or a path below
   // `from` ("./Hint"), as a prefab names its own parts.
   GameObject* Resolve(const std::string& ref, const GameObject* from, const std::string& obj,
-                      const std::string& field) const {
+                      FieldName field) const {
     if (ref.rfind("./", 0) == 0) {
       if (!from) Fail(obj, field, Quoted(ref) + " is below nothing: name an object or give its path");
       GameObject* o = ref.size() > 2 ? from->FindDescendant(std::string_view(ref).substr(2)) : nullptr;
@@ -811,25 +924,25 @@ class Reader {
   void BindFields(PendingBehaviour& p) {
     Fields fields;
     p.behaviour->DeclareFields(fields);
-    const std::string base = p.where + ".fields";
-    if (!p.fields.is_object()) Fail(p.object_path, base, "expected an object of field bindings");
+    if (!p.fields.is_object())
+      Fail(p.object_path, FieldName(p.where, ".fields"), "expected an object of field bindings");
     for (auto& [key, value] : p.fields.items()) {
       const std::string name(key);
       const FieldDecl* def = fields.Find(name);
-      std::string f = base + "." + name;
+      const FieldName f(p.where, ".fields.", key);
       if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
       BindOne(*def, value, p.behaviour->object(), p.object_path, f);
     }
     for (const FieldDecl& def : fields.declared()) {
       bool is_ref = def.kind == FieldDecl::Kind::kRef || def.kind == FieldDecl::Kind::kRefList;
       if (is_ref && !def.optional && !p.fields.contains(def.name))
-        Fail(p.object_path, base + "." + def.name,
+        Fail(p.object_path, FieldName(p.where, ".fields.", def.name),
              "missing binding: " + p.behaviour->type_name() + " needs " + def.requirement + " here");
     }
   }
 
   void BindRef(const FieldDecl& def, const json& v, const GameObject& from, const std::string& obj,
-               const std::string& f) {
+               FieldName f) {
     std::string ref = String(v, obj, f);
     GameObject* target = Resolve(ref, &from, obj, f);
     if (!def.set_ref(*target))
@@ -837,7 +950,7 @@ class Reader {
   }
 
   void BindOne(const FieldDecl& def, const json& v, const GameObject& from, const std::string& obj,
-               const std::string& f) {
+               FieldName f) {
     switch (def.kind) {
       case FieldDecl::Kind::kRef:
         BindRef(def, v, from, obj, f);
@@ -848,8 +961,11 @@ class Reader {
           Fail(obj, f,
                "expected at least " + std::to_string(def.min_count) + " entries, got " +
                    std::to_string(v.size()));
-        for (size_t i = 0; i < v.size(); ++i)
-          BindRef(def, v[i], from, obj, f + "[" + std::to_string(i) + "]");
+        for (size_t i = 0; i < v.size(); ++i) {
+          char index[24];
+          std::snprintf(index, sizeof index, "[%zu]", i);
+          BindRef(def, v[i], from, obj, f.With(index));
+        }
         break;
       case FieldDecl::Kind::kFloat:
         *static_cast<float*>(def.value) = Number(v, obj, f);
@@ -902,18 +1018,19 @@ class Reader {
       b.calls.push_back({nullptr, "", o->id(), std::string(k) == "activate"});
       return;
     }
-    if (!c.contains("operation")) Fail(path, f + ".operation", "a call needs an operation to run");
-    std::string op = String(c["operation"], path, f + ".operation");
+    if (!c.contains("operation")) Fail(path, FieldName(f, ".operation"), "a call needs an operation to run");
+    std::string op = String(c["operation"], path, FieldName(f, ".operation"));
     GameObject* target = controller_;
     if (c.contains("target"))
-      target = Resolve(String(c["target"], path, f + ".target"), &from, path, f + ".target");
-    if (!target) Fail(path, f + ".target", "no target, and the scene names no controller");
+      target =
+          Resolve(String(c["target"], path, FieldName(f, ".target")), &from, path, FieldName(f, ".target"));
+    if (!target) Fail(path, FieldName(f, ".target"), "no target, and the scene names no controller");
     for (auto& beh : target->behaviours())
       if (beh->HasOp(op)) {
         b.AddCall(beh.get(), op);
         return;
       }
-    Fail(path, f + ".operation",
+    Fail(path, FieldName(f, ".operation"),
          "unknown operation " + Quoted(op) + " (no behaviour on " + Quoted(target->path()) + " offers it)");
   }
 
@@ -941,14 +1058,17 @@ class Reader {
   std::vector<PendingTrack> pending_tracks_;
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
-  std::unordered_map<const GameObject*, std::string> paths_;
-  std::string folder_;                                      // the scene file's folder, with its '/'
-  std::map<std::string, JsonDocument> prefab_files_;        // read once per load, by resolved path
-  std::vector<JsonValue::Member> merging_;                  // the members of the prefab object being merged
-  JsonArena merged_;                                        // prefab objects with the keys given beside them
-  std::unordered_map<std::string, std::string> prefab_of_;  // object path -> the prefab it comes from
-  std::map<std::string, std::string> resolved_;             // prefab path as named -> the file it resolves to
-  std::map<std::string, std::string> normal_;               // folder "\x01" prefab name (inside it) -> shown
+  std::string folder_;                                // the scene file's folder, with its '/'
+  std::map<std::string, JsonDocument> prefab_files_;  // read once per load, by resolved path
+  std::vector<JsonValue::Member> merging_;            // the members of the prefab object being merged
+  JsonArena merged_;                                  // prefab objects with the keys given beside them
+  // The loader's own notes live in one arena of the load, freed with it.
+  std::pmr::monotonic_buffer_resource arena_{32 * 1024};
+  // object path -> the prefab it comes from
+  std::pmr::unordered_map<std::pmr::string, const std::string*> prefab_of_{&arena_};
+  std::deque<PrefabLink> links_;                 // the chains of prefab files read inside
+  std::map<std::string, std::string> resolved_;  // prefab path as named -> the file it names
+  std::map<std::string, std::string> normal_;    // folder "\x01" prefab name (inside it) -> shown
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "engine/assert.h"
 #include "engine/behaviour.h"
@@ -11,12 +13,74 @@ namespace engine {
 
 namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// Room made with a scene for what a room keeps going at once, so that starting one allocates nothing
+// until there are more than this.
+constexpr size_t kRoomAtOnce = 32;
+
+template <class Queue>
+Queue ReservedQueue(size_t room) {
+  typename Queue::container_type items;
+  items.reserve(room);
+  return Queue(typename Queue::value_compare(), std::move(items));
 }
+}  // namespace
 
 // ---------------------------------------------------------------- sequences
 
+namespace {
+// Freed sequence frames, by size in steps of 64 bytes (larger ones go back to the heap), each list
+// threaded through the frames themselves so that handing one back allocates nothing.
+constexpr size_t kFrameStep = 64;
+constexpr size_t kFrameClasses = 64;
+struct FreeFrame {
+  FreeFrame* next;
+};
+struct FramePool {
+  FreeFrame* free[kFrameClasses] = {};
+  size_t count = 0;
+  bool closed = false;  // the thread is ending: frames go back to the heap
+  ~FramePool() {
+    closed = true;
+    for (FreeFrame*& head : free)
+      while (head) ::operator delete(std::exchange(head, head->next));
+    count = 0;
+  }
+};
+thread_local FramePool g_frames;
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+  const size_t c = (size + kFrameStep - 1) / kFrameStep;
+  if (c >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = g_frames.free[c]) {
+    g_frames.free[c] = f->next;
+    --g_frames.count;
+    return f;
+  }
+  return ::operator new(c* kFrameStep);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const size_t c = (size + kFrameStep - 1) / kFrameStep;
+  if (c >= kFrameClasses || g_frames.closed) {
+    ::operator delete(frame);
+    return;
+  }
+  g_frames.free[c] = new (frame) FreeFrame{g_frames.free[c]};
+  ++g_frames.count;
+}
+
+size_t Sequence::pooled_frames() {
+  return g_frames.count;
+}
+
 void Sequence::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<promise_type>) {
   promise->runner->Park(promise->serial, seconds);
+}
+
+SequenceRunner::SequenceRunner(std::function<double()> now)
+    : now_(std::move(now)), wakes_(ReservedQueue<decltype(wakes_)>(kRoomAtOnce)) {
+  entries_.reserve(kRoomAtOnce);
 }
 
 SequenceRunner::~SequenceRunner() {
@@ -91,6 +155,12 @@ size_t SequenceRunner::running() const {
 
 // ---------------------------------------------------------------- scheduled calls
 
+Scheduler::Scheduler(std::function<double()> now)
+    : now_(std::move(now)), queue_(ReservedQueue<decltype(queue_)>(kRoomAtOnce)) {
+  calls_.reserve(kRoomAtOnce);
+  free_.reserve(kRoomAtOnce);
+}
+
 uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, double period) {
   ENGINE_CHECK(owner != nullptr, "scheduled call without an owner");
   ENGINE_CHECK(owner->HasOp(op),
@@ -98,7 +168,7 @@ uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, doubl
   const uint32_t slot = AcquireSlot(calls_, free_);
   Call& c = calls_[slot];
   c.owner = owner;
-  c.op = std::string(op);
+  c.op.assign(op);  // a reused slot keeps its name's room
   c.due = due;
   c.period = period;
   c.alive = true;

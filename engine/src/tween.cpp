@@ -228,7 +228,18 @@ struct TweenSystem::Tween {
   std::function<void()> on_complete;
 };
 
-TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {}
+TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {
+  // Room made with the scene for the tweens a room runs at once, so that starting one allocates nothing
+  // until there are more than this.
+  constexpr size_t kRoomAtOnce = 64;
+  tweens_.reserve(kRoomAtOnce);
+  order_.reserve(kRoomAtOnce);
+  free_.reserve(kRoomAtOnce);
+  retired_.reserve(kRoomAtOnce);
+  std::vector<Event> events;
+  events.reserve(kRoomAtOnce);
+  events_ = decltype(events_)(std::greater<Event>(), std::move(events));
+}
 TweenSystem::~TweenSystem() = default;
 
 namespace {

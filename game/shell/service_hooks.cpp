@@ -13,14 +13,16 @@ ServiceStandIns& StandIns(engine::Engine& engine) {
 }
 
 void LogEvent(engine::Engine& engine, const std::string& name) {
-  engine.trace().Emit("analytics", {{"type", std::string("named")}, {"name", name}});
+  if (engine.trace().active())
+    engine.trace().Emit("analytics", {{"type", std::string("named")}, {"name", name}});
   services::AnalyticsOf(engine).LogEvent(engine, name);
 }
 
 void ProgressionEvent(engine::Engine& engine, Progression status, const std::string& stage) {
-  engine.trace().Emit(
-      "analytics",
-      {{"type", std::string("progression")}, {"status", static_cast<int64_t>(status)}, {"stage", stage}});
+  if (engine.trace().active())
+    engine.trace().Emit(
+        "analytics",
+        {{"type", std::string("progression")}, {"status", static_cast<int64_t>(status)}, {"stage", stage}});
   services::AnalyticsOf(engine).ProgressionEvent(engine, static_cast<int>(status), stage);
   const std::string& failure = StandIns(engine).progression_failure;
   if (!failure.empty()) throw std::runtime_error(failure);
@@ -35,35 +37,40 @@ void GuardedProgressionEvent(engine::Engine& engine, Progression status, const s
 }
 
 void DesignEvent(engine::Engine& engine, const std::string& name) {
-  engine.trace().Emit("analytics", {{"type", std::string("design")}, {"name", name}});
+  if (engine.trace().active())
+    engine.trace().Emit("analytics", {{"type", std::string("design")}, {"name", name}});
   services::AnalyticsOf(engine).DesignEvent(engine, name);
 }
 
 void CustomAdEvent(engine::Engine& engine, const std::string& evt, const std::string& placement) {
-  engine.trace().Emit("analytics", {{"type", std::string("named")}, {"name", evt + "_" + placement}});
+  if (engine.trace().active())
+    engine.trace().Emit("analytics", {{"type", std::string("named")}, {"name", evt + "_" + placement}});
   services::AnalyticsOf(engine).CustomAdEvent(engine, evt, placement);
 }
 
 void AdEvent(engine::Engine& engine, int action, int ad_type, const std::string& network,
              const std::string& placement) {
-  engine.trace().Emit("analytics", {{"type", std::string("ad")},
-                                    {"action", int64_t{action}},
-                                    {"ad_type", int64_t{ad_type}},
-                                    {"network", network},
-                                    {"placement", placement}});
+  if (engine.trace().active())
+    engine.trace().Emit("analytics", {{"type", std::string("ad")},
+                                      {"action", int64_t{action}},
+                                      {"ad_type", int64_t{ad_type}},
+                                      {"network", network},
+                                      {"placement", placement}});
   services::AnalyticsOf(engine).AdEvent(engine, action, ad_type, network, placement);
 }
 
 void SendConsentDetail(engine::Engine& engine, char ad_personalization) {
-  engine.trace().Emit("analytics",
-                      {{"type", std::string("consent")}, {"granted", ad_personalization == '1'}});
+  if (engine.trace().active())
+    engine.trace().Emit("analytics",
+                        {{"type", std::string("consent")}, {"granted", ad_personalization == '1'}});
   services::AnalyticsOf(engine).SendConsentDetail(engine, ad_personalization);
 }
 
 void ReportAdRevenue(engine::Engine& engine, AdKind kind, int64_t micros, const std::string& currency,
                      bool use_paid_event) {
-  engine.trace().Emit("analytics",
-                      {{"type", std::string("ad_revenue")}, {"micros", micros}, {"currency", currency}});
+  if (engine.trace().active())
+    engine.trace().Emit("analytics",
+                        {{"type", std::string("ad_revenue")}, {"micros", micros}, {"currency", currency}});
   const services::AdFormat format = kind == AdKind::kAppOpen        ? services::AdFormat::kAppOpen
                                     : kind == AdKind::kInterstitial ? services::AdFormat::kInterstitial
                                                                     : services::AdFormat::kRewardedVideo;
@@ -72,7 +79,7 @@ void ReportAdRevenue(engine::Engine& engine, AdKind kind, int64_t micros, const 
 
 namespace {
 void AdCall(engine::Engine& engine, const char* call) {
-  engine.trace().Emit("ads", {{"call", std::string(call)}});
+  if (engine.trace().active()) engine.trace().Emit("ads", {{"call", std::string(call)}});
 }
 }  // namespace
 

@@ -221,10 +221,11 @@ void ToolTip::ReturnHome(std::function<void()> then) {
 // A room without any object of a counted rule's tag is fine when another rule of the same flag finds its
 // objects there: in that room the tool does that other task (the stain remover on the wax, not on
 // lining stains).
-void ToolTip::CheckTeethCount(const std::string& file) const {
-  auto found_of = [this](const ContactRule& r) {
+void ToolTip::CheckTeethCount(const std::string& file,
+                              const std::vector<engine::GameObject*>& objects) const {
+  auto found_of = [&objects](const ContactRule& r) {
     int found = 0;
-    for (engine::GameObject* o : scene().objects())
+    for (engine::GameObject* o : objects)
       if (o->tag() == r.tag && (!r.name || o->name() == r.name)) ++found;
     return found;
   };
@@ -245,9 +246,10 @@ void ToolTip::CheckTeethCount(const std::string& file) const {
 }
 
 void CheckTeethCounts(engine::Scene& scene, const std::string& file) {
-  for (engine::GameObject* o : scene.objects())
+  const std::vector<engine::GameObject*> objects = scene.objects();  // the scene's objects, listed once
+  for (engine::GameObject* o : objects)
     for (auto& b : o->behaviours())
-      if (auto* tip = dynamic_cast<const ToolTip*>(b.get())) tip->CheckTeethCount(file);
+      if (auto* tip = dynamic_cast<const ToolTip*>(b.get())) tip->CheckTeethCount(file, objects);
 }
 
 }  // namespace treatment

@@ -109,8 +109,8 @@ class ToolTip : public engine::Behaviour {
   void Play_Task_Completion_Particles();
 
   /// Throws SceneFileError naming `file` when a rule of this tip that ends after a count of finished
-  /// teeth does not find exactly that many objects with its tag (and name) in the scene.
-  void CheckTeethCount(const std::string& file) const;
+  /// teeth does not find exactly that many objects with its tag (and name) among `objects` (the scene's).
+  void CheckTeethCount(const std::string& file, const std::vector<engine::GameObject*>& objects) const;
 
   /// A kind flag of the member, as the scene set it (false for a name the member does not have).
   bool flag(std::string_view name) const;

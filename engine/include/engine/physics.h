@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -49,6 +50,7 @@ class PhysicsWorld {
   std::unique_ptr<Impl> impl_;
   uint64_t steps_ = 0;
   uint64_t contact_starts_ = 0;
+  mutable std::vector<GameObject*> hits_;  ///< reused by HitTest, so a press allocates nothing
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 // starts counts from that moment (see Scene::Advance), so long chains do not drift with the frame rate.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -51,7 +52,13 @@ class Sequence {
     };
     WaitAwaiter await_transform(Wait w) { return {this, w.seconds}; }
     std::exception_ptr error;
+    /// A sequence's frame comes from the frames freed before it (kept by size, per thread), so that
+    /// starting one allocates nothing once one of its size has ended.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
+  /// Frames kept for reuse on this thread (for tests).
+  static size_t pooled_frames();
   using Handle = std::coroutine_handle<promise_type>;
 
   Sequence() = default;
@@ -76,7 +83,7 @@ class Sequence {
 /// Runs a scene's sequences: owns their frames and wakes each at its moment.
 class SequenceRunner {
  public:
-  explicit SequenceRunner(std::function<double()> now) : now_(std::move(now)) {}
+  explicit SequenceRunner(std::function<double()> now);
   ~SequenceRunner();
   SequenceRunner(const SequenceRunner&) = delete;
   SequenceRunner& operator=(const SequenceRunner&) = delete;
@@ -120,7 +127,7 @@ class SequenceRunner {
 /// repeating. Several calls of the same name may be pending at once; each keeps its own time.
 class Scheduler {
  public:
-  explicit Scheduler(std::function<double()> now) : now_(std::move(now)) {}
+  explicit Scheduler(std::function<double()> now);
 
   /// Calls `op` on `owner` after `delay` seconds of game time.
   void Invoke(Behaviour* owner, std::string_view op, double delay);
