@@ -30,7 +30,8 @@ void Merge(std::vector<SDL_Rect>& rects) {
     for (size_t i = 0; i < rects.size(); ++i) {
       for (size_t j = i + 1; j < rects.size();) {
         const SDL_Rect u = Union(rects[i], rects[j]);
-        if (SDL_HasIntersection(&rects[i], &rects[j]) || Area(u) <= Area(rects[i]) + Area(rects[j]) + kMergeSlack) {
+        if (SDL_HasIntersection(&rects[i], &rects[j]) ||
+            Area(u) <= Area(rects[i]) + Area(rects[j]) + kMergeSlack) {
           rects[i] = u;
           rects.erase(rects.begin() + std::ptrdiff_t(j));
           merged = true;

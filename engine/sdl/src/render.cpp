@@ -639,7 +639,8 @@ SDL_Rect Around(float x0, float y0, float x1, float y1, int margin) {
   auto whole = [](double v) { return int(std::clamp(v, -1e6, 1e6)); };
   if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
     return {-1000000, -1000000, 2000000, 2000000};
-  const int l = whole(std::floor(std::min(x0, x1))) - margin, t = whole(std::floor(std::min(y0, y1))) - margin;
+  const int l = whole(std::floor(std::min(x0, x1))) - margin,
+            t = whole(std::floor(std::min(y0, y1))) - margin;
   const int r = whole(std::ceil(std::max(x0, x1))) + margin, b = whole(std::ceil(std::max(y0, y1))) + margin;
   return {l, t, r - l, b - t};
 }
@@ -683,8 +684,9 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     // A half-clear one (a shade, a dimming screen) is blended here, with the software renderer's own
     // rectangle and arithmetic, several times faster than its per-pixel loop.
     SDL_FRect dst{p.cx + lx0, p.cy - ly1, lx1 - lx0, ly1 - ly0};
-    op.look.kind = a != 255 && direct_ && direct_->format->format == SDL_PIXELFORMAT_RGB888 ? DrawOp::kBlendFill
-                                                                                          : DrawOp::kFill;
+    op.look.kind = a != 255 && direct_ && direct_->format->format == SDL_PIXELFORMAT_RGB888
+                       ? DrawOp::kBlendFill
+                       : DrawOp::kFill;
     Put(op.look.fdst, dst);
     op.bounds = Around(dst, 2);
     Emit(op);
@@ -697,8 +699,8 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     tw = pixels->w, th = pixels->h;
   else
     return;
-  op.look.content = art      ? Serial(art)
-                    : source ? Serial(source)
+  op.look.content = art             ? Serial(art)
+                    : source        ? Serial(source)
                     : tex == white_ ? 1
                     : tex == dot_   ? 2
                                     : ++serials_;  // unknown pixels: never the same as before
@@ -1253,7 +1255,8 @@ void Renderer::DrawCaptions(engine::Engine& engine) {
     }
     box.used = frame_;
     const float cx = game_.x + game_.w / 2, cy = bottom - float(bh) / 2;
-    DrawQuad(box.texture, {cx, cy, float(bw), float(bh), 0, false, false}, nullptr, 0x2A1E16DDu, nullptr, &box);
+    DrawQuad(box.texture, {cx, cy, float(bw), float(bh), 0, false, false}, nullptr, 0x2A1E16DDu, nullptr,
+             &box);
     DrawQuad(e->texture, {cx, cy, w, h, 0, false, false}, nullptr, 0xFFFFFFFFu, nullptr, e);
     bottom -= float(bh) + 12 * k;
   }
@@ -1346,14 +1349,35 @@ void Renderer::Draw(engine::Engine& engine) {
 
   // What the whole frame depends on beyond its draws: while it stays, only what the draws changed is
   // drawn again.
-  const float look[] = {float(ow), float(oh), view_.scale, view_.x, view_.y, view_.w, view_.h, game_.x, game_.y,
-                        game_.w, game_.h, float(proj_.camera), float(proj_.ortho), proj_.eye.x, proj_.eye.y,
-                        proj_.eye.z, proj_.ortho_size, proj_.tan_half, proj_.gx, proj_.gy, proj_.sw, proj_.sh,
-                        float(bg >> 8), float(bg & 0xFF), float(scene ? scene->serial() : 0),
+  const float look[] = {float(ow),
+                        float(oh),
+                        view_.scale,
+                        view_.x,
+                        view_.y,
+                        view_.w,
+                        view_.h,
+                        game_.x,
+                        game_.y,
+                        game_.w,
+                        game_.h,
+                        float(proj_.camera),
+                        float(proj_.ortho),
+                        proj_.eye.x,
+                        proj_.eye.y,
+                        proj_.eye.z,
+                        proj_.ortho_size,
+                        proj_.tan_half,
+                        proj_.gx,
+                        proj_.gy,
+                        proj_.sw,
+                        proj_.sh,
+                        float(bg >> 8),
+                        float(bg & 0xFF),
+                        float(scene ? scene->serial() : 0),
                         float(reinterpret_cast<uintptr_t>(direct_) & 0xFFFFFF),
                         float(reinterpret_cast<uintptr_t>(direct_) >> 24 & 0xFFFFFF)};
-  const bool same_frame = frame_look_.size() == std::size(look) && std::equal(std::begin(look), std::end(look),
-                                                                                frame_look_.begin());
+  const bool same_frame = frame_look_.size() == std::size(look) &&
+                          std::equal(std::begin(look), std::end(look), frame_look_.begin());
   const bool partial = partial_ && direct_ && scene && !invalid_ && same_frame;
   frame_look_.assign(std::begin(look), std::end(look));
   invalid_ = false;

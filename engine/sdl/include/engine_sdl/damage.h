@@ -32,10 +32,10 @@ struct DrawOp {
   struct Look {
     uint64_t content = 0;  ///< the pixels it is drawn from: their serial (0: none, as a plain fill)
     uint32_t kind = 0;
-    uint32_t rgba = 0;          ///< colour, or tint and alpha
-    int32_t src[4] = {};        ///< the source rectangle
-    int32_t dst[4] = {};        ///< a whole-pixel destination
-    float fdst[4] = {};         ///< a fractional destination, or a quad's centre and size
+    uint32_t rgba = 0;    ///< colour, or tint and alpha
+    int32_t src[4] = {};  ///< the source rectangle
+    int32_t dst[4] = {};  ///< a whole-pixel destination
+    float fdst[4] = {};   ///< a fractional destination, or a quad's centre and size
     float angle = 0, amount = 0;
     int32_t flip = 0, origin = 0;
     friend bool operator==(const Look&, const Look&) = default;
