@@ -220,10 +220,18 @@ TEST(DamageTest, TheChangedRectanglesHoldTheOldAndNewPlacesOfWhatDiffers) {
        [](auto& v) { v.push_back(Op(300, 300, 10, 10, 9)); },
        {{300, 300, 10, 10}},
        {{800, 800, 40, 40}}},
-      {"swapped",
-       [](auto& v) { std::swap(v[1], v[2]); },
-       {{100, 100, 50, 50}, {800, 800, 40, 40}},
+      {"come before, tinted after",
+       [](auto& v) {
+         v.insert(v.begin() + 1, Op(300, 300, 10, 10, 9));
+         v[3].look.rgba = 1;
+       },
+       {{300, 300, 10, 10}, {800, 800, 40, 40}},
        {{500, 100, 30, 30}}},
+      {"swapped apart",
+       [](auto& v) { std::swap(v[1], v[2]); },
+       {{800, 800, 40, 40}},
+       {{500, 100, 30, 30}}},  // the other one's pixels stay
+      {"swapped over each other", [](auto& v) { std::swap(v[1], v[4]); }, {{140, 140, 200, 200}}, {}},
       {"under a turned one, held whole",
        [](auto& v) { v[1].look.rgba = 1; },
        {{100, 100, 240, 240}},

@@ -6,6 +6,8 @@ namespace engine_sdl {
 
 namespace {
 
+// How far ahead the pairing of two frames' draws looks for a draw that came or went.
+constexpr size_t kLookAhead = 4;
 // Beyond this many changed places the frame takes their bounding rectangle.
 constexpr size_t kMostPlaces = 64;
 // Two rectangles are drawn as one when that redraws at most this many pixels more than both.
@@ -57,18 +59,31 @@ bool FindDamage(const std::vector<DrawOp>& before, const std::vector<DrawOp>& no
     SDL_Rect in;
     if (SDL_IntersectRect(&r, &view, &in)) rects->push_back(in);
   };
-  const size_t mb = nb - head - tail, mn = nn - head - tail;
-  if (mb == mn) {
-    // The same number of draws in between: only those that differ, in their old and new places.
-    for (size_t i = head; i < head + mb; ++i) {
-      if (before[i].Same(now[i])) continue;
-      add(before[i].bounds);
-      add(now[i].bounds);
+  // In between, the draws of the two frames are paired in order, a draw that came or went skipped
+  // over (looking a few draws ahead); every draw left unpaired, or paired with one that differs, is a
+  // changed place. A pixel outside them all gets the same paired draws in the same order.
+  size_t i = head, j = head;
+  const size_t ib = nb - tail, jn = nn - tail;
+  while (i < ib || j < jn) {
+    if (i < ib && j < jn && before[i].Same(now[j])) {
+      ++i, ++j;
+      continue;
     }
-  } else {
-    // Draws came or went: everything in between, old and new.
-    for (size_t i = head; i < head + mb; ++i) add(before[i].bounds);
-    for (size_t i = head; i < head + mn; ++i) add(now[i].bounds);
+    size_t skip_new = 0, skip_old = 0;
+    for (size_t k = 1; k <= kLookAhead && !skip_new && !skip_old; ++k) {
+      if (i < ib && j + k < jn && before[i].Same(now[j + k]))
+        skip_new = k;
+      else if (j < jn && i + k < ib && before[i + k].Same(now[j]))
+        skip_old = k;
+    }
+    if (skip_new) {
+      for (; skip_new; --skip_new) add(now[j++].bounds);
+    } else if (skip_old) {
+      for (; skip_old; --skip_old) add(before[i++].bounds);
+    } else {
+      if (i < ib) add(before[i++].bounds);
+      if (j < jn) add(now[j++].bounds);
+    }
   }
   if (rects->empty()) return true;
   if (rects->size() > kMostPlaces) {
