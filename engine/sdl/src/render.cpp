@@ -662,6 +662,25 @@ SDL_FRect FRectOf(const float* v) {
   return {v[0], v[1], v[2], v[3]};
 }
 
+// Where the part `s` of `src` drawn at `dst` has pixels not wholly clear, by its row spans (see
+// RowSpans) when it has them: a draw's place is no larger than what it changes.
+SDL_Rect Visible(const SDL_Surface* src, const SDL_Rect& s, const SDL_Rect& dst) {
+  const auto* spans = static_cast<const uint32_t*>(src->userdata);
+  if (!spans || s.y < 0 || s.y + s.h > src->h) return dst;
+  int x0 = s.x + s.w, x1 = s.x, y0 = -1, y1 = -1;
+  for (int y = 0; y < s.h; ++y) {
+    const uint32_t span = spans[s.y + y];
+    const int a = std::max(int(span >> 16), s.x), b = std::min(int(span & 0xFFFF), s.x + s.w);
+    if (b <= a) continue;
+    x0 = std::min(x0, a);
+    x1 = std::max(x1, b);
+    if (y0 < 0) y0 = y;
+    y1 = y + 1;
+  }
+  if (y0 < 0) return {dst.x, dst.y, 0, 0};
+  return {dst.x + x0 - s.x, dst.y + y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
@@ -730,6 +749,7 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     if (blend_here) {
       op.look.kind = DrawOp::kBlendOver;
       op.surface = pixels;
+      op.bounds = Visible(pixels, src, dst);
     } else if (texture()) {
       op.look.kind = DrawOp::kCopy;
     } else {
@@ -986,6 +1006,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     if (comp.surface) SDL_FreeSurface(comp.surface);
     comp.texture = nullptr;
     comp.surface = nullptr;
+    comp.spans.reset();
     comp.signature = sig;
     comp.serial = 0;
     const int w = bx1 - bx0, h = by1 - by0;
@@ -1026,7 +1047,9 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       }
     }
     if (direct_) {
-      comp.surface = out;  // blended straight onto the software frame
+      comp.surface = out;  // blended straight onto the software frame, only where it is not clear
+      comp.spans.reset(RowSpans(out));
+      out->userdata = comp.spans.get();
     } else {
       comp.texture = SDL_CreateTextureFromSurface(r_, out);
       SDL_FreeSurface(out);
@@ -1048,6 +1071,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     op.look.src[3] = comp.surface->h;
     op.bounds.w = comp.surface->w;
     op.bounds.h = comp.surface->h;
+    op.bounds = Visible(comp.surface, RectOf(op.look.src), op.bounds);
     op.surface = comp.surface;
   } else {
     op.look.kind = DrawOp::kCopy;

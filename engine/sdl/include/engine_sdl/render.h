@@ -214,7 +214,8 @@ class Renderer {
     SDL_Texture* texture = nullptr;
     SDL_Surface* surface = nullptr;  ///< instead of the texture, for a software frame
     uint64_t used = 0;
-    uint64_t serial = 0;  ///< names its pixels among a frame's draws (0: not named yet)
+    uint64_t serial = 0;                ///< names its pixels among a frame's draws (0: not named yet)
+    std::unique_ptr<uint32_t[]> spans;  ///< the surface's row spans (its userdata)
   };
   std::map<uint64_t, Composite> composites_;
   std::map<std::pair<int, int>, TextureEntry> boxes_;
