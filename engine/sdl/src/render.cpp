@@ -1322,20 +1322,21 @@ void Renderer::Walk(engine::Engine& engine) {
 bool Renderer::DrawChanged(engine::Engine& engine, const SDL_Rect& view, uint32_t bg) {
   // The walk decides every drawing's size and raster as a whole frame's would; its draws are kept and
   // done afterwards, where they overlap what changed. A walk that rasterised art is undone (the sizes
-  // and turns it remembered put back) and the frame drawn whole: the cache may have let go of a raster
-  // an earlier draw of the walk holds.
-  memo_saved_ = memo_;
-  turns_saved_ = turns_;
-  const uint64_t made = rasterisations_;
+  // and turns it remembered put back) and walked again, as the cache may have let go of a raster an
+  // earlier draw of it holds; when that one rasterises too, the frame is drawn whole.
   clip_ = {view.x, view.y, view.w, view.h};
-  deferred_ = true;
-  Walk(engine);
-  deferred_ = false;
-  if (rasterisations_ != made) {
+  for (int walks = 0;; ++walks) {
+    memo_saved_ = memo_;
+    turns_saved_ = turns_;
+    const uint64_t made = rasterisations_;
+    deferred_ = true;
+    Walk(engine);
+    deferred_ = false;
+    if (rasterisations_ == made) break;
     memo_.swap(memo_saved_);
     turns_.swap(turns_saved_);
     ops_.clear();
-    return false;
+    if (walks == 1) return false;
   }
   if (!FindDamage(ops_before_, ops_, view, &changed_)) changed_.assign(1, view);
   for (const SDL_Rect& r : changed_) {
