@@ -148,7 +148,7 @@ TEST(DamageTest, ArtRasterisedAgainWhileAFrameIsRecordedIsNotDrawnFromTheOldRast
   plain.AddSprite().image = "halves.svg";
   plain.sprite()->size = {6, 3};
   engine::GameObject& mirrored = scene->Create("Mirrored");
-  mirrored.local_position = {4, 0, 0};
+  mirrored.local_position = {1, 0, 0};  // over the plain one's side, so that one is drawn again too
   mirrored.local_scale = {-1, 1, 1};
   mirrored.AddSprite().image = "halves.svg";
   mirrored.sprite()->size = {6, 3};
