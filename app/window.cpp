@@ -288,6 +288,19 @@ void SetFullscreen(SDL_Window* window, bool on, const WindowRect& windowed) {
   }
 }
 
+// Shows the frame: the whole of it, or only the rectangles the renderer changed (a software frame that
+// keeps its pixels between frames), or nothing when nothing changed.
+void Present(SDL_Window* window, SDL_Renderer* sdl_renderer, const engine_sdl::Renderer& renderer) {
+  const std::vector<SDL_Rect>& rects = renderer.changed();
+  if (rects.empty()) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_renderer, &w, &h);
+  const SDL_Rect& first = rects.front();
+  const bool whole = rects.size() == 1 && first.x <= 0 && first.y <= 0 && first.w >= w && first.h >= h;
+  if (whole || SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) != 0)
+    SDL_RenderPresent(sdl_renderer);
+}
+
 void TraceWindow(engine::Engine& engine, SDL_Window* window, SDL_Renderer* renderer) {
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(window, &x, &y);
@@ -396,6 +409,8 @@ int RunWindow(const Options& given, std::ostream& err) {
     renderer->SetCaptions(settings.captions);
     // A zoom's end is made sharp a band of rows per frame instead of in one long frame.
     renderer->SetRasterBudget(kRasterBudget);
+    // The window's own pixels stay between frames: a frame draws and shows only what changed.
+    renderer->SetPartial(true);
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
@@ -428,7 +443,7 @@ int RunWindow(const Options& given, std::ostream& err) {
       }
       renderer->Draw(engine);
       if (!shots.TakeDue(sdl_renderer.get(), engine.unscaled_time(), err)) return kExitRunFailed;
-      SDL_RenderPresent(sdl_renderer.get());
+      Present(window.get(), sdl_renderer.get(), *renderer);
       if (stats) stats->Presented();
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
 
@@ -450,6 +465,7 @@ int RunWindow(const Options& given, std::ostream& err) {
       while (SDL_PollEvent(&e)) {
         // A window made and closed while choosing the renderer may have left events of its own.
         if (e.type == SDL_WINDOWEVENT && e.window.windowID != SDL_GetWindowID(window.get())) continue;
+        if (e.type == SDL_WINDOWEVENT) renderer->Invalidate();  // shown, uncovered, resized: drawn whole
         if (e.type == SDL_QUIT) {
           running = false;
         } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {

@@ -958,8 +958,59 @@ Renderer::TextureEntry* Renderer::TextTexture(const std::string& text, int px) {
   return &(texts_[key] = e);
 }
 
+namespace {
+
+// The whole pixels a fractional rectangle may touch, with `margin` more on every side.
+SDL_Rect Around(float x0, float y0, float x1, float y1, int margin) {
+  auto whole = [](double v) { return int(std::clamp(v, -1e6, 1e6)); };
+  if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
+    return {-1000000, -1000000, 2000000, 2000000};
+  const int l = whole(std::floor(std::min(x0, x1))) - margin,
+            t = whole(std::floor(std::min(y0, y1))) - margin;
+  const int r = whole(std::ceil(std::max(x0, x1))) + margin, b = whole(std::ceil(std::max(y0, y1))) + margin;
+  return {l, t, r - l, b - t};
+}
+
+SDL_Rect Around(const SDL_FRect& f, int margin) {
+  return Around(f.x, f.y, f.x + f.w, f.y + f.h, margin);
+}
+
+void Put(int32_t* to, const SDL_Rect& r) {
+  to[0] = r.x, to[1] = r.y, to[2] = r.w, to[3] = r.h;
+}
+void Put(float* to, const SDL_FRect& r) {
+  to[0] = r.x, to[1] = r.y, to[2] = r.w, to[3] = r.h;
+}
+SDL_Rect RectOf(const int32_t* v) {
+  return {v[0], v[1], v[2], v[3]};
+}
+SDL_FRect FRectOf(const float* v) {
+  return {v[0], v[1], v[2], v[3]};
+}
+
+// Where the part `s` of `src` drawn at `dst` has pixels not wholly clear, by its row spans (see
+// RowSpans) when it has them: a draw's place is no larger than what it changes.
+SDL_Rect Visible(const SDL_Surface* src, const SDL_Rect& s, const SDL_Rect& dst) {
+  const auto* spans = static_cast<const uint32_t*>(src->userdata);
+  if (!spans || s.y < 0 || s.y + s.h > src->h) return dst;
+  int x0 = s.x + s.w, x1 = s.x, y0 = -1, y1 = -1;
+  for (int y = 0; y < s.h; ++y) {
+    const uint32_t span = spans[s.y + y];
+    const int a = std::max(int(span >> 16), s.x), b = std::min(int(span & 0xFFFF), s.x + s.w);
+    if (b <= a) continue;
+    x0 = std::min(x0, a);
+    x1 = std::max(x1, b);
+    if (y0 < 0) y0 = y;
+    y1 = y + 1;
+  }
+  if (y0 < 0) return {dst.x, dst.y, 0, 0};
+  return {dst.x + x0 - s.x, dst.y + y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
-                        TextureEntry* art) {
+                        TextureEntry* art, TextureEntry* source) {
   SDL_Surface* pixels = art ? art->pixels : nullptr;
   const uint8_t a = rgba & 0xFF;
   if (a == 0 || p.w <= 0 || p.h <= 0) return;
@@ -971,20 +1022,19 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
   // The part of the quad that shows, where it lies in the whole quad.
   const float lx0 = (u0 - 0.5f) * p.w, lx1 = (u1 - 0.5f) * p.w;
   const float ly0 = (0.5f - v1) * p.h, ly1 = (0.5f - v0) * p.h;
+  DrawOp op;
+  op.look.rgba = rgba;
   if (straight && tex == white_) {
     // A plain rectangle: a fill, which the software renderer does far faster than a stretched copy.
+    // A half-clear one (a shade, a dimming screen) is blended here, with the software renderer's own
+    // rectangle and arithmetic, several times faster than its per-pixel loop.
     SDL_FRect dst{p.cx + lx0, p.cy - ly1, lx1 - lx0, ly1 - ly0};
-    if (a != 255 && direct_ && direct_->format->format == SDL_PIXELFORMAT_RGB888) {
-      // A half-clear fill (a shade, a dimming screen): blended here, with the software renderer's own
-      // rectangle and arithmetic, several times faster than its per-pixel loop.
-      SDL_RenderFlush(r_);
-      BlendFill(direct_, dst, rgba, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h});
-      return;
-    }
-    SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, a);
-    SDL_RenderFillRectF(r_, &dst);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    op.look.kind = a != 255 && direct_ && direct_->format->format == SDL_PIXELFORMAT_RGB888
+                       ? DrawOp::kBlendFill
+                       : DrawOp::kFill;
+    Put(op.look.fdst, dst);
+    op.bounds = Around(dst, 2);
+    Emit(op);
     return;
   }
   int tw = 0, th = 0;
@@ -994,13 +1044,16 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     tw = pixels->w, th = pixels->h;
   else
     return;
+  op.look.content = art             ? Serial(art)
+                    : source        ? Serial(source)
+                    : tex == white_ ? 1
+                    : tex == dot_   ? 2
+                                    : ++serials_;  // unknown pixels: never the same as before
   // The renderer's own copies need the art as its texture (made now if it was not yet).
   auto texture = [&]() {
     if (!tex && art) tex = Texture(art);
-    if (!tex) return false;
-    SDL_SetTextureColorMod(tex, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF);
-    SDL_SetTextureAlphaMod(tex, a);
-    return true;
+    op.texture = tex;
+    return tex != nullptr;
   };
   SDL_Rect src{0, 0, tw, th};
   if (!whole) {
@@ -1009,34 +1062,115 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     src.w = std::max(1, int(std::lround(u1 * float(tw))) - src.x);
     src.h = std::max(1, int(std::lround(v1 * float(th))) - src.y);
   }
+  Put(op.look.src, src);
   SDL_FPoint c = p.Point((lx0 + lx1) / 2, (ly0 + ly1) / 2);
   const float w = lx1 - lx0, h = ly1 - ly0;
+  const bool blend_here = direct_ && pixels && rgba == 0xFFFFFFFFu && direct_->format->BytesPerPixel == 4;
   if (straight && std::fabs(float(src.w) - w) < 1 && std::fabs(float(src.h) - h) < 1) {
     // Art rasterised at the size it is drawn: copied pixel for pixel, the fast path.
     SDL_Rect dst{int(std::lround(c.x - float(src.w) / 2)), int(std::lround(c.y - float(src.h) / 2)), src.w,
                  src.h};
-    if (direct_ && pixels && rgba == 0xFFFFFFFFu && direct_->format->BytesPerPixel == 4) {
-      SDL_RenderFlush(r_);  // what the renderer has queued goes first
-      BlendOver(pixels, src, direct_, dst.x, dst.y, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h});
+    Put(op.look.dst, dst);
+    op.bounds = dst;
+    if (blend_here) {
+      op.look.kind = DrawOp::kBlendOver;
+      op.surface = pixels;
+      op.bounds = Visible(pixels, src, dst);
+    } else if (texture()) {
+      op.look.kind = DrawOp::kCopy;
+    } else {
       return;
     }
-    if (texture()) SDL_RenderCopy(r_, tex, &src, &dst);
+    Emit(op);
     return;
   }
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-  if (straight && direct_ && pixels && rgba == 0xFFFFFFFFu && direct_->format->BytesPerPixel == 4) {
-    SDL_RenderFlush(r_);
-    BlendScaled(pixels, src, direct_, dst, SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h}, scratch_row_,
-                scratch_columns_);
+  Put(op.look.fdst, dst);
+  op.bounds = Around(dst, 2);
+  if (straight && blend_here) {
+    op.look.kind = DrawOp::kBlendScaled;
+    op.surface = pixels;
+    Emit(op);
     return;
   }
   if (!texture()) return;
+  op.whole_only = true;
   if (straight) {
-    SDL_RenderCopyF(r_, tex, &src, &dst);
+    op.look.kind = DrawOp::kCopyScaled;
   } else {
-    int flip = (p.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_y ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(r_, tex, tex == white_ ? nullptr : &src, &dst, -p.angle, nullptr,
-                      SDL_RendererFlip(flip));
+    op.look.kind = DrawOp::kCopyTurned;
+    op.look.angle = p.angle;
+    op.look.flip = (p.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_y ? SDL_FLIP_VERTICAL : 0);
+    op.look.origin = tex == white_;  // the whole texture
+    // The turned rectangle's corners, and a few pixels for the rotation's rounding.
+    const float rad = engine::DegToRad(p.angle), cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+    const float hw = (w * cs + h * sn) / 2, hh = (w * sn + h * cs) / 2;
+    op.bounds = Around(c.x - hw, c.y - hh, c.x + hw, c.y + hh, 3);
+  }
+  Emit(op);
+}
+
+void Renderer::Emit(DrawOp& op) {
+  SDL_Rect in{0, 0, 0, 0};
+  if (!SDL_IntersectRect(&op.bounds, &view_clip_, &in)) in = {0, 0, 0, 0};
+  op.bounds = in;
+  ops_.push_back(op);
+  if (!deferred_) Run(ops_.back());
+}
+
+void Renderer::Run(const DrawOp& op) {
+  const DrawOp::Look& l = op.look;
+  const SDL_Rect clip{clip_.x, clip_.y, clip_.w, clip_.h};
+  const uint32_t rgba = l.rgba;
+  auto mods = [&](SDL_Texture* t) {
+    SDL_SetTextureColorMod(t, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF);
+    SDL_SetTextureAlphaMod(t, rgba & 0xFF);
+  };
+  switch (l.kind) {
+    case DrawOp::kBlendFill:
+      SDL_RenderFlush(r_);
+      BlendFill(direct_, FRectOf(l.fdst), rgba, clip);
+      return;
+    case DrawOp::kFill: {
+      const SDL_FRect dst = FRectOf(l.fdst);
+      SDL_SetRenderDrawBlendMode(r_, (rgba & 0xFF) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, rgba >> 24, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
+      SDL_RenderFillRectF(r_, &dst);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+      return;
+    }
+    case DrawOp::kBlendOver:
+      SDL_RenderFlush(r_);  // what the renderer has queued goes first
+      BlendOver(op.surface, RectOf(l.src), direct_, l.dst[0], l.dst[1], clip);
+      return;
+    case DrawOp::kBlendScaled:
+      SDL_RenderFlush(r_);
+      BlendScaled(op.surface, RectOf(l.src), direct_, FRectOf(l.fdst), clip, scratch_row_, scratch_columns_);
+      return;
+    case DrawOp::kCopy: {
+      const SDL_Rect src = RectOf(l.src), dst = RectOf(l.dst);
+      mods(op.texture);
+      SDL_RenderCopy(r_, op.texture, &src, &dst);
+      return;
+    }
+    case DrawOp::kCopyScaled: {
+      const SDL_Rect src = RectOf(l.src);
+      const SDL_FRect dst = FRectOf(l.fdst);
+      mods(op.texture);
+      SDL_RenderCopyF(r_, op.texture, &src, &dst);
+      return;
+    }
+    case DrawOp::kCopyTurned: {
+      const SDL_Rect src = RectOf(l.src);
+      const SDL_FRect dst = FRectOf(l.fdst);
+      mods(op.texture);
+      SDL_RenderCopyExF(r_, op.texture, l.origin ? nullptr : &src, &dst, -l.angle, nullptr,
+                        SDL_RendererFlip(l.flip));
+      return;
+    }
+    case DrawOp::kRadial:
+      RunRadial(op);
+      return;
   }
 }
 
@@ -1205,7 +1339,9 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     if (comp.surface) SDL_FreeSurface(comp.surface);
     comp.texture = nullptr;
     comp.surface = nullptr;
+    comp.spans.reset();
     comp.signature = sig;
+    comp.serial = 0;
     const int w = bx1 - bx0, h = by1 - by0;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return;
@@ -1244,7 +1380,9 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       }
     }
     if (direct_) {
-      comp.surface = out;  // blended straight onto the software frame
+      comp.surface = out;  // blended straight onto the software frame, only where it is not clear
+      comp.spans.reset(RowSpans(out));
+      out->userdata = comp.spans.get();
     } else {
       comp.texture = SDL_CreateTextureFromSurface(r_, out);
       SDL_FreeSurface(out);
@@ -1252,14 +1390,27 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       SDL_SetTextureBlendMode(comp.texture, SDL_BLENDMODE_BLEND);
     }
   }
+  DrawOp op;
+  if (!comp.serial) comp.serial = ++serials_;
+  op.look.content = comp.serial;
+  op.look.rgba = 0xFFFFFFFFu;
+  const SDL_Rect dst{bx0, by0, bx1 - bx0, by1 - by0};
+  Put(op.look.src, SDL_Rect{0, 0, dst.w, dst.h});
+  Put(op.look.dst, dst);
+  op.bounds = dst;
   if (comp.surface) {
-    SDL_RenderFlush(r_);
-    BlendOver(comp.surface, SDL_Rect{0, 0, comp.surface->w, comp.surface->h}, direct_, bx0, by0,
-              SDL_Rect{clip_.x, clip_.y, clip_.w, clip_.h});
-    return;
+    op.look.kind = DrawOp::kBlendOver;
+    op.look.src[2] = comp.surface->w;
+    op.look.src[3] = comp.surface->h;
+    op.bounds.w = comp.surface->w;
+    op.bounds.h = comp.surface->h;
+    op.bounds = Visible(comp.surface, RectOf(op.look.src), op.bounds);
+    op.surface = comp.surface;
+  } else {
+    op.look.kind = DrawOp::kCopy;
+    op.texture = comp.texture;
   }
-  SDL_Rect dst{bx0, by0, bx1 - bx0, by1 - by0};
-  SDL_RenderCopy(r_, comp.texture, nullptr, &dst);
+  Emit(op);
 }
 
 void Renderer::DrawParticles(const engine::GameObject& o) {
@@ -1275,13 +1426,14 @@ void Renderer::DrawParticles(const engine::GameObject& o) {
     p.w = p.h = e.SizeOf(q) * ppu;
     if (p.w < 0.2f) continue;
     SDL_Texture* tex = dot;
+    TextureEntry* t = nullptr;
     if (!tex) {
-      TextureEntry* t = ArtTexture(e.def.image, p.w, p.h, 0, nullptr, false);
+      t = ArtTexture(e.def.image, p.w, p.h, 0, nullptr, false);
       if (!t) return;
       tex = Texture(t);
       if (!tex) return;
     }
-    DrawQuad(tex, p, nullptr, Pack(e.ColorOf(q)));
+    DrawQuad(tex, p, nullptr, Pack(e.ColorOf(q)), nullptr, t);
   }
 }
 
@@ -1329,20 +1481,49 @@ void Renderer::DrawImage(engine::Engine& engine, const engine::UIImage& im) {
       break;
     case engine::FillMethod::kRadial360:
       if (art) tex = Texture(art);
-      if (tex) DrawRadial(tex, p, f, im.fill_origin, rgba);
+      if (tex) DrawRadial(tex, p, f, im.fill_origin, rgba, art);
       return;
   }
   if (f <= 0) return;
   if (art && !(tex = Texture(art))) return;  // a filled bar: the renderer's own copy
-  DrawQuad(tex, p, f >= 1 ? nullptr : frac, rgba);
+  DrawQuad(tex, p, f >= 1 ? nullptr : frac, rgba, nullptr, art);
 }
 
-void Renderer::DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba) {
+void Renderer::DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba,
+                          TextureEntry* source) {
   if (amount <= 0 || (rgba & 0xFF) == 0) return;
   if (amount >= 1) {
-    DrawQuad(tex, p, nullptr, rgba);
+    DrawQuad(tex, p, nullptr, rgba, nullptr, source);
     return;
   }
+  DrawOp op;
+  op.look.kind = DrawOp::kRadial;
+  op.look.content = source ? Serial(source) : tex == white_ ? 1 : ++serials_;
+  op.look.rgba = rgba;
+  op.look.fdst[0] = p.cx, op.look.fdst[1] = p.cy, op.look.fdst[2] = p.w, op.look.fdst[3] = p.h;
+  op.look.angle = p.angle;
+  op.look.flip = (p.flip_x ? 1 : 0) | (p.flip_y ? 2 : 0);
+  op.look.amount = amount;
+  op.look.origin = origin;
+  op.texture = tex;
+  op.whole_only = true;
+  const float rad = engine::DegToRad(p.angle), cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+  const float hw = (p.w * cs + p.h * sn) / 2, hh = (p.w * sn + p.h * cs) / 2;
+  op.bounds = Around(p.cx - hw, p.cy - hh, p.cx + hw, p.cy + hh, 3);
+  Emit(op);
+}
+
+void Renderer::RunRadial(const DrawOp& op) {
+  const DrawOp::Look& l = op.look;
+  SDL_Texture* tex = op.texture;
+  const float amount = l.amount;
+  const int origin = l.origin;
+  const uint32_t rgba = l.rgba;
+  Placement p;
+  p.cx = l.fdst[0], p.cy = l.fdst[1], p.w = l.fdst[2], p.h = l.fdst[3];
+  p.angle = l.angle;
+  p.flip_x = (l.flip & 1) != 0;
+  p.flip_y = (l.flip & 2) != 0;
   // A pie swept clockwise from the origin side (0 bottom, 1 right, 2 top, 3 left), cut by the rectangle.
   const float hw = p.w / 2, hh = p.h / 2;
   const float start = std::array<float, 4>{-90, 0, 90, 180}[size_t(std::clamp(origin, 0, 3))];
@@ -1396,7 +1577,7 @@ void Renderer::DrawText(engine::Engine& engine, const engine::Text& t) {
               o.world_rotation_z() - root->world_rotation_z(),
               false,
               false};
-  DrawQuad(e->texture, p, nullptr, Pack(t.color));
+  DrawQuad(e->texture, p, nullptr, Pack(t.color), nullptr, e);
 }
 
 void Renderer::DrawCaptions(engine::Engine& engine) {
@@ -1431,46 +1612,15 @@ void Renderer::DrawCaptions(engine::Engine& engine) {
     }
     box.used = frame_;
     const float cx = game_.x + game_.w / 2, cy = bottom - float(bh) / 2;
-    DrawQuad(box.texture, {cx, cy, float(bw), float(bh), 0, false, false}, nullptr, 0x2A1E16DDu);
-    DrawQuad(e->texture, {cx, cy, w, h, 0, false, false}, nullptr, 0xFFFFFFFFu);
+    DrawQuad(box.texture, {cx, cy, float(bw), float(bh), 0, false, false}, nullptr, 0x2A1E16DDu, nullptr,
+             &box);
+    DrawQuad(e->texture, {cx, cy, w, h, 0, false, false}, nullptr, 0xFFFFFFFFu, nullptr, e);
     bottom -= float(bh) + 12 * k;
   }
 }
 
-void Renderer::Draw(engine::Engine& engine) {
-  ++frame_;
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(r_, &ow, &oh);
-  out_w_ = ow;
-  out_h_ = oh;
-  auto screen = engine.platform().screen_size();
-  view_ = Letterbox(ow, oh, screen.width, screen.height);
-  const engine::Engine::ScreenArea g = engine.game_view();
-  game_ = {view_.scale, view_.x + g.x * view_.scale, view_.y + g.y * view_.scale, g.w * view_.scale,
-           g.h * view_.scale};
-  SetCamera(engine);
-
-  SDL_RenderSetClipRect(r_, nullptr);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+void Renderer::Walk(engine::Engine& engine) {
   engine::Scene* scene = engine.scene();
-  engine::GameObject* cam = scene ? engine.main_camera() : nullptr;
-  SDL_Rect clip{int(std::lround(game_.x)), int(std::lround(game_.y)), int(std::lround(game_.w)),
-                int(std::lround(game_.h))};
-  // Black bars around the view; the camera's background inside it (one pass when there are no bars).
-  uint32_t bg = cam ? Pack(cam->camera()->background) : 0x000000FFu;
-  const bool bars = clip.x > 0 || clip.y > 0 || clip.w < ow || clip.h < oh;
-  SDL_SetRenderDrawColor(r_, bars ? 0 : bg >> 24, bars ? 0 : (bg >> 16) & 0xFF, bars ? 0 : (bg >> 8) & 0xFF,
-                         255);
-  SDL_RenderClear(r_);
-  if (!scene) return;
-  SDL_RenderSetClipRect(r_, &clip);
-  clip_ = {clip.x, clip.y, clip.w, clip.h};
-  if (bars) {
-    SDL_SetRenderDrawColor(r_, bg >> 24, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, 255);
-    SDL_RenderFillRect(r_, &clip);
-  }
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-
   // World drawings: sprites and particle emitters by sorting order, then hierarchy order.
   struct WorldItem {
     int order;
@@ -1500,6 +1650,123 @@ void Renderer::Draw(engine::Engine& engine) {
     });
   }
   if (captions_) DrawCaptions(engine);
+}
+
+bool Renderer::DrawChanged(engine::Engine& engine, const SDL_Rect& view, uint32_t bg) {
+  // The walk decides every drawing's size and raster as a whole frame's would; its draws are kept and
+  // done afterwards, where they overlap what changed. A walk that rasterised art is undone (the sizes
+  // and turns it remembered put back) and walked again, as the cache may have let go of a raster an
+  // earlier draw of it holds; when that one rasterises too, the frame is drawn whole.
+  clip_ = {view.x, view.y, view.w, view.h};
+  for (int walks = 0;; ++walks) {
+    memo_saved_ = memo_;
+    turns_saved_ = turns_;
+    const uint64_t made = rasterisations_;
+    deferred_ = true;
+    Walk(engine);
+    deferred_ = false;
+    if (rasterisations_ == made) break;
+    memo_.swap(memo_saved_);
+    turns_.swap(turns_saved_);
+    ops_.clear();
+    if (walks == 1) return false;
+  }
+  if (!FindDamage(ops_before_, ops_, view, &changed_)) changed_.assign(1, view);
+  for (const SDL_Rect& r : changed_) {
+    // The background, then every draw that overlaps the rectangle, cut to it.
+    SDL_RenderSetClipRect(r_, &r);
+    clip_ = {r.x, r.y, r.w, r.h};
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, bg >> 24, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, 255);
+    SDL_RenderFillRect(r_, &r);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    for (const DrawOp& op : ops_)
+      if (SDL_HasIntersection(&op.bounds, &r)) Run(op);
+  }
+  return true;
+}
+
+void Renderer::Draw(engine::Engine& engine) {
+  ++frame_;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r_, &ow, &oh);
+  out_w_ = ow;
+  out_h_ = oh;
+  auto screen = engine.platform().screen_size();
+  view_ = Letterbox(ow, oh, screen.width, screen.height);
+  const engine::Engine::ScreenArea g = engine.game_view();
+  game_ = {view_.scale, view_.x + g.x * view_.scale, view_.y + g.y * view_.scale, g.w * view_.scale,
+           g.h * view_.scale};
+  SetCamera(engine);
+
+  engine::Scene* scene = engine.scene();
+  engine::GameObject* cam = scene ? engine.main_camera() : nullptr;
+  SDL_Rect clip{int(std::lround(game_.x)), int(std::lround(game_.y)), int(std::lround(game_.w)),
+                int(std::lround(game_.h))};
+  uint32_t bg = cam ? Pack(cam->camera()->background) : 0x000000FFu;
+
+  // What the whole frame depends on beyond its draws: while it stays, only what the draws changed is
+  // drawn again.
+  const float look[] = {float(ow),
+                        float(oh),
+                        view_.scale,
+                        view_.x,
+                        view_.y,
+                        view_.w,
+                        view_.h,
+                        game_.x,
+                        game_.y,
+                        game_.w,
+                        game_.h,
+                        float(proj_.camera),
+                        float(proj_.ortho),
+                        proj_.eye.x,
+                        proj_.eye.y,
+                        proj_.eye.z,
+                        proj_.ortho_size,
+                        proj_.tan_half,
+                        proj_.gx,
+                        proj_.gy,
+                        proj_.sw,
+                        proj_.sh,
+                        float(bg >> 8),
+                        float(bg & 0xFF),
+                        float(scene ? scene->serial() : 0),
+                        float(reinterpret_cast<uintptr_t>(direct_) & 0xFFFFFF),
+                        float(reinterpret_cast<uintptr_t>(direct_) >> 24 & 0xFFFFFF)};
+  const bool same_frame = frame_look_.size() == std::size(look) &&
+                          std::equal(std::begin(look), std::end(look), frame_look_.begin());
+  const bool partial = partial_ && direct_ && scene && !invalid_ && same_frame;
+  frame_look_.assign(std::begin(look), std::end(look));
+  invalid_ = false;
+  std::swap(ops_, ops_before_);
+  ops_.clear();
+  changed_.clear();
+  view_clip_ = clip;
+  if (partial && DrawChanged(engine, clip, bg)) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RenderFlush(r_);
+    Evict();
+    return;
+  }
+
+  changed_.push_back({0, 0, ow, oh});
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  // Black bars around the view; the camera's background inside it (one pass when there are no bars).
+  const bool bars = clip.x > 0 || clip.y > 0 || clip.w < ow || clip.h < oh;
+  SDL_SetRenderDrawColor(r_, bars ? 0 : bg >> 24, bars ? 0 : (bg >> 16) & 0xFF, bars ? 0 : (bg >> 8) & 0xFF,
+                         255);
+  SDL_RenderClear(r_);
+  if (!scene) return;
+  SDL_RenderSetClipRect(r_, &clip);
+  clip_ = {clip.x, clip.y, clip.w, clip.h};
+  if (bars) {
+    SDL_SetRenderDrawColor(r_, bg >> 24, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, 255);
+    SDL_RenderFillRect(r_, &clip);
+  }
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  Walk(engine);
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_RenderFlush(r_);
   Evict();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine_sdl/damage.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -83,6 +84,17 @@ class Renderer {
   /// several times faster than the renderer's own copy.
   void DrawInto(SDL_Surface* frame) { direct_ = frame; }
 
+  /// Whether a frame draws only what changed since the frame before (off by default: every frame is
+  /// drawn whole). Only a software frame drawn into through DrawInto, which keeps its pixels between
+  /// frames, is drawn so; the first frame, and any after a change of the output, the letterbox, the
+  /// camera, the background or the scene, are drawn whole.
+  void SetPartial(bool on) { partial_ = on; }
+  /// The next frame is drawn whole (the output's pixels were lost, or are to be shown anew).
+  void Invalidate() { invalid_ = true; }
+  /// What the last Draw changed, in output pixels: the whole output when it drew the frame whole,
+  /// nothing when nothing on screen changed.
+  const std::vector<SDL_Rect>& changed() const { return changed_; }
+
   /// Whether the voices' captions are drawn (on by default).
   void SetCaptions(bool on) { captions_ = on; }
 
@@ -109,6 +121,7 @@ class Renderer {
     SDL_Surface* pixels = nullptr;   ///< the art's own pixels, blended straight onto a software frame
     size_t bytes = 0;
     uint64_t used = 0;
+    uint64_t serial = 0;  ///< names its pixels among a frame's draws (0: not named yet)
   };
   /// Image, pixel size, baked tint, and the part of that raster held (x, y, w, h; w 0: all of it).
   using ArtKey = std::tuple<std::string, int, int, uint32_t, int, int, int, int>;
@@ -160,9 +173,20 @@ class Renderer {
   TextureEntry* TextTexture(const std::string& text, int px);
 
   /// Draws `tex`, or the art `art` (its pixels blended straight onto a software frame where they can
-  /// be, else its texture, made then).
+  /// be, else its texture, made then). `source` is the entry `tex` belongs to, when not `art`'s.
   void DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
-                TextureEntry* art = nullptr);
+                TextureEntry* art = nullptr, TextureEntry* source = nullptr);
+  /// The frame's drawings, in order: each recorded, and drawn at once unless the frame is deferred.
+  void Walk(engine::Engine& engine);
+  /// Records a draw, and draws it unless the frame is deferred.
+  void Emit(DrawOp& op);
+  /// Does one recorded draw, inside `clip_`.
+  void Run(const DrawOp& op);
+  /// Draws what changed since the frame before, from the frame's deferred draws: false, with nothing
+  /// drawn, when the walk rasterised art (the cache may have let go of what an earlier draw holds).
+  bool DrawChanged(engine::Engine& engine, const SDL_Rect& view, uint32_t bg);
+  /// The serial of `e`'s pixels, named now if they were not yet.
+  uint64_t Serial(TextureEntry* e) { return e->serial ? e->serial : (e->serial = ++serials_); }
   /// The texture of `e`, made from its pixels the first time it is asked for.
   SDL_Texture* Texture(TextureEntry* e);
   void Free(TextureEntry& e);
@@ -172,7 +196,9 @@ class Renderer {
   void DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p, bool use_masks);
   void DrawParticles(const engine::GameObject& o);
   void DrawImage(engine::Engine& engine, const engine::UIImage& im);
-  void DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba);
+  void DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba,
+                  TextureEntry* source);
+  void RunRadial(const DrawOp& op);
   void DrawText(engine::Engine& engine, const engine::Text& t);
   void DrawCaptions(engine::Engine& engine);
   void Evict();
@@ -193,6 +219,16 @@ class Renderer {
     uint64_t frame = 0;
   };
   std::map<uint64_t, Turn> turns_;  ///< how turned sprites were drawn the frame before
+  // Drawing only what changed: the draws of this frame and of the one before, what the whole frame
+  // depends on beyond them, and the sizes and turns as they stood before a deferred walk.
+  bool partial_ = false, invalid_ = false, deferred_ = false;
+  std::vector<DrawOp> ops_, ops_before_;
+  std::vector<SDL_Rect> changed_;
+  std::vector<float> frame_look_;
+  std::map<uint64_t, Memo> memo_saved_;
+  std::map<uint64_t, Turn> turns_saved_;
+  SDL_Rect view_clip_{0, 0, 0, 0};
+  uint64_t serials_ = 2;  ///< 1 and 2 are the plain white square and the particles' dot
   std::string sprites_dir_;
   std::string font_path_;
   std::vector<uint32_t> scratch_row_;  ///< a scaled blend's row of texels
@@ -228,6 +264,8 @@ class Renderer {
     SDL_Texture* texture = nullptr;
     SDL_Surface* surface = nullptr;  ///< instead of the texture, for a software frame
     uint64_t used = 0;
+    uint64_t serial = 0;                ///< names its pixels among a frame's draws (0: not named yet)
+    std::unique_ptr<uint32_t[]> spans;  ///< the surface's row spans (its userdata)
   };
   std::map<uint64_t, Composite> composites_;
   std::map<std::pair<int, int>, TextureEntry> boxes_;
