@@ -7,10 +7,13 @@
 // scene), then the worst heaviest frame of the runs. With "all", each of the four treatments in turn, and
 // the figure treatment_heaviest_frame_us: the worst heaviest frame of every run of every treatment.
 // Under callgrind, the first three frames of each play are dumped one by one ("frame N").
+// Each frame is also timed on the thread's own CPU clock, which leaves out the time the thread was
+// not running (another process on the core): treatment_heaviest_frame_cpu_us, the frame's own work.
 // BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
 // slow the play: not for the figures).
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,13 +39,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Run {
-  double game_s = 0, wall_ms = 0, heaviest_us = 0;
+  double game_s = 0, wall_ms = 0, heaviest_us = 0, heaviest_cpu_us = 0;
   std::string heaviest_at;
   long heaviest_faults = 0;      // the page faults of the heaviest frame (memory the process touched first)
   std::vector<double> frame_us;  // every frame's time (a frame that loads counts 0)
 };
 
 const bool kCountFaults = std::getenv("BENCH_FAULTS") != nullptr;
+
+double ThreadCpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
 
 long MinorFaults() {
   if (!kCountFaults) return 0;
@@ -63,9 +72,12 @@ Run PlayOnce(const std::string& scene) {
   while (player.Tick()) {
     CALLGRIND_ZERO_STATS;
     const long faults = MinorFaults();
+    const double cpu0 = ThreadCpuUs();
     const auto t0 = Clock::now();
     engine.Step(dt);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    const double cpu_us = ThreadCpuUs() - cpu0;
+    if (engine.scene()->serial() == serial) r.heaviest_cpu_us = std::max(r.heaviest_cpu_us, cpu_us);
     if (++frame <= 3) CALLGRIND_DUMP_STATS_AT(("frame " + std::to_string(frame)).c_str());
     // A frame that loads the next scene builds it from its file: that is a load, not a frame of play.
     r.frame_us.push_back(engine.scene()->serial() == serial ? us : 0);
@@ -85,17 +97,18 @@ Run PlayOnce(const std::string& scene) {
   return r;
 }
 
-// Plays `scene` `runs` times; returns the worst heaviest frame.
-double Bench(const std::string& scene, int runs) {
+// Plays `scene` `runs` times; returns the worst heaviest frame, and in `worst_cpu` the worst on the
+// thread's CPU clock.
+double Bench(const std::string& scene, int runs, double* worst_cpu) {
   std::printf("%s:\n", scene.c_str());
   std::vector<Run> all;
   for (int i = 0; i < runs; ++i) {
     Run r = PlayOnce(scene);
     std::printf(
         "run %d: %.1f s of play in %.1f ms: %.0fx real time; heaviest frame %.0f us (at %s s; %ld page "
-        "faults)\n",
+        "faults), on its own CPU clock %.0f us\n",
         i + 1, r.game_s, r.wall_ms, r.game_s * 1000 / r.wall_ms, r.heaviest_us, r.heaviest_at.c_str(),
-        r.heaviest_faults);
+        r.heaviest_faults, r.heaviest_cpu_us);
     all.push_back(r);
   }
   auto median = [&](auto field) {
@@ -106,6 +119,7 @@ double Bench(const std::string& scene, int runs) {
   };
   double worst = 0;
   for (const Run& r : all) worst = std::max(worst, r.heaviest_us);
+  for (const Run& r : all) *worst_cpu = std::max(*worst_cpu, r.heaviest_cpu_us);
   // A frame heavy in every run is work; one heavy in a single run is the machine. The frames whose
   // quickest run is slowest:
   std::vector<std::pair<double, size_t>> steady;
@@ -134,16 +148,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: autoplay_bench [SCENE|all] [RUNS>=1]\n");
     return 2;
   }
+  double worst_cpu = 0;
   if (scene != "all") {
-    Bench(scene, runs);
+    Bench(scene, runs, &worst_cpu);
     return 0;
   }
   double worst = 0;
   for (const char* s : {"GamePlay Pinguin", "GamePlay Panda", "GamePlay Piggy", "GamePlay Squirrel"}) {
-    const double w = Bench(s, runs);
-    std::printf("%s: worst heaviest frame outside its load over %d runs: %.0f us\n", s, runs, w);
+    double cpu = 0;
+    const double w = Bench(s, runs, &cpu);
+    std::printf(
+        "%s: worst heaviest frame outside its load over %d runs: %.0f us (%.0f us on its CPU clock)\n", s,
+        runs, w, cpu);
     worst = std::max(worst, w);
+    worst_cpu = std::max(worst_cpu, cpu);
   }
   std::printf("FIGURE treatment_heaviest_frame_us %.0f us\n", worst);
+  std::printf("FIGURE treatment_heaviest_frame_cpu_us %.0f us\n", worst_cpu);
   return 0;
 }
