@@ -396,6 +396,9 @@ int RunWindow(const Options& given, std::ostream& err) {
     renderer->SetCaptions(settings.captions);
     // A zoom's end is made sharp a band of rows per frame instead of in one long frame.
     renderer->SetRasterBudget(kRasterBudget);
+    // A new scene's drawings are rasterised on workers while the window keeps the picture it shows
+    // (screenshots get every frame whole).
+    renderer->RasteriseAhead(o.screenshots.empty());
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
@@ -428,7 +431,7 @@ int RunWindow(const Options& given, std::ostream& err) {
       }
       renderer->Draw(engine);
       if (!shots.TakeDue(sdl_renderer.get(), engine.unscaled_time(), err)) return kExitRunFailed;
-      SDL_RenderPresent(sdl_renderer.get());
+      if (!renderer->HoldFrame()) SDL_RenderPresent(sdl_renderer.get());
       if (stats) stats->Presented();
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
 

@@ -190,6 +190,60 @@ TEST(RenderCacheTest, WithABudgetAZoomsEndIsMadeBandByBand) {
   }
 }
 
+// With the window's workers, art met for the first time is left out of the frame that meets it, which
+// the window then holds (never its first frame); once the art is made the frame is exactly what a
+// renderer making it at once draws: whole drawings, tinted, masked and stretched ones, and the part of
+// a drawing larger than the frame.
+TEST(RenderCacheTest, ArtMadeAheadIsDrawnAsArtMadeAtOnce) {
+  auto check = [](Shapes& ahead, Shapes& fresh) {
+    ahead.renderer.SetRasterBudget(64 * 1024);
+    ahead.renderer.RasteriseAhead(true, 0);  // made only when the test says
+    ahead.Draw();
+    EXPECT_FALSE(ahead.renderer.HoldFrame()) << "the first frame is held";
+    ahead.Draw();
+    EXPECT_TRUE(ahead.renderer.HoldFrame()) << "not held while its art is being made";
+    EXPECT_EQ(ahead.renderer.rasterisations(), 0u) << "rasterised in the frame";
+    ahead.renderer.FinishAhead();
+    ahead.Draw();
+    EXPECT_FALSE(ahead.renderer.HoldFrame()) << "held with its art made";
+    fresh.Draw();
+    EXPECT_TRUE(ahead.SameFrameAs(fresh));
+  };
+  {
+    Shapes ahead(true), fresh(true);
+    check(ahead, fresh);
+  }
+  {
+    Alone ahead(12), fresh(12);
+    check(ahead, fresh);
+    ahead.ExpectHalves({0, 300, 719});
+  }
+}
+
+// A drawing met for the first time while it grows is made once, not once a frame at each new size; and
+// the window holds its picture a limited run of frames when the art is slow to come.
+TEST(RenderCacheTest, ArtMadeAheadIsAskedForOnceAndHoldsTheWindowBriefly) {
+  Alone growing(1);
+  growing.renderer.SetRasterBudget(64 * 1024);
+  growing.renderer.RasteriseAhead(true, 0);
+  growing.Draw();
+  growing.renderer.HoldFrame();
+  int held = 0;
+  for (; held < 200; ++held) {
+    growing.Scale(1 + 0.02f * float(held));
+    growing.Draw();
+    if (!growing.renderer.HoldFrame()) break;
+  }
+  EXPECT_GT(held, 1);
+  EXPECT_LT(held, 200) << "held for ever";
+  growing.renderer.FinishAhead();
+  growing.Scale(1);  // back to the size it was first met at, whose raster was asked for
+  growing.Draw();
+  growing.Draw();
+  EXPECT_EQ(growing.renderer.rasterisations(), 1u) << "made again at each size";
+  EXPECT_FALSE(growing.renderer.HoldFrame());
+}
+
 // The decode checks made ahead (the window's, on a thread while frames wait) give a scene's load the
 // same verdicts as the checks made at the load: a broken drawing, also in a folder, is the same error,
 // a good one passes, and a file the scene names otherwise than it is listed is checked at the load.
