@@ -666,8 +666,8 @@ void Renderer::RasteriseAhead(bool on, int workers) {
   pool_ = std::make_unique<Pool>(n);
 }
 
-void Renderer::Ahead(const ArtKey& key, bool keep_surface, bool any_size) {
-  waiting_frame_ = frame_;
+void Renderer::Ahead(const ArtKey& key, bool keep_surface, bool any_size, bool wait) {
+  if (wait) waiting_frame_ = frame_;
   if (flying_.count(key)) return;
   const std::string& image = std::get<0>(key);
   if (any_size) {
@@ -905,6 +905,13 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
       near->used = frame_;
       return near;
     }
+    // With the workers, drawn from the raster nearest in size while they make one at this size.
+    TextureEntry* any = pool_ && !failed_.count(image) ? AnyRaster(image, w_px, h_px) : nullptr;
+    if (any) {
+      Ahead(key, false, true, false);
+      any->used = frame_;
+      return any;
+    }
   }
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
   SDL_Surface* made = nullptr;
@@ -912,6 +919,11 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     // In the window, a still drawing that has a raster of it to show meanwhile is made a band of rows
     // at a time, within the frame's budget, so that no frame waits for a large raster.
     if (TextureEntry* other = AnyRaster(image, w_px, h_px)) {
+      if (pool_) {  // made whole on the workers, drawn from the other raster meanwhile
+        Ahead(key, false, false, false);
+        other->used = frame_;
+        return other;
+      }
       bool cannot = false;
       made = Progress(key, w, h, Part{0, 0, w, h}, &cannot);
       if (!made && !cannot) {
@@ -923,7 +935,7 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   }
   if (!made && pool_ && !AnyRaster(image, w_px, h_px)) {
     // Met for the first time: made on the workers while the window keeps its picture.
-    Ahead(key, keep_surface, !still);
+    Ahead(key, keep_surface, !still, true);
     return nullptr;
   }
   std::string error;
@@ -1019,7 +1031,13 @@ Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int 
   const ArtKey key{image, fw, fh, bake, cx0, cy0, cx1 - cx0, cy1 - cy0};
   SDL_Surface* s = nullptr;
   if (budget_ && AnyRaster(image, float(fw), float(fh))) {
-    // Made a band at a time (see ArtTexture); the drawing is drawn as moving art until it is done.
+    // Made a band at a time (see ArtTexture), or on the workers; the drawing is drawn as moving art
+    // until it is done.
+    if (pool_) {
+      Ahead(key, false, false, false);
+      part->w = -2;
+      return nullptr;
+    }
     bool cannot = false;
     s = Progress(key, fw, fh, Part{cx0, cy0, cx1 - cx0, cy1 - cy0}, &cannot);
     if (!s && !cannot) {
@@ -1028,7 +1046,7 @@ Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int 
     }
   }
   if (!s && pool_ && !AnyRaster(image, float(fw), float(fh))) {
-    Ahead(key, false, false);  // met for the first time (see ArtTexture)
+    Ahead(key, false, false, true);  // met for the first time (see ArtTexture)
     part->w = -1;
     return nullptr;
   }

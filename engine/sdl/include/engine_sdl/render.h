@@ -92,11 +92,12 @@ class Renderer {
   /// still rasterised at once.
   void SetRasterBudget(size_t pixels) { budget_ = pixels; }
 
-  /// Art met for the first time (no raster of it at any size yet, a new scene's drawings) is rasterised
-  /// on worker threads of the lowest priority instead of in the frame that meets it; until it is made
-  /// that frame leaves it out and HoldFrame says to keep showing the picture shown before. Off by
-  /// default (headless drawings wait for nothing). `workers` -1: one a core but one, one to three;
-  /// 0: none, the art is made only by FinishAhead (tests).
+  /// Art is rasterised on worker threads of the lowest priority instead of in the frame that asks for
+  /// it: art met for the first time (no raster of it at any size yet, a new scene's drawings) is left
+  /// out until it is made and HoldFrame says to keep showing the picture shown before; art with some
+  /// raster of it already (a zoom, a scale tween, a zoom's end) is drawn from that raster meanwhile.
+  /// Off by default (headless drawings wait for nothing, and no budget applies then). `workers` -1: one a
+  /// core but one, one to three; 0: none, the art is made only by FinishAhead (tests).
   void RasteriseAhead(bool on, int workers = -1);
   /// Makes the art handed to the workers now, on this thread, and waits for what they are making.
   void FinishAhead();
@@ -153,9 +154,9 @@ class Renderer {
   TextureEntry* ArtPart(const std::string& image, int fw, int fh, uint32_t bake, const Placement& at,
                         bool placed_still, Part* part);
   /// Hands the making of raster `key` (with `keep_surface` as in ArtTexture) to the workers, unless it
-  /// or, for moving art (`any_size`), any raster of the same drawing is being made already. The frame
-  /// then waits for it.
-  void Ahead(const ArtKey& key, bool keep_surface, bool any_size);
+  /// or, for moving art (`any_size`), any raster of the same drawing is being made already. With
+  /// `wait`, the frame waits for it (it has nothing of the drawing to show meanwhile).
+  void Ahead(const ArtKey& key, bool keep_surface, bool any_size, bool wait);
   /// Takes the rasters the workers made into the cache (each a new entry).
   void Collect();
   /// Takes `pixels` from the frame's rasterising budget; whether they fitted in what was left.
