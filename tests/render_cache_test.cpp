@@ -244,6 +244,34 @@ TEST(RenderCacheTest, ArtMadeAheadIsAskedForOnceAndHoldsTheWindowBriefly) {
   EXPECT_FALSE(growing.renderer.HoldFrame());
 }
 
+// With the workers, a zoom of art already drawn never holds the window nor rasterises in a frame: its
+// sizes and its end are made on them, drawn from the raster at hand meanwhile, and the end is the
+// drawing a renderer meeting it there draws.
+TEST(RenderCacheTest, AZoomWithTheWorkersIsDrawnFromTheRasterAtHand) {
+  for (float end : {1.9f, 12.0f}) {  // inside the frame, and larger than it (its visible part)
+    SCOPED_TRACE(end);
+    Alone zoomed(1);
+    zoomed.renderer.SetRasterBudget(64 * 1024);
+    zoomed.renderer.RasteriseAhead(true, 0);
+    zoomed.Draw();
+    zoomed.renderer.HoldFrame();
+    zoomed.renderer.FinishAhead();
+    zoomed.Draw();
+    const uint64_t made = zoomed.renderer.rasterisations();
+    for (int i = 1; i <= 31; ++i) {
+      if (i <= 30) zoomed.Scale(1 + (end - 1) * float(i) / 30);
+      zoomed.Draw();
+      EXPECT_FALSE(zoomed.renderer.HoldFrame()) << "held at frame " << i;
+    }
+    EXPECT_EQ(zoomed.renderer.rasterisations(), made) << "rasterised in a frame";
+    zoomed.renderer.FinishAhead();
+    zoomed.Draw();
+    Alone fresh(end);
+    fresh.Draw();
+    EXPECT_TRUE(zoomed.SameFrameAs(fresh));
+  }
+}
+
 // The decode checks made ahead (the window's, on a thread while frames wait) give a scene's load the
 // same verdicts as the checks made at the load: a broken drawing, also in a folder, is the same error,
 // a good one passes, and a file the scene names otherwise than it is listed is checked at the load.
