@@ -206,6 +206,7 @@ TEST(RenderCacheTest, ArtMadeAheadIsDrawnAsArtMadeAtOnce) {
     ahead.renderer.FinishAhead();
     ahead.Draw();
     EXPECT_FALSE(ahead.renderer.HoldFrame()) << "held with its art made";
+    EXPECT_TRUE(ahead.renderer.AfterHold()) << "the frame after held ones is not shown whole";
     fresh.Draw();
     EXPECT_TRUE(ahead.SameFrameAs(fresh));
   };

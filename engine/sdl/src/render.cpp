@@ -723,6 +723,7 @@ void Renderer::Collect() {
 
 bool Renderer::HoldFrame() {
   const bool hold = pool_ && waiting_frame_ == frame_ && presented_ && held_ < kHoldFrames;
+  after_hold_ = !hold && held_ > 0;
   held_ = hold ? held_ + 1 : 0;
   presented_ = presented_ || !hold;
   return hold;

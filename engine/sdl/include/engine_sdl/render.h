@@ -105,6 +105,9 @@ class Renderer {
   /// that the window keeps the picture it shows instead of presenting it. Never before a first frame
   /// was presented, and for a few frames at most in a row.
   bool HoldFrame();
+  /// Whether the frame HoldFrame last let through follows held frames (drawn but not shown): a window
+  /// that shows only what a frame changed shows that one whole.
+  bool AfterHold() const { return after_hold_; }
 
   /// Textures held in the cache (art, text, mask composites), for tests and the benchmark.
   size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
@@ -246,6 +249,7 @@ class Renderer {
   uint64_t waiting_frame_ = 0;         ///< the last frame that left out art being made
   int held_ = 0;                       ///< frames held in a row
   bool presented_ = false;             ///< a frame was presented
+  bool after_hold_ = false;            ///< the frame let through follows held ones
   size_t budget_ = 0, budget_left_ = 0;
   uint64_t budget_frame_ = 0;
   std::map<std::pair<std::string, int>, TextureEntry> texts_;
