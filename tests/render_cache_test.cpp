@@ -219,6 +219,16 @@ TEST(RenderCacheTest, ArtMadeAheadIsDrawnAsArtMadeAtOnce) {
     check(ahead, fresh);
     ahead.ExpectHalves({0, 300, 719});
   }
+  {  // three workers rasterising the scene's drawings side by side
+    Shapes ahead(true), fresh(true);
+    ahead.renderer.SetRasterBudget(64 * 1024);
+    ahead.renderer.RasteriseAhead(true, 3);
+    ahead.Draw();
+    ahead.renderer.FinishAhead();
+    ahead.Draw();
+    fresh.Draw();
+    EXPECT_TRUE(ahead.SameFrameAs(fresh));
+  }
 }
 
 // A drawing met for the first time while it grows is made once, not once a frame at each new size; and
