@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <time.h>
 
 #include <cstdio>
@@ -398,6 +401,11 @@ int RunWindow(const Options& given, std::ostream& err) {
     renderer->SetRasterBudget(kRasterBudget);
     // A new scene's drawings are rasterised on workers while the window keeps the picture it shows
     // (screenshots get every frame whole).
+    // Their rasters are allocated from the same heap as the rest, as when they were made on this
+    // thread: a heap of each thread's own would hold on to rasters freed here.
+#if defined(__GLIBC__)
+    if (o.screenshots.empty()) mallopt(M_ARENA_MAX, 1);
+#endif
     renderer->RasteriseAhead(o.screenshots.empty());
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
