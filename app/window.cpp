@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <time.h>
 
 #include <cstdio>
@@ -291,6 +294,10 @@ void SetFullscreen(SDL_Window* window, bool on, const WindowRect& windowed) {
 // Shows the frame: the whole of it, or only the rectangles the renderer changed (a software frame that
 // keeps its pixels between frames), or nothing when nothing changed.
 void Present(SDL_Window* window, SDL_Renderer* sdl_renderer, const engine_sdl::Renderer& renderer) {
+  if (renderer.AfterHold()) {  // frames drawn and not shown came before: the window shows this one whole
+    SDL_RenderPresent(sdl_renderer);
+    return;
+  }
   const std::vector<SDL_Rect>& rects = renderer.changed();
   if (rects.empty()) return;
   int w = 0, h = 0;
@@ -411,6 +418,14 @@ int RunWindow(const Options& given, std::ostream& err) {
     renderer->SetRasterBudget(kRasterBudget);
     // The window's own pixels stay between frames: a frame draws and shows only what changed.
     renderer->SetPartial(true);
+    // A new scene's drawings are rasterised on workers while the window keeps the picture it shows
+    // (screenshots get every frame whole).
+    // Their rasters are allocated from the same heap as the rest, as when they were made on this
+    // thread: a heap of each thread's own would hold on to rasters freed here.
+#if defined(__GLIBC__)
+    if (o.screenshots.empty()) mallopt(M_ARENA_MAX, 1);
+#endif
+    renderer->RasteriseAhead(o.screenshots.empty());
     engine_sdl::AssetChecker checker(root + "/assets", engine_sdl::AssetChecker::Mode::kDecode);
     engine.OnSceneBuilt([&checker](engine::Scene& s) { checker.Check(s); });
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
@@ -443,7 +458,7 @@ int RunWindow(const Options& given, std::ostream& err) {
       }
       renderer->Draw(engine);
       if (!shots.TakeDue(sdl_renderer.get(), engine.unscaled_time(), err)) return kExitRunFailed;
-      Present(window.get(), sdl_renderer.get(), *renderer);
+      if (!renderer->HoldFrame()) Present(window.get(), sdl_renderer.get(), *renderer);
       if (stats) stats->Presented();
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
 

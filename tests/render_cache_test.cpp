@@ -190,6 +190,99 @@ TEST(RenderCacheTest, WithABudgetAZoomsEndIsMadeBandByBand) {
   }
 }
 
+// With the window's workers, art met for the first time is left out of the frame that meets it, which
+// the window then holds (never its first frame); once the art is made the frame is exactly what a
+// renderer making it at once draws: whole drawings, tinted, masked and stretched ones, and the part of
+// a drawing larger than the frame.
+TEST(RenderCacheTest, ArtMadeAheadIsDrawnAsArtMadeAtOnce) {
+  auto check = [](Shapes& ahead, Shapes& fresh) {
+    ahead.renderer.SetRasterBudget(64 * 1024);
+    ahead.renderer.RasteriseAhead(true, 0);  // made only when the test says
+    ahead.Draw();
+    EXPECT_FALSE(ahead.renderer.HoldFrame()) << "the first frame is held";
+    ahead.Draw();
+    EXPECT_TRUE(ahead.renderer.HoldFrame()) << "not held while its art is being made";
+    EXPECT_EQ(ahead.renderer.rasterisations(), 0u) << "rasterised in the frame";
+    ahead.renderer.FinishAhead();
+    ahead.Draw();
+    EXPECT_FALSE(ahead.renderer.HoldFrame()) << "held with its art made";
+    EXPECT_TRUE(ahead.renderer.AfterHold()) << "the frame after held ones is not shown whole";
+    fresh.Draw();
+    EXPECT_TRUE(ahead.SameFrameAs(fresh));
+  };
+  {
+    Shapes ahead(true), fresh(true);
+    check(ahead, fresh);
+  }
+  {
+    Alone ahead(12), fresh(12);
+    check(ahead, fresh);
+    ahead.ExpectHalves({0, 300, 719});
+  }
+  {  // three workers rasterising the scene's drawings side by side
+    Shapes ahead(true), fresh(true);
+    ahead.renderer.SetRasterBudget(64 * 1024);
+    ahead.renderer.RasteriseAhead(true, 3);
+    ahead.Draw();
+    ahead.renderer.FinishAhead();
+    ahead.Draw();
+    fresh.Draw();
+    EXPECT_TRUE(ahead.SameFrameAs(fresh));
+  }
+}
+
+// A drawing met for the first time while it grows is made once, not once a frame at each new size; and
+// the window holds its picture a limited run of frames when the art is slow to come.
+TEST(RenderCacheTest, ArtMadeAheadIsAskedForOnceAndHoldsTheWindowBriefly) {
+  Alone growing(1);
+  growing.renderer.SetRasterBudget(64 * 1024);
+  growing.renderer.RasteriseAhead(true, 0);
+  growing.Draw();
+  growing.renderer.HoldFrame();
+  int held = 0;
+  for (; held < 200; ++held) {
+    growing.Scale(1 + 0.02f * float(held));
+    growing.Draw();
+    if (!growing.renderer.HoldFrame()) break;
+  }
+  EXPECT_GT(held, 1);
+  EXPECT_LT(held, 200) << "held for ever";
+  growing.renderer.FinishAhead();
+  growing.Scale(1);  // back to the size it was first met at, whose raster was asked for
+  growing.Draw();
+  growing.Draw();
+  EXPECT_EQ(growing.renderer.rasterisations(), 1u) << "made again at each size";
+  EXPECT_FALSE(growing.renderer.HoldFrame());
+}
+
+// With the workers, a zoom of art already drawn never holds the window nor rasterises in a frame: its
+// sizes and its end are made on them, drawn from the raster at hand meanwhile, and the end is the
+// drawing a renderer meeting it there draws.
+TEST(RenderCacheTest, AZoomWithTheWorkersIsDrawnFromTheRasterAtHand) {
+  for (float end : {1.9f, 12.0f}) {  // inside the frame, and larger than it (its visible part)
+    SCOPED_TRACE(end);
+    Alone zoomed(1);
+    zoomed.renderer.SetRasterBudget(64 * 1024);
+    zoomed.renderer.RasteriseAhead(true, 0);
+    zoomed.Draw();
+    zoomed.renderer.HoldFrame();
+    zoomed.renderer.FinishAhead();
+    zoomed.Draw();
+    const uint64_t made = zoomed.renderer.rasterisations();
+    for (int i = 1; i <= 31; ++i) {
+      if (i <= 30) zoomed.Scale(1 + (end - 1) * float(i) / 30);
+      zoomed.Draw();
+      EXPECT_FALSE(zoomed.renderer.HoldFrame()) << "held at frame " << i;
+    }
+    EXPECT_EQ(zoomed.renderer.rasterisations(), made) << "rasterised in a frame";
+    zoomed.renderer.FinishAhead();
+    zoomed.Draw();
+    Alone fresh(end);
+    fresh.Draw();
+    EXPECT_TRUE(zoomed.SameFrameAs(fresh));
+  }
+}
+
 // The decode checks made ahead (the window's, on a thread while frames wait) give a scene's load the
 // same verdicts as the checks made at the load: a broken drawing, also in a folder, is the same error,
 // a good one passes, and a file the scene names otherwise than it is listed is checked at the load.

@@ -11,15 +11,22 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
+#include <pthread.h>
+#include <sched.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "engine/asset_path.h"
 #include "engine/audio.h"
@@ -43,6 +50,8 @@ constexpr int kMaxRaster = 4096;
 constexpr int kMaxCut = 1 << 15;
 // A still drawing made within the window's budget is rasterised in bands of at least this many rows.
 constexpr int kMinBand = 16;
+// Frames in a row the window keeps its picture while art met for the first time is being made.
+constexpr int kHoldFrames = 30;
 // Captions: font size and margins in pixels of a 1080-high screen.
 constexpr float kCaptionFont = 56, kCaptionPadX = 36, kCaptionPadY = 18, kCaptionMargin = 40;
 
@@ -525,6 +534,201 @@ SDL_Surface* RasteriseSvgPart(const std::string& path, int full_w, int full_h, i
   return s;
 }
 
+// Art met for the first time, rasterised on worker threads of the lowest priority: they run in the
+// time the frames leave, and the frame meeting the art is not made to wait for it.
+struct Renderer::Pool {
+  struct Job {
+    ArtKey key;
+    std::string path;
+    bool svg = false, try_cut = false, keep_surface = false;
+  };
+  struct Made {
+    Job job;
+    SDL_Surface* surface = nullptr;
+    std::string error;
+    bool uncut = false;  ///< the drawing's root cannot be cut to a part
+  };
+
+  explicit Pool(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    for (Made& d : done_) SDL_FreeSurface(d.surface);
+  }
+  void Add(Job job) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      jobs_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+  }
+  // Makes what is queued here and waits for what the threads are making.
+  void Finish() {
+    std::unique_lock<std::mutex> lock(m_);
+    while (!jobs_.empty()) {
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      Made d = Make(std::move(job));
+      lock.lock();
+      done_.push_back(std::move(d));
+    }
+    idle_.wait(lock, [this] { return busy_ == 0; });
+  }
+  std::vector<Made> Take() {
+    std::lock_guard<std::mutex> lock(m_);
+    std::vector<Made> out;
+    out.swap(done_);
+    return out;
+  }
+
+  // What the drawing makes at once when it meets the art (see ArtTexture and ArtPart), the same calls in
+  // the same order, so the pixels are the same.
+  static Made Make(Job job) {
+    Made d;
+    const auto& k = job.key;
+    const int w = std::get<1>(k), h = std::get<2>(k);
+    if (std::get<6>(k) > 0) {  // a part of still art
+      d.surface = RasteriseSvgPart(job.path, w, h, std::get<4>(k), std::get<5>(k), std::get<6>(k),
+                                   std::get<7>(k), &d.error);
+      d.uncut = !d.surface && d.error.empty();
+    } else {
+      if (job.svg && job.try_cut) {
+        d.surface = RasteriseSvgPart(job.path, w, h, 0, 0, w, h, &d.error);
+        d.uncut = !d.surface && d.error.empty();
+      }
+      if (!d.surface) d.surface = RasteriseFile(job.path, w, h, &d.error);
+      if (d.surface && job.svg && (d.surface->w != w || d.surface->h != h))
+        d.surface = Stretched(job.path, d.surface, w, h);
+    }
+    if (d.surface && std::get<3>(k) != 0xFFFFFFFFu) BakeTint(d.surface, std::get<3>(k));
+    d.job = std::move(job);
+    return d;
+  }
+
+ private:
+  void Run() {
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++busy_;
+      }
+      Made d = Make(std::move(job));
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        done_.push_back(std::move(d));
+        --busy_;
+      }
+      idle_.notify_all();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_, idle_;
+  std::deque<Job> jobs_;
+  int busy_ = 0;  ///< jobs the threads are making
+  std::vector<Made> done_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+void Renderer::FinishAhead() {
+  if (pool_) pool_->Finish();
+}
+
+void Renderer::RasteriseAhead(bool on, int workers) {
+  if (!on) {
+    pool_.reset();
+    flying_.clear();
+    return;
+  }
+  if (pool_) return;
+  // One worker on a single core (it runs while the frame sleeps), up to three where there are more.
+  cpu_set_t cpus;
+  int n = 1;
+  if (workers >= 0)
+    n = workers;
+  else if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+    n = std::clamp(CPU_COUNT(&cpus) - 1, 1, 3);
+  pool_ = std::make_unique<Pool>(n);
+}
+
+void Renderer::Ahead(const ArtKey& key, bool keep_surface, bool any_size, bool wait) {
+  if (wait) waiting_frame_ = frame_;
+  if (flying_.count(key)) return;
+  const std::string& image = std::get<0>(key);
+  if (any_size) {
+    auto it = flying_.lower_bound(ArtKey{image, 0, 0, 0, 0, 0, 0, 0});
+    if (it != flying_.end() && std::get<0>(it->first) == image) return;
+  }
+  flying_[key] = keep_surface;
+  pool_->Add(Pool::Job{key, sprites_dir_ + "/" + image, IsSvg(image), !uncut_.count(image), keep_surface});
+}
+
+void Renderer::Collect() {
+  if (!pool_) return;
+  for (Pool::Made& d : pool_->Take()) {
+    const ArtKey& key = d.job.key;
+    const std::string& image = std::get<0>(key);
+    flying_.erase(key);
+    if (d.uncut) uncut_[image] = true;
+    SDL_Surface* s = d.surface;
+    if (!s) {
+      if (std::get<6>(key) == 0) failed_[image] = d.error;  // as when it is met at once
+      continue;
+    }
+    ++rasterisations_;
+    auto it = textures_.find(key);
+    if (it != textures_.end()) {  // made meanwhile: a raster that replaces it is a new entry
+      bytes_ -= it->second.bytes;
+      Free(it->second);
+      textures_.erase(it);
+    }
+    const bool keep_surface = d.job.keep_surface;
+    TextureEntry e;
+    e.used = frame_;
+    if (!keep_surface && direct_) {
+      e.pixels = s;
+      if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
+      e.bytes = size_t(s->w) * size_t(s->h) * 4;
+    } else {
+      e.texture = MakeTexture(r_, s);
+      e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface ? 2 : 1);
+      if (keep_surface)
+        e.surface = s;
+      else
+        SDL_FreeSurface(s);
+      if (!e.texture) {
+        Free(e);
+        continue;
+      }
+    }
+    bytes_ += e.bytes;
+    textures_[key] = e;
+  }
+}
+
+bool Renderer::HoldFrame() {
+  const bool hold = pool_ && waiting_frame_ == frame_ && presented_ && held_ < kHoldFrames;
+  after_hold_ = !hold && held_ > 0;
+  held_ = hold ? held_ + 1 : 0;
+  presented_ = presented_ || !hold;
+  return hold;
+}
+
 // Where a quad lands in output pixels: its centre, size, world rotation (degrees, counter-clockwise)
 // and mirroring.
 struct Renderer::Placement {
@@ -577,6 +781,7 @@ void Renderer::Free(TextureEntry& e) {
 }
 
 Renderer::~Renderer() {
+  pool_.reset();  // the workers stopped before what they draw into goes
   for (auto& [k, e] : textures_) Free(e);
   for (auto& [k, p] : pending_) SDL_FreeSurface(p.surface);
   for (auto& [k, e] : texts_) SDL_DestroyTexture(e.texture);
@@ -701,6 +906,13 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
       near->used = frame_;
       return near;
     }
+    // With the workers, drawn from the raster nearest in size while they make one at this size.
+    TextureEntry* any = pool_ && !failed_.count(image) ? AnyRaster(image, w_px, h_px) : nullptr;
+    if (any) {
+      Ahead(key, false, true, false);
+      any->used = frame_;
+      return any;
+    }
   }
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
   SDL_Surface* made = nullptr;
@@ -708,6 +920,11 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     // In the window, a still drawing that has a raster of it to show meanwhile is made a band of rows
     // at a time, within the frame's budget, so that no frame waits for a large raster.
     if (TextureEntry* other = AnyRaster(image, w_px, h_px)) {
+      if (pool_) {  // made whole on the workers, drawn from the other raster meanwhile
+        Ahead(key, false, false, false);
+        other->used = frame_;
+        return other;
+      }
       bool cannot = false;
       made = Progress(key, w, h, Part{0, 0, w, h}, &cannot);
       if (!made && !cannot) {
@@ -716,6 +933,11 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
       }
       if (made) ++rasterisations_;
     }
+  }
+  if (!made && pool_ && !AnyRaster(image, w_px, h_px)) {
+    // Met for the first time: made on the workers while the window keeps its picture.
+    Ahead(key, keep_surface, !still, true);
+    return nullptr;
   }
   std::string error;
   SDL_Surface* s = made;
@@ -810,13 +1032,24 @@ Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int 
   const ArtKey key{image, fw, fh, bake, cx0, cy0, cx1 - cx0, cy1 - cy0};
   SDL_Surface* s = nullptr;
   if (budget_ && AnyRaster(image, float(fw), float(fh))) {
-    // Made a band at a time (see ArtTexture); the drawing is drawn as moving art until it is done.
+    // Made a band at a time (see ArtTexture), or on the workers; the drawing is drawn as moving art
+    // until it is done.
+    if (pool_) {
+      Ahead(key, false, false, false);
+      part->w = -2;
+      return nullptr;
+    }
     bool cannot = false;
     s = Progress(key, fw, fh, Part{cx0, cy0, cx1 - cx0, cy1 - cy0}, &cannot);
     if (!s && !cannot) {
       part->w = -2;
       return nullptr;
     }
+  }
+  if (!s && pool_ && !AnyRaster(image, float(fw), float(fh))) {
+    Ahead(key, false, false, true);  // met for the first time (see ArtTexture)
+    part->w = -1;
+    return nullptr;
   }
   if (!s) {
     std::string error;
@@ -1688,6 +1921,7 @@ bool Renderer::DrawChanged(engine::Engine& engine, const SDL_Rect& view, uint32_
 
 void Renderer::Draw(engine::Engine& engine) {
   ++frame_;
+  Collect();  // the rasters the workers made since, each a new entry, before anything is recorded
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(r_, &ow, &oh);
   out_w_ = ow;

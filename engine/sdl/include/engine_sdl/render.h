@@ -104,6 +104,23 @@ class Renderer {
   /// still rasterised at once.
   void SetRasterBudget(size_t pixels) { budget_ = pixels; }
 
+  /// Art is rasterised on worker threads of the lowest priority instead of in the frame that asks for
+  /// it: art met for the first time (no raster of it at any size yet, a new scene's drawings) is left
+  /// out until it is made and HoldFrame says to keep showing the picture shown before; art with some
+  /// raster of it already (a zoom, a scale tween, a zoom's end) is drawn from that raster meanwhile.
+  /// Off by default (headless drawings wait for nothing, and no budget applies then). `workers` -1: one a
+  /// core but one, one to three; 0: none, the art is made only by FinishAhead (tests).
+  void RasteriseAhead(bool on, int workers = -1);
+  /// Makes the art handed to the workers now, on this thread, and waits for what they are making.
+  void FinishAhead();
+  /// Asked once a frame after Draw: whether the frame just drawn waits for art still being made, so
+  /// that the window keeps the picture it shows instead of presenting it. Never before a first frame
+  /// was presented, and for a few frames at most in a row.
+  bool HoldFrame();
+  /// Whether the frame HoldFrame last let through follows held frames (drawn but not shown): a window
+  /// that shows only what a frame changed shows that one whole.
+  bool AfterHold() const { return after_hold_; }
+
   /// Textures held in the cache (art, text, mask composites), for tests and the benchmark.
   size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
   /// Bytes of art held in the cache.
@@ -113,6 +130,7 @@ class Renderer {
 
  private:
   struct Art;
+  struct Pool;
   struct Placement;
   struct Item;
   struct TextureEntry {
@@ -151,6 +169,12 @@ class Renderer {
   /// (see ArtTexture); nullptr when it is not to be cut (`part` w -1: nothing of it shows).
   TextureEntry* ArtPart(const std::string& image, int fw, int fh, uint32_t bake, const Placement& at,
                         bool placed_still, Part* part);
+  /// Hands the making of raster `key` (with `keep_surface` as in ArtTexture) to the workers, unless it
+  /// or, for moving art (`any_size`), any raster of the same drawing is being made already. With
+  /// `wait`, the frame waits for it (it has nothing of the drawing to show meanwhile).
+  void Ahead(const ArtKey& key, bool keep_surface, bool any_size, bool wait);
+  /// Takes the rasters the workers made into the cache (each a new entry).
+  void Collect();
   /// Takes `pixels` from the frame's rasterising budget; whether they fitted in what was left.
   bool Spend(size_t pixels);
   /// Makes the part `cut` of the raster `key` (its drawing at `fw` x `fh`) a band of rows at a time
@@ -256,6 +280,12 @@ class Renderer {
     uint64_t used = 0;
   };
   std::map<ArtKey, Pending> pending_;  ///< still art being made a band at a time
+  std::unique_ptr<Pool> pool_;         ///< the workers rasterising art met for the first time
+  std::map<ArtKey, bool> flying_;      ///< rasters the workers are making
+  uint64_t waiting_frame_ = 0;         ///< the last frame that left out art being made
+  int held_ = 0;                       ///< frames held in a row
+  bool presented_ = false;             ///< a frame was presented
+  bool after_hold_ = false;            ///< the frame let through follows held ones
   size_t budget_ = 0, budget_left_ = 0;
   uint64_t budget_frame_ = 0;
   std::map<std::pair<std::string, int>, TextureEntry> texts_;
