@@ -29,15 +29,7 @@ using engine_sdl::SoftwareTarget;
 
 const std::string kRoot = DENTAL_SOURCE_DIR;
 
-// SDL keeps its error texts in thread storage that only SDL_Quit frees.
-struct SdlCleanup : ::testing::Environment {
-  void TearDown() override {
-    SDL_Quit();
-    SDL_TLSCleanup();
-  }
-};
-[[maybe_unused]] ::testing::Environment* const kSdlCleanup =
-    ::testing::AddGlobalTestEnvironment(new SdlCleanup);
+// (SDL's thread storage is freed at the end by the environment render_test.cpp adds to the test binary.)
 
 // One engine drawn each frame twice: by a renderer that draws only what changed, and by one that draws
 // every frame whole, each into its own software frame.

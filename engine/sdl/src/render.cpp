@@ -691,34 +691,38 @@ void Renderer::Collect() {
       continue;
     }
     ++rasterisations_;
-    auto it = textures_.find(key);
-    if (it != textures_.end()) {  // made meanwhile: a raster that replaces it is a new entry
-      bytes_ -= it->second.bytes;
-      Free(it->second);
-      textures_.erase(it);
-    }
-    const bool keep_surface = d.job.keep_surface;
-    TextureEntry e;
-    e.used = frame_;
-    if (!keep_surface && direct_) {
-      e.pixels = s;
-      if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
-      e.bytes = size_t(s->w) * size_t(s->h) * 4;
-    } else {
-      e.texture = MakeTexture(r_, s);
-      e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface ? 2 : 1);
-      if (keep_surface)
-        e.surface = s;
-      else
-        SDL_FreeSurface(s);
-      if (!e.texture) {
-        Free(e);
-        continue;
-      }
-    }
-    bytes_ += e.bytes;
-    textures_[key] = e;
+    Keep(key, s, d.job.keep_surface);  // one made meanwhile under the key gives way to a new entry
   }
+}
+
+Renderer::TextureEntry* Renderer::Keep(const ArtKey& key, SDL_Surface* s, bool keep_surface) {
+  if (auto it = textures_.find(key); it != textures_.end()) {
+    bytes_ -= it->second.bytes;
+    Free(it->second);
+    textures_.erase(it);
+  }
+  TextureEntry e;
+  e.used = frame_;
+  if (!keep_surface && direct_) {
+    // Blended from its own pixels onto the software frame; the renderer's texture is made only if the
+    // art is ever drawn another way (turned, tinted, in part), so it is not held twice.
+    e.pixels = s;
+    if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
+    e.bytes = size_t(s->w) * size_t(s->h) * 4;
+  } else {
+    e.texture = MakeTexture(r_, s);
+    e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface ? 2 : 1);
+    if (keep_surface)
+      e.surface = s;
+    else
+      SDL_FreeSurface(s);
+    if (!e.texture) {
+      Free(e);
+      return nullptr;
+    }
+  }
+  bytes_ += e.bytes;
+  return &(textures_[key] = e);
 }
 
 bool Renderer::HoldFrame() {
@@ -963,34 +967,10 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     return nullptr;
   }
   if (bake != 0xFFFFFFFFu) BakeTint(s, bake);
-  if (it != textures_.end()) {  // there, but without the surface a mask composite needs
-    bytes_ -= it->second.bytes;
-    Free(it->second);
-    textures_.erase(it);
-  }
-  TextureEntry e;
-  e.used = frame_;
-  if (!keep_surface && direct_) {
-    // Blended from its own pixels onto the software frame; the renderer's texture is made only if the
-    // art is ever drawn another way (turned, tinted, in part), so it is not held twice.
-    e.pixels = s;
-    if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
-    e.bytes = size_t(s->w) * size_t(s->h) * 4;
-  } else {
-    e.texture = MakeTexture(r_, s);
-    e.bytes = size_t(s->w) * size_t(s->h) * 4 * (keep_surface ? 2 : 1);
-    if (keep_surface)
-      e.surface = s;
-    else
-      SDL_FreeSurface(s);
-    if (!e.texture) {
-      Free(e);
-      return nullptr;
-    }
-  }
-  bytes_ += e.bytes;
-  if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
-  return &(textures_[key] = e);
+  // An entry there is one without the surface a mask composite needs: replaced.
+  TextureEntry* kept = Keep(key, s, keep_surface);
+  if (kept && bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
+  return kept;
 }
 
 Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int fh, uint32_t bake,
@@ -1072,20 +1052,9 @@ Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int 
       ++it;
     }
   }
-  TextureEntry e;
-  e.used = frame_;
-  e.bytes = size_t(s->w) * size_t(s->h) * 4;
-  if (direct_) {
-    e.pixels = s;
-    if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
-  } else {
-    e.texture = MakeTexture(r_, s);
-    SDL_FreeSurface(s);
-    if (!e.texture) return nullptr;
-  }
-  bytes_ += e.bytes;
-  *part = {dx + cx0, dy + cy0, cx1 - cx0, cy1 - cy0};
-  return &(textures_[key] = e);
+  TextureEntry* kept = Keep(key, s, false);
+  if (kept) *part = {dx + cx0, dy + cy0, cx1 - cx0, cy1 - cy0};
+  return kept;
 }
 
 bool Renderer::Spend(size_t pixels) {

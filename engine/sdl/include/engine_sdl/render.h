@@ -175,6 +175,10 @@ class Renderer {
   void Ahead(const ArtKey& key, bool keep_surface, bool any_size, bool wait);
   /// Takes the rasters the workers made into the cache (each a new entry).
   void Collect();
+  /// Holds the raster `s` (owned from now on) in the cache under `key` as a new entry, in place of any
+  /// entry there: its pixels for a software frame (unless `keep_surface`), else a texture (and, with
+  /// `keep_surface`, the surface too). nullptr when no texture could be made.
+  TextureEntry* Keep(const ArtKey& key, SDL_Surface* s, bool keep_surface);
   /// Takes `pixels` from the frame's rasterising budget; whether they fitted in what was left.
   bool Spend(size_t pixels);
   /// Makes the part `cut` of the raster `key` (its drawing at `fw` x `fh`) a band of rows at a time
