@@ -76,9 +76,12 @@ class FrameStats {
     cpu0_ = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     slept_ = 0;
   }
-  // The frame was presented (the first one is the cold start's end).
-  void Presented() {
-    if (first_present_ < 0) first_present_ = Seconds(CLOCK_REALTIME);
+  // A frame was presented (the first one is the cold start's end), `whole` when it left out no art
+  // still being made (the first of those is when the first scene shows with all its drawings).
+  void Presented(bool whole) {
+    const double now = Seconds(CLOCK_REALTIME);
+    if (first_present_ < 0) first_present_ = now;
+    if (whole && first_whole_ < 0) first_whole_ = now;
   }
   void Slept(double s) { slept_ += s; }
   void End(engine::Engine& engine) {
@@ -104,6 +107,7 @@ class FrameStats {
     FILE* f = std::fopen(path_.c_str(), "w");
     if (!f) return;
     std::fprintf(f, "first_present_realtime %.6f\n", first_present_);
+    std::fprintf(f, "first_whole_present_realtime %.6f\n", first_whole_);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
       if (line.rfind("VmHWM:", 0) == 0) std::fprintf(f, "peak_rss %s\n", line.c_str() + 6);
@@ -117,7 +121,7 @@ class FrameStats {
   std::string none_ = "-";
   std::vector<Frame> frames_;
   std::vector<std::string> scenes_;  // each scene in the order the frames met it
-  double first_present_ = -1;
+  double first_present_ = -1, first_whole_ = -1;
   double wall0_ = 0, cpu0_ = 0, slept_ = 0;
 };
 
@@ -458,8 +462,10 @@ int RunWindow(const Options& given, std::ostream& err) {
       }
       renderer->Draw(engine);
       if (!shots.TakeDue(sdl_renderer.get(), engine.unscaled_time(), err)) return kExitRunFailed;
-      if (!renderer->HoldFrame()) Present(window.get(), sdl_renderer.get(), *renderer);
-      if (stats) stats->Presented();
+      if (!renderer->HoldFrame()) {
+        Present(window.get(), sdl_renderer.get(), *renderer);
+        if (stats) stats->Presented(!renderer->LeftOut());
+      }
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
 
       // Hold the frame rate: sleep what is left of this frame's period.

@@ -80,11 +80,13 @@ idle_treatment=$(idle_percent "GamePlay Pinguin")
 python3 - "$tmp/road.txt" "$(cat "$tmp/launched")" "$idle_menu" "$idle_treatment" <<'EOF'
 import sys
 path, launched, idle_menu, idle_treatment = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
-frames, scenes, first, rss = [], {}, None, None
+frames, scenes, first, whole, rss = [], {}, None, None, None
 for line in open(path):
     f = line.split()
     if f[0] == "first_present_realtime":
         first = float(f[1])
+    elif f[0] == "first_whole_present_realtime":
+        whole = float(f[1])
     elif f[0] == "peak_rss":
         rss = float(f[1]) / 1024  # kB
     elif f[0] == "frame" and f[1] != "cpu_ms":
@@ -108,6 +110,9 @@ print(f"FIGURE window_frame_cpu_p99_ms {quantile(cpu, 0.99):.3f} ms")
 print(f"FIGURE window_worst_frame_ms {worst[1]:.2f} ms")
 print(f"FIGURE window_rss_mb {rss:.1f} MB")
 print(f"FIGURE window_cold_start_ms {(first - launched) * 1e3:.1f} ms")
+# The first frame shown with every drawing of the first scene (the first frame may show only its
+# background while the workers make its art).
+print(f"FIGURE window_first_whole_frame_ms {(whole - launched) * 1e3:.1f} ms")
 print(f"FIGURE window_idle_menu_percent {idle_menu} percent")
 print(f"FIGURE window_idle_treatment_percent {idle_treatment} percent")
 EOF

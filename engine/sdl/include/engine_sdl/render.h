@@ -120,6 +120,9 @@ class Renderer {
   /// Whether the frame HoldFrame last let through follows held frames (drawn but not shown): a window
   /// that shows only what a frame changed shows that one whole.
   bool AfterHold() const { return after_hold_; }
+  /// Whether the frame last drawn left out art the workers are still making (a first frame, or one let
+  /// through after the longest hold).
+  bool LeftOut() const { return pool_ && waiting_frame_ == frame_; }
 
   /// Textures held in the cache (art, text, mask composites), for tests and the benchmark.
   size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
