@@ -12,7 +12,6 @@
 // BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
 // slow the play: not for the figures).
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -28,13 +27,6 @@
 #include "game.h"
 #include "road_run.h"
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(what) (void)(what)
-#endif
-
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -45,20 +37,13 @@ struct Run {
   std::vector<double> frame_us;  // every frame's time (a frame that loads counts 0)
 };
 
-const bool kCountFaults = std::getenv("BENCH_FAULTS") != nullptr;
-
 double ThreadCpuUs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
-long MinorFaults() {
-  if (!kCountFaults) return 0;
-  rusage u{};
-  getrusage(RUSAGE_THREAD, &u);
-  return u.ru_minflt;
-}
+using bench::MinorFaults;
 
 Run PlayOnce(const std::string& scene) {
   const std::unique_ptr<engine::Engine> owned = bench::SceneEngine(scene);

@@ -11,8 +11,6 @@
 // BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
 // slow the play: not for the figures).
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,13 +19,6 @@
 #include <vector>
 
 #include "road_run.h"
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(what) (void)(what)
-#endif
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -38,14 +29,7 @@ struct Run {
   long heaviest_faults = 0;  // the page faults of the heaviest frame (memory the process touched first)
 };
 
-const bool kCountFaults = std::getenv("BENCH_FAULTS") != nullptr;
-
-long MinorFaults() {
-  if (!kCountFaults) return 0;
-  rusage u{};
-  getrusage(RUSAGE_THREAD, &u);
-  return u.ru_minflt;
-}
+using bench::MinorFaults;
 
 Run PlayOnce() {
   bench::Road road(4);

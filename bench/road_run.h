@@ -3,7 +3,10 @@
 // engine set-up, asset check and autoplay player as the headless driver), in this process, frame by frame,
 // so that benchmarks can time or count each frame.
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -18,7 +21,25 @@
 #include "game.h"
 #include "options.h"
 
+// Under callgrind, a benchmark dumps the frames it names one by one; elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(what) (void)(what)
+#endif
+
 namespace bench {
+
+/// The thread's page faults so far (memory it touched first), counted only with BENCH_FAULTS set: the
+/// two system calls a frame slow the play, so not for the timing figures.
+inline long MinorFaults() {
+  static const bool count = std::getenv("BENCH_FAULTS") != nullptr;
+  if (!count) return 0;
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
 
 /// An engine on the game's scene files, its trace kept nowhere, with `scene` loaded (not yet started: its
 /// first frame starts it). Treatments alone are benchmarked on it.

@@ -549,6 +549,13 @@ struct Renderer::Pool {
     bool uncut = false;  ///< the drawing's root cannot be cut to a part
   };
 
+  /// The making of raster `key` of the art in `sprites_dir`, as the workers or the drawing do it.
+  static Job JobOf(const ArtKey& key, const std::string& sprites_dir,
+                   const std::map<std::string, bool>& uncut, bool keep_surface) {
+    const std::string& image = std::get<0>(key);
+    return Job{key, sprites_dir + "/" + image, IsSvg(image), !uncut.count(image), keep_surface};
+  }
+
   explicit Pool(int threads) {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
   }
@@ -588,8 +595,8 @@ struct Renderer::Pool {
     return out;
   }
 
-  // What the drawing makes at once when it meets the art (see ArtTexture and ArtPart), the same calls in
-  // the same order, so the pixels are the same.
+  // The raster of a job: made by the workers, and by ArtTexture when it makes art at once, so the pixels
+  // are the same either way (a part is RasteriseSvgPart's, as ArtPart makes it at once).
   static Made Make(Job job) {
     Made d;
     const auto& k = job.key;
@@ -675,7 +682,7 @@ void Renderer::Ahead(const ArtKey& key, bool keep_surface, bool any_size, bool w
     if (it != flying_.end() && std::get<0>(it->first) == image) return;
   }
   flying_[key] = keep_surface;
-  pool_->Add(Pool::Job{key, sprites_dir_ + "/" + image, IsSvg(image), !uncut_.count(image), keep_surface});
+  pool_->Add(Pool::JobOf(key, sprites_dir_, uncut_, keep_surface));
 }
 
 void Renderer::Collect() {
@@ -943,30 +950,24 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     Ahead(key, keep_surface, !still, true);
     return nullptr;
   }
-  std::string error;
   SDL_Surface* s = made;
-  if (!s && svg && !uncut_.count(image)) {
-    // Exactly w x h, the drawing stretched to fill it where its proportions differ: one rasterising,
-    // where fitting it inside and scaling it to the size would take two and a stretch.
-    s = RasteriseSvgPart(sprites_dir_ + "/" + image, w, h, 0, 0, w, h, &error);
-    if (s) {
-      ++rasterisations_;
-      Spend(size_t(w) * size_t(h));
-    } else if (error.empty()) {
-      uncut_[image] = true;
-    }
-  }
-  if (!s) {
-    s = RasteriseFile(sprites_dir_ + "/" + image, w, h, &error);
+  std::string error;
+  if (s) {
+    if (svg && (s->w != w || s->h != h)) s = Stretched(sprites_dir_ + "/" + image, s, w, h);
+    if (s && bake != 0xFFFFFFFFu) BakeTint(s, bake);
+  } else {
+    // Made here at once, by the same calls as on the workers.
+    Pool::Made d = Pool::Make(Pool::JobOf(key, sprites_dir_, uncut_, keep_surface));
     ++rasterisations_;
     Spend(size_t(w) * size_t(h));
+    if (d.uncut) uncut_[image] = true;
+    s = d.surface;
+    error = std::move(d.error);
   }
-  if (s && svg && (s->w != w || s->h != h)) s = Stretched(sprites_dir_ + "/" + image, s, w, h);
   if (!s) {
     failed_[image] = error;  // the asset check names it at scene load; drawing just leaves it out
     return nullptr;
   }
-  if (bake != 0xFFFFFFFFu) BakeTint(s, bake);
   // An entry there is one without the surface a mask composite needs: replaced.
   TextureEntry* kept = Keep(key, s, keep_surface);
   if (kept && bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
