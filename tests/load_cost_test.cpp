@@ -1,5 +1,5 @@
 // What a scene's load keeps or leaves for later so that it costs little: the asset check's folder
-// listings and the rule every named file goes through.
+// listings, the rule every named file goes through, and the one block of room for a scene's particles.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <string>
 
 #include "engine/asset_path.h"
+#include "engine/engine.h"
 #include "engine/object.h"
+#include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine_sdl/asset_check.h"
 #include "support.h"
@@ -77,6 +79,45 @@ TEST(AssetListingTest, VerdictsFromTheListingAreThoseOfALookAtEachFile) {
       EXPECT_NE(got.find(std::string("\"") + c.image + "\": " + c.problem), std::string::npos)
           << c.image << ": " << got;
   }
+}
+
+// A scene's emitters share one block of room made when it starts: each fills its own part of it, up to
+// its cap, and one whose cap grows later moves to room of its own with the particles it has.
+TEST(ParticleRoomTest, EmittersOfAStartedSceneKeepTheirOwnParticles) {
+  engine::Engine engine;
+  auto scene = std::make_unique<engine::Scene>(engine, "T");
+  std::vector<engine::ParticleEmitter*> emitters;
+  for (int i = 0; i < 3; ++i) {
+    engine::ParticleEmitter& e = scene->Create("E" + std::to_string(i)).AddEmitter();
+    e.object().local_position = {float(i), 0, 0};
+    e.def.rate = 0;
+    e.def.lifetime = 5;
+    e.def.burst = 4;
+    e.def.max_particles = 6;
+    emitters.push_back(&e);
+  }
+  scene->Start();
+  for (int round = 0; round < 2; ++round)  // the second round fills each to its cap of 6
+    for (engine::ParticleEmitter* e : emitters) e->Play();
+  for (size_t i = 0; i < emitters.size(); ++i) {
+    ASSERT_EQ(emitters[i]->particles().size(), 6u) << i;
+    for (const engine::Particle& p : emitters[i]->particles()) EXPECT_EQ(p.position.x, float(i)) << i;
+  }
+  // Past its room: the first emitter grows and keeps what it had; its neighbour is untouched.
+  const std::vector<engine::Particle> before = emitters[0]->particles();
+  emitters[0]->def.max_particles = 20;
+  emitters[0]->Play();
+  emitters[0]->Play();
+  ASSERT_EQ(emitters[0]->particles().size(), 14u);
+  for (size_t k = 0; k < before.size(); ++k)
+    EXPECT_EQ(emitters[0]->particles()[k].velocity, before[k].velocity);
+  for (const engine::Particle& p : emitters[1]->particles()) EXPECT_EQ(p.position.x, 1.f);
+  // Particles that die leave in birth order, in the shared room as in an emitter's own.
+  scene->Advance(4.999);
+  EXPECT_EQ(emitters[1]->particles().size(), 6u);
+  scene->Advance(0.01);
+  EXPECT_TRUE(emitters[1]->particles().empty());
+  EXPECT_THROW((void)emitters[1]->particles().at(0), std::out_of_range);
 }
 
 }  // namespace
