@@ -1,5 +1,6 @@
 // What a scene's load keeps or leaves for later so that it costs little: the asset check's folder
-// listings, the rule every named file goes through, and the one block of room for a scene's particles.
+// listings, the rule every named file goes through, the one block of room for a scene's particles, and
+// the JSON reader's scans eight bytes at a time.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 #include "engine/asset_path.h"
 #include "engine/engine.h"
+#include "engine/json_read.h"
+#include "engine/json_value.h"
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
@@ -118,6 +121,35 @@ TEST(ParticleRoomTest, EmittersOfAStartedSceneKeepTheirOwnParticles) {
   scene->Advance(0.01);
   EXPECT_TRUE(emitters[1]->particles().empty());
   EXPECT_THROW((void)emitters[1]->particles().at(0), std::out_of_range);
+}
+
+// Strings and runs of white space of every length, with what ends or breaks a plain run at every place
+// in them (and so at every place in an eight-byte word): both readings of the document, the text copied
+// and read in place, give ReadJson's values or its error.
+TEST(JsonScanTest, EveryPlaceInAWordReadsAsReadJson) {
+  auto verdict = [](const std::string& text, int how) {
+    try {
+      if (how == 0) return engine::ReadJson(text).dump();
+      if (how == 1) return engine::ReadJsonDocument(text).root.dump();
+      return engine::ReadJsonDocumentInPlace(text).root.dump();
+    } catch (const engine::JsonReadError& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  const std::string breaks[] = {"\\\"", "\\n", "\\u00e9", "\xc3\xa9", "\xff", "\t", "\x01", "\"", " ", "~"};
+  for (size_t length = 0; length <= 20; ++length)
+    for (size_t at = 0; at <= length; ++at)
+      for (const std::string& b : breaks) {
+        std::string inner(length, 'a');
+        inner.insert(at, b);
+        for (const std::string& text : {"[\"" + inner + "\"]", "{\"" + inner + "\": 1}", "[\"" + inner,
+                                        std::string(at, ' ') + "[" + std::string(length, ' ') + "1" +
+                                            std::string(length, '\n') + "]"}) {
+          const std::string want = verdict(text, 0);
+          EXPECT_EQ(verdict(text, 1), want) << text;
+          EXPECT_EQ(verdict(text, 2), want) << text;
+        }
+      }
 }
 
 }  // namespace

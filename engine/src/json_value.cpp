@@ -1,6 +1,7 @@
 #include "engine/json_value.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -417,8 +418,27 @@ class JsonParser {
     return v;
   }
 
+  // Eight bytes at `at` as one word (the caller has checked that they are there).
+  static uint64_t Word(const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  }
+  static constexpr uint64_t kOnes = 0x0101010101010101ull;
+  // Bytes that may stand in a string as they are: not '"', '\\', a control character or a byte of 0x80
+  // and above (those are looked at one by one).
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
   void SkipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    for (;;) {
+      // Indentation eight spaces at a time.
+      while (end_ - p_ >= 8 && Word(p_) == kOnes * ' ') p_ += 8;
+      if (p_ == end_ || (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t')) return;
+      ++p_;
+    }
   }
 
   bool Literal(const char* word, size_t n) {
@@ -596,6 +616,8 @@ class JsonParser {
     const char* q = start;
     bool escaped = false;
     for (;;) {
+      // (The text ends in a NUL, which is not plain.)
+      while (kPlain[static_cast<unsigned char>(*q)]) ++q;
       if (q == end_) return false;
       const auto c = static_cast<unsigned char>(*q);
       if (c == '"') break;
