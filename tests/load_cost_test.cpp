@@ -1,6 +1,6 @@
 // What a scene's load keeps or leaves for later so that it costs little: the asset check's folder
 // listings, the rule every named file goes through, the one block of room for a scene's particles, and
-// the JSON reader's scans eight bytes at a time.
+// the JSON reader's scans eight bytes at a time, and a file read by its size.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "engine/asset_path.h"
 #include "engine/engine.h"
+#include "engine/file_text.h"
 #include "engine/json_read.h"
 #include "engine/json_value.h"
 #include "engine/object.h"
@@ -150,6 +151,34 @@ TEST(JsonScanTest, EveryPlaceInAWordReadsAsReadJson) {
           EXPECT_EQ(verdict(text, 2), want) << text;
         }
       }
+}
+
+// A file is read straight into its text by its size: every size around the reads' edges comes back
+// whole, as do a folder's and a missing file's reasons, and the limit.
+TEST(FileTextTest, AFileReadByItsSizeComesBackWhole) {
+  testing_support::TempDir dir("file_text");
+  const fs::path file = dir.path / "f.json";
+  for (size_t size :
+       {size_t(0), size_t(1), size_t(7), size_t(65535), size_t(65536), size_t(65537), size_t(200000)}) {
+    std::string bytes(size, 'x');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::string text = "left over", why;
+    ASSERT_TRUE(engine::ReadFileText(file.string(), &text, &why)) << size << ": " << why;
+    EXPECT_EQ(text, bytes) << size;
+  }
+  std::string text, why;
+  EXPECT_FALSE(engine::ReadFileText(file.string(), &text, &why, 100000));
+  EXPECT_EQ(why, "larger than 0 MB");
+  EXPECT_FALSE(engine::ReadFileText(dir.path.string(), &text, &why));
+  EXPECT_EQ(why, "it is a folder");
+  EXPECT_FALSE(engine::ReadFileText((dir.path / "none").string(), &text, &why));
+  EXPECT_EQ(why, "No such file or directory");
+  // A file exactly at the limit is read; one byte over is not.
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(1000, 'y');
+  EXPECT_TRUE(engine::ReadFileText(file.string(), &text, &why, 1000));
+  EXPECT_EQ(text.size(), 1000u);
+  EXPECT_FALSE(engine::ReadFileText(file.string(), &text, &why, 999));
 }
 
 }  // namespace
