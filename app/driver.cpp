@@ -121,6 +121,8 @@ int RunHeadless(const Options& o, std::ostream& err) {
     // The autoplay player has an hour of play at most, unless the run sets its own limit (-1: none).
     const double limit = o.max_seconds ? *o.max_seconds : autoplay ? 3600.0 : -1.0;
 
+    // Every clip's length is read now, so that no scene's load opens a sound file.
+    engine.audio().PrepareAll();
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
 
     while (true) {

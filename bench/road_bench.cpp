@@ -9,7 +9,7 @@
 // Under callgrind (`valgrind --tool=callgrind road_bench 1`), each frame that loads a scene is dumped on its
 // own (named by the scene it leaves), so that a first load and a repeated one can be compared.
 // BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
-// slow the play: not for the figures).
+// slow the play: not for the figures). BENCH_LOADS=1 prints the time of every frame that loads a scene.
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +32,7 @@ struct Run {
 using bench::MinorFaults;
 
 Run PlayOnce() {
+  static const bool show_loads = std::getenv("BENCH_LOADS") != nullptr;
   bench::Road road(4);
   Run r;
   const auto start = Clock::now();
@@ -44,6 +45,8 @@ Run PlayOnce() {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (ms > r.heaviest_ms) r.heaviest_faults = MinorFaults() - faults;
     if (loaded) CALLGRIND_DUMP_STATS_AT(scene.c_str());
+    if (loaded && show_loads)
+      std::printf("  load after %s: %.3f ms (%ld page faults)\n", scene.c_str(), ms, MinorFaults() - faults);
     if (ms > r.heaviest_ms) r.heaviest_ms = ms, r.heaviest_at = scene + (loaded ? " (its end loads)" : "");
     if (!loaded && ms > r.heaviest_play_ms) r.heaviest_play_ms = ms, r.heaviest_play_at = scene;
   }

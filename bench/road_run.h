@@ -75,6 +75,7 @@ class Road {
     engine_->OnSceneBuilt([this](engine::Scene& s) { checker_->Check(s); });
     player_ = std::make_unique<autoplay::Autoplay>(
         *engine_, autoplay::AutoplayOptions{options_.autoplay_count, options_.autoplay_skip_intros});
+    engine_->audio().PrepareAll();
     if (app::StartGame(*engine_, options_, root, std::cerr) != app::kExitOk) {
       std::fprintf(stderr, "the game does not start\n");
       std::exit(1);

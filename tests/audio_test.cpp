@@ -160,6 +160,25 @@ TEST_F(AudioTest, ClipLengthIsReadOnceAndKept) {
   EXPECT_DOUBLE_EQ(audio.ClipLength("half.wav"), 0.5);
 }
 
+TEST_F(AudioTest, PrepareAllReadsEveryClipOfTheFolderAsItsFirstPlayWould) {
+  WriteFile(sounds() / "half.wav", HalfSecond());
+  WriteFile(sounds() / "voice" / "half.wav", HalfSecond());
+  WriteFile(sounds() / "text.wav", "not audio");
+  SilentAudio audio(sounds().string());
+  audio.PrepareAll();
+  // Read at the start: gone from the folder afterwards, they keep the lengths they had.
+  fs::remove_all(sounds());
+  EXPECT_DOUBLE_EQ(audio.ClipLength("half.wav"), 0.5);
+  EXPECT_DOUBLE_EQ(audio.ClipLength("voice/half.wav"), 0.5);
+  EXPECT_EQ(audio.ClipLength("text.wav"), 1);
+  // A clip that was not there at the start is read at its first play, as without PrepareAll.
+  WriteFile(sounds() / "late.wav", HalfSecond());
+  EXPECT_DOUBLE_EQ(audio.ClipLength("late.wav"), 0.5);
+  SilentAudio no_folder;
+  no_folder.PrepareAll();
+  EXPECT_EQ(no_folder.ClipLength("half.wav"), 1);
+}
+
 TEST_F(AudioTest, VoiceIdsAreNeverReusedAndFinishedVoicesAreDropped) {
   SilentAudio audio;
   std::vector<uint64_t> ids;

@@ -190,10 +190,24 @@ double SilentAudio::ClipLength(const std::string& clip) {
   // A clip left empty for later art, or a game without a sounds folder, still takes its time.
   if (clip.empty() || sounds_dir_.empty()) return kUnknownLength;
   if (auto it = lengths_.find(clip); it != lengths_.end()) return it->second;
-  double length = StaysInsideFolder(clip) ? WavLength((fs::path(sounds_dir_) / clip).string()) : -1;
+  double length = StaysInsideFolder(clip) ? WavLength(sounds_dir_ + "/" + clip) : -1;
   if (length < 0) length = kUnknownLength;
   lengths_.emplace(clip, length);
   return length;
+}
+
+void SilentAudio::PrepareAll() {
+  if (sounds_dir_.empty()) return;
+  std::error_code ec;
+  const fs::path root(sounds_dir_);
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".wav") != 0) continue;
+    if (!it->is_regular_file(ec)) continue;
+    const std::string clip = it->path().lexically_relative(root).generic_string();
+    // The same read as a clip's first Prepare, under the name a scene gives it.
+    if (StaysInsideFolder(clip) && !lengths_.count(clip)) ClipLength(clip);
+  }
 }
 
 // ---------------------------------------------------------------- sound sources

@@ -24,8 +24,31 @@ bool ReadFileText(const std::string& path, std::string* text, std::string* why, 
     return false;
   }
   // A file's own size is room enough for one copy of its text (a file that grows is still read whole).
-  if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= max_bytes)
-    text->reserve(static_cast<size_t>(st.st_size));
+  if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<uint64_t>(st.st_size) < max_bytes) {
+    // Read straight into the text, asking for a byte more than the size: a read that stops short having
+    // brought the whole size is the end (one read instead of two, or more past 64 KB).
+    const size_t size = static_cast<size_t>(st.st_size);
+    text->resize(size + 1);
+    size_t got = 0;
+    for (;;) {
+      const ssize_t n = ::read(fd, text->data() + got, size + 1 - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        *why = std::system_category().message(errno);
+        ::close(fd);
+        text->clear();
+        return false;
+      }
+      got += static_cast<size_t>(n);
+      if (n == 0 || got == size || got == size + 1) break;
+    }
+    text->resize(got);
+    if (got <= size) {
+      ::close(fd);
+      return true;
+    }
+    // It grew: the rest as below.
+  }
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);

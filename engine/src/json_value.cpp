@@ -1,6 +1,7 @@
 #include "engine/json_value.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -158,18 +159,73 @@ std::string JsonValue::dump() const {
 
 // ---------------------------------------------------------------- the arena
 
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+
+// Blocks of the usual size that documents of this thread are done with, to be used again.
+struct SpareBlocks {
+  static constexpr size_t kMost = 16;
+  std::vector<std::byte*> blocks;
+  ~SpareBlocks() {
+    for (std::byte* b : blocks) delete[] b;
+  }
+};
+thread_local SpareBlocks g_spare;
+
+}  // namespace
+
+JsonArena::~JsonArena() {
+  Release();
+}
+
+JsonArena::JsonArena(JsonArena&& other) noexcept
+    : blocks_(std::move(other.blocks_)), used_(other.used_), capacity_(other.capacity_) {
+  other.blocks_.clear();
+  other.used_ = other.capacity_ = 0;
+}
+
+JsonArena& JsonArena::operator=(JsonArena&& other) noexcept {
+  if (this != &other) {
+    Release();
+    blocks_ = std::move(other.blocks_);
+    used_ = other.used_;
+    capacity_ = other.capacity_;
+    other.blocks_.clear();
+    other.used_ = other.capacity_ = 0;
+  }
+  return *this;
+}
+
+void JsonArena::Release() {
+  for (const Block& b : blocks_) {
+    if (b.size == kBlock && g_spare.blocks.size() < SpareBlocks::kMost)
+      g_spare.blocks.push_back(b.data);
+    else
+      delete[] b.data;
+  }
+  blocks_.clear();
+  used_ = capacity_ = 0;
+}
+
 void* JsonArena::Allocate(size_t bytes, size_t align) {
   size_t at = (used_ + align - 1) & ~(align - 1);
   if (blocks_.empty() || at + bytes > capacity_) {
-    constexpr size_t kBlock = 64 * 1024;
     const size_t size = std::max(kBlock, bytes + align);
-    blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));  // left uninitialised
+    std::byte* block = nullptr;
+    if (size == kBlock && !g_spare.blocks.empty()) {
+      block = g_spare.blocks.back();
+      g_spare.blocks.pop_back();
+    } else {
+      block = new std::byte[size];  // left uninitialised
+    }
+    blocks_.push_back({block, size});
     capacity_ = size;
     // A block from new[] is aligned for any value kept here.
     at = 0;
   }
   used_ = at + bytes;
-  return blocks_.back().get() + at;
+  return blocks_.back().data + at;
 }
 
 JsonValue JsonArena::String(std::string_view s) {
@@ -257,17 +313,24 @@ JsonValue JsonArena::From(const nlohmann::json& j) {
 // then reads the text with ReadJson, which says what is wrong.
 class JsonParser {
  public:
-  JsonParser(std::string_view text, int max_depth, JsonArena& arena)
-      : p_(text.data()), end_(text.data() + text.size()), max_depth_(max_depth), arena_(arena) {}
+  // `in_place`: the text is NUL-ended and outlives the document, so its strings can point into it.
+  JsonParser(std::string_view text, int max_depth, JsonArena& arena, bool in_place)
+      : p_(text.data()),
+        end_(text.data() + text.size()),
+        max_depth_(max_depth),
+        arena_(arena),
+        in_place_(in_place) {}
 
   bool Parse(JsonValue* out) {
-    // The text is copied into the arena, NUL-ended (for strtod), so its strings can point into it.
-    const size_t n = static_cast<size_t>(end_ - p_);
-    char* copy = static_cast<char*>(arena_.Allocate(n + 1, 1));
-    if (n) std::memcpy(copy, p_, n);
-    copy[n] = '\0';
-    p_ = copy;
-    end_ = copy + n;
+    if (!in_place_) {
+      // The text is copied into the arena, NUL-ended (for strtod), so its strings can point into it.
+      const size_t n = static_cast<size_t>(end_ - p_);
+      char* copy = static_cast<char*>(arena_.Allocate(n + 1, 1));
+      if (n) std::memcpy(copy, p_, n);
+      copy[n] = '\0';
+      p_ = copy;
+      end_ = copy + n;
+    }
     if (p_ != end_ && static_cast<unsigned char>(*p_) == 0xEF) return false;  // a byte-order mark
 
     std::vector<Open> open;
@@ -355,8 +418,27 @@ class JsonParser {
     return v;
   }
 
+  // Eight bytes at `at` as one word (the caller has checked that they are there).
+  static uint64_t Word(const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  }
+  static constexpr uint64_t kOnes = 0x0101010101010101ull;
+  // Bytes that may stand in a string as they are: not '"', '\\', a control character or a byte of 0x80
+  // and above (those are looked at one by one).
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+  }();
   void SkipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    for (;;) {
+      // Indentation eight spaces at a time.
+      while (end_ - p_ >= 8 && Word(p_) == kOnes * ' ') p_ += 8;
+      if (p_ == end_ || (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t')) return;
+      ++p_;
+    }
   }
 
   bool Literal(const char* word, size_t n) {
@@ -534,6 +616,8 @@ class JsonParser {
     const char* q = start;
     bool escaped = false;
     for (;;) {
+      // (The text ends in a NUL, which is not plain.)
+      while (kPlain[static_cast<unsigned char>(*q)]) ++q;
       if (q == end_) return false;
       const auto c = static_cast<unsigned char>(*q);
       if (c == '"') break;
@@ -632,16 +716,19 @@ class JsonParser {
   const char* end_;
   int max_depth_;
   JsonArena& arena_;
+  bool in_place_;
   std::vector<JsonValue> values_;
   std::vector<std::string_view> keys_;
   std::vector<JsonValue::Member> members_;
   std::string scratch_;
 };
 
-JsonDocument ReadJsonDocument(std::string_view text, const JsonReadOptions& options) {
+namespace {
+
+JsonDocument ReadDocument(std::string_view text, const JsonReadOptions& options, bool in_place) {
   JsonDocument doc;
   {
-    JsonParser parser(text, options.max_depth, doc.arena);
+    JsonParser parser(text, options.max_depth, doc.arena, in_place);
     if (parser.Parse(&doc.root)) return doc;
   }
   // Not plainly valid: nlohmann's reader says why (or, for a repeated key that is only warned about,
@@ -649,6 +736,16 @@ JsonDocument ReadJsonDocument(std::string_view text, const JsonReadOptions& opti
   JsonDocument slow;
   slow.root = slow.arena.From(ReadJson(text, options));
   return slow;
+}
+
+}  // namespace
+
+JsonDocument ReadJsonDocument(std::string_view text, const JsonReadOptions& options) {
+  return ReadDocument(text, options, false);
+}
+
+JsonDocument ReadJsonDocumentInPlace(const std::string& text, const JsonReadOptions& options) {
+  return ReadDocument(text, options, true);  // a std::string's text is NUL-ended
 }
 
 }  // namespace engine

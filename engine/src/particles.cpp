@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 #include "engine/object.h"
 
@@ -21,7 +24,14 @@ float LifeFraction(const Particle& p) {
 
 float ParticleEmitter::Random01() {
   // The top 24 bits of one draw: exact in a float and independent of the library's distributions.
-  if (!rng_) rng_.emplace(seed_);
+  if (!rng_) {
+    if (rng_room_) {
+      rng_ = new (rng_room_) std::mt19937(seed_);  // (nothing to end: it holds plain numbers)
+    } else {
+      own_rng_ = std::make_unique<std::mt19937>(seed_);
+      rng_ = own_rng_.get();
+    }
+  }
   return static_cast<float>((*rng_)() >> 8) * (1.0f / 16777216.0f);
 }
 
@@ -39,9 +49,54 @@ void ParticleEmitter::Play() {
   }
 }
 
-void ParticleEmitter::ReserveRoom() {
+const Particle& ParticleList::at(size_t i) const {
+  if (i >= size_) throw std::out_of_range("particle " + std::to_string(i) + " of " + std::to_string(size_));
+  return data_[i];
+}
+
+void ParticleRoomFree::operator()(std::byte* p) const {
+  ::operator delete[](p);
+}
+
+ParticleRoom MakeParticleRoom(size_t bytes) {
+  return ParticleRoom(static_cast<std::byte*>(::operator new[](bytes)));
+}
+
+namespace {
+constexpr size_t kGeneratorBytes = (sizeof(std::mt19937) + 15) / 16 * 16;
+static_assert(alignof(std::mt19937) <= 16 && alignof(Particle) <= 16);
+}  // namespace
+
+size_t ParticleEmitter::RoomBytes() const {
   constexpr int kMostReserved = 4096;  // a larger cap still works; it only grows as it fills
-  particles_.reserve(static_cast<size_t>(std::clamp(def.max_particles, 0, kMostReserved)));
+  const size_t particles = static_cast<size_t>(std::clamp(def.max_particles, 0, kMostReserved));
+  return kGeneratorBytes + (particles * sizeof(Particle) + 15) / 16 * 16;
+}
+
+void ParticleEmitter::ReserveRoom() {
+  if (rng_room_) return;
+  own_room_ = MakeParticleRoom(RoomBytes());
+  UseRoom(own_room_.get());
+}
+
+void ParticleEmitter::UseRoom(std::byte* room) {
+  if (rng_ || size_ != 0 || rng_room_) return;
+  rng_room_ = room;
+  data_ = reinterpret_cast<Particle*>(room + kGeneratorBytes);
+  capacity_ = (RoomBytes() - kGeneratorBytes) / sizeof(Particle);
+}
+
+void ParticleEmitter::PushBack(const Particle& p) {
+  if (size_ == capacity_) {
+    // Past the room made: grows as a vector does.
+    const size_t grown = std::max<size_t>(1, capacity_ * 2);
+    std::unique_ptr<Particle[]> room(new Particle[grown]);
+    std::copy(data_, data_ + size_, room.get());
+    own_particles_ = std::move(room);
+    data_ = own_particles_.get();
+    capacity_ = grown;
+  }
+  data_[size_++] = p;
 }
 
 void ParticleEmitter::Stop() {
@@ -65,12 +120,14 @@ void ParticleEmitter::Advance(double game_dt) {
   if (!(game_dt > 0) || !owner_->active_in_hierarchy()) return;
   const float dt = static_cast<float>(game_dt);
 
-  for (Particle& p : particles_) {
-    p.velocity = p.velocity + def.gravity * dt;
-    p.position = p.position + p.velocity * dt;
-    p.age += dt;
+  for (Particle* p = data_; p != data_ + size_; ++p) {
+    p->velocity = p->velocity + def.gravity * dt;
+    p->position = p->position + p->velocity * dt;
+    p->age += dt;
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age + kAgeEpsilon >= p.lifetime; });
+  const Particle* kept = std::remove_if(data_, data_ + size_,
+                                        [](const Particle& p) { return p.age + kAgeEpsilon >= p.lifetime; });
+  size_ = static_cast<size_t>(kept - data_);
 
   // Where the births are: only asked when there are any to be.
   if (pending_burst_ <= 0 && !playing_) return;
@@ -92,7 +149,7 @@ void ParticleEmitter::Advance(double game_dt) {
     const double whole = std::floor(carry_ + kTimeEpsilon);
     carry_ = std::max(0.0, carry_ - whole);
     // Never more births than room, whatever the rate (a huge rate must not turn into a huge loop).
-    const double room = std::max(0, def.max_particles - static_cast<int>(particles_.size()));
+    const double room = std::max(0, def.max_particles - static_cast<int>(size_));
     Emit(static_cast<int>(std::min(whole, room)), at);
   }
   if (!def.looping && emitted_time_ + kTimeEpsilon >= def.duration) {
@@ -102,7 +159,7 @@ void ParticleEmitter::Advance(double game_dt) {
 }
 
 void ParticleEmitter::Emit(int count, Vec2 at) {
-  const int room = std::max(0, def.max_particles - static_cast<int>(particles_.size()));
+  const int room = std::max(0, def.max_particles - static_cast<int>(size_));
   count = std::min(count, room);  // births past the cap are dropped
   for (int i = 0; i < count; ++i) {
     const float angle = DegToRad(def.direction + (Random01() - 0.5f) * def.spread);
@@ -110,7 +167,7 @@ void ParticleEmitter::Emit(int count, Vec2 at) {
     p.position = at;
     p.velocity = {std::cos(angle) * def.speed, std::sin(angle) * def.speed};
     p.lifetime = def.lifetime;
-    particles_.push_back(p);
+    PushBack(p);
   }
 }
 

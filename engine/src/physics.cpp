@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -303,15 +304,21 @@ struct PhysicsWorld::Impl {
     pairs.reserve(kTouchesAtOnce);
   }
   // Each page of its memory is touched as it is made (a scene's load), so the solver's scratch space
-  // inside the world is not first touched in a room's first step.
+  // inside the world is not first touched in a room's first step. The memory of the world that went
+  // last is kept for the next one (a scene's world is made before the one it replaces goes), so a load
+  // touches no page the process has not touched before.
   static void* operator new(size_t size) {
+    if (void* kept = spare_.exchange(nullptr)) return kept;
     void* p = ::operator new(size);
     volatile char* bytes = static_cast<volatile char*>(p);
     for (size_t at = 0; at < size; at += 4096) bytes[at] = 0;
     bytes[size - 1] = 0;
     return p;
   }
-  static void operator delete(void* p) { ::operator delete(p); }
+  static void operator delete(void* p) {
+    if (void* older = spare_.exchange(p)) ::operator delete(older);
+  }
+  static inline std::atomic<void*> spare_{nullptr};
 
   void Sync();
   void Update(Entry& e);

@@ -190,11 +190,21 @@ void Scene::Start() {
   ENGINE_CHECK(!started_, "scene started twice");
   started_ = true;
   std::vector<Behaviour*> all;
+  std::vector<ParticleEmitter*> emitters;
+  size_t room_bytes = 0;
   VisitInOrder([&](GameObject& o) {
     for (auto& b : o.behaviours_) all.push_back(b.get());
     if (o.animator()) o.animator()->CaptureDefaultPose();
-    if (o.emitter()) o.emitter()->ReserveRoom();
+    if (o.emitter()) emitters.push_back(o.emitter()), room_bytes += o.emitter()->RoomBytes();
   });
+  // One block of room for the generators and particles of every emitter (room apiece would touch a
+  // page or two apiece, and most emitters of a room never emit).
+  if (room_bytes) particle_room_ = MakeParticleRoom(room_bytes);
+  std::byte* room = particle_room_.get();
+  for (ParticleEmitter* e : emitters) {
+    e->UseRoom(room);
+    room += e->RoomBytes();
+  }
   for (Behaviour* b : all)
     if (!b->destroyed_) b->Awake();
   VisitInOrder([&](GameObject& o) {

@@ -318,14 +318,15 @@ class Reader {
     if (cached == prefab_files_.end()) {
       std::string text, why;
       if (!ReadFileText(path, &text, &why)) Fail(where, "prefab", "cannot read " + Quoted(path) + ": " + why);
-      JsonDocument parsed;
+      // The document points into its text, kept beside it (a map's entries stay where they are made).
+      cached = prefab_files_.emplace(resolved, PrefabFile{std::move(text), {}}).first;
       try {
-        parsed = ReadJsonDocument(text);
+        cached->second.doc = ReadJsonDocumentInPlace(cached->second.text);
       } catch (const JsonReadError& e) {
         Fail(where, "prefab", shown + ": " + e.what());
       }
-      if (!parsed.root.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
-      cached = prefab_files_.emplace(resolved, std::move(parsed)).first;
+      if (!cached->second.doc.root.is_object())
+        Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
     }
     Origin inside;
     const size_t slash = shown.find_last_of('/');
@@ -334,7 +335,7 @@ class Reader {
     inside.link = &links_.emplace_back(PrefabLink{&shown, &resolved, origin.link});
     json object;
     children = inside;
-    const json& file_object = cached->second.root;
+    const json& file_object = cached->second.doc.root;
     if (file_object.contains("prefab")) {
       object = ExpandPrefab(file_object, inside, where, children, prefab);
     } else {
@@ -1058,10 +1059,14 @@ class Reader {
   std::vector<PendingTrack> pending_tracks_;
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
-  std::string folder_;                                // the scene file's folder, with its '/'
-  std::map<std::string, JsonDocument> prefab_files_;  // read once per load, by resolved path
-  std::vector<JsonValue::Member> merging_;            // the members of the prefab object being merged
-  JsonArena merged_;                                  // prefab objects with the keys given beside them
+  std::string folder_;  // the scene file's folder, with its '/'
+  struct PrefabFile {
+    std::string text;
+    JsonDocument doc;  // its strings point into `text`
+  };
+  std::map<std::string, PrefabFile> prefab_files_;  // read once per load, by resolved path
+  std::vector<JsonValue::Member> merging_;          // the members of the prefab object being merged
+  JsonArena merged_;                                // prefab objects with the keys given beside them
   // The loader's own notes live in one arena of the load, freed with it.
   std::pmr::monotonic_buffer_resource arena_{32 * 1024};
   // object path -> the prefab it comes from
@@ -1077,7 +1082,7 @@ std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, co
                                      const std::string& file) {
   JsonDocument root;
   try {
-    root = ReadJsonDocument(text);
+    root = ReadJsonDocumentInPlace(text);
   } catch (const JsonReadError& e) {
     throw SceneFileError(file + ": " + e.what());
   }

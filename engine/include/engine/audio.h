@@ -32,6 +32,9 @@ class AudioBackend {
   /// Gets ready to play `clip` (the loader calls it for every sound of a scene it builds), so that a
   /// play opens no file.
   virtual void Prepare(const std::string& clip) { (void)clip; }
+  /// Gets ready to play every clip of the sounds folder at once (a game calls it as it starts, so that
+  /// a scene's load opens no sound file).
+  virtual void PrepareAll() {}
 };
 
 /// Plays nothing; a voice lasts its clip's length, read from the WAV file's header under `sounds_dir`,
@@ -47,6 +50,9 @@ class SilentAudio : public AudioBackend {
   void Advance(double unscaled_dt) override;
   /// Reads the clip's length now (once per clip).
   void Prepare(const std::string& clip) override { ClipLength(clip); }
+  /// Reads the length of every WAV file under the sounds folder now (clips named as a scene names them:
+  /// "drill.wav", "voices/a.wav"); any other clip is still read when it is first prepared or played.
+  void PrepareAll() override;
   float listener_volume() const { return listener_volume_; }
   /// The volume a voice was given last; 0 for a voice that is gone.
   float volume(uint64_t voice) const;

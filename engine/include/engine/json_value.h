@@ -120,12 +120,14 @@ T JsonValue::get() const {
   }
 }
 
-/// Where a document's values live: blocks that are freed together.
+/// Where a document's values live: blocks that are freed together (the usual blocks are kept for the
+/// thread's next documents, a few at most, so that a scene's load reads into memory already in use).
 class JsonArena {
  public:
   JsonArena() = default;
-  JsonArena(JsonArena&&) = default;
-  JsonArena& operator=(JsonArena&&) = default;
+  ~JsonArena();
+  JsonArena(JsonArena&& other) noexcept;
+  JsonArena& operator=(JsonArena&& other) noexcept;
 
   void* Allocate(size_t bytes, size_t align);
   /// A string value holding a copy of `s`.
@@ -139,7 +141,12 @@ class JsonArena {
   JsonValue From(const nlohmann::json& v);
 
  private:
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  struct Block {
+    std::byte* data;
+    size_t size;
+  };
+  void Release();
+  std::vector<Block> blocks_;
   size_t used_ = 0, capacity_ = 0;
 };
 
@@ -151,5 +158,8 @@ struct JsonDocument {
 
 /// Parses `text` whole, as ReadJson does: the same values, the same refusals. Throws JsonReadError.
 JsonDocument ReadJsonDocument(std::string_view text, const JsonReadOptions& options = {});
+/// The same, with the document's strings pointing into `text` (not copied), which must outlive the
+/// document unchanged.
+JsonDocument ReadJsonDocumentInPlace(const std::string& text, const JsonReadOptions& options = {});
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/particles.h"
 #include "engine/timeline.h"
 
 namespace engine {
@@ -126,6 +127,7 @@ class Scene {
   uint32_t serial_;
   uint64_t makeup_ = 0;
   uint64_t removals_ = 0;
+  ParticleRoom particle_room_;  ///< the room of the emitters the scene started with (outlives them)
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;

@@ -7,6 +7,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__unix__) || defined(__APPLE__)
+#include <dirent.h>
+#endif
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
@@ -97,7 +100,7 @@ const std::string& AssetChecker::Problem(const std::string& folder, const std::s
     return seen_.emplace(key_, "refused: the path must stay inside assets/" + folder).first->second;
   const std::string path = assets_dir_ + "/" + folder + "/" + file;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
+  if (!ListedAsFile(path) && !fs::is_regular_file(path, ec)) {
     problem = fs::exists(path, ec) ? "not a file" : "file not found";
   } else if (mode_ == Mode::kDecode) {
     bool known = false;
@@ -109,6 +112,32 @@ const std::string& AssetChecker::Problem(const std::string& folder, const std::s
     if (!known) problem = DecodeProblem(path, file, sound);
   }
   return seen_.emplace(key_, std::move(problem)).first->second;
+}
+
+bool AssetChecker::ListedAsFile(const std::string& path) {
+  // One listing of a folder answers for every file in it (a look at each file would cost a system call
+  // apiece). Only a plain regular file is taken from it: anything else (a link, a name of another case,
+  // a name not there) is looked at itself, as it was before the folder was listed.
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return false;
+  const std::string_view name = std::string_view(path).substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  folder_key_.assign(path, 0, slash + 1);
+  auto folder = listed_.find(folder_key_);
+  if (folder == listed_.end()) {
+    std::unique_ptr<std::unordered_set<std::string>> files;
+#if defined(__unix__) || defined(__APPLE__)
+    if (DIR* dir = ::opendir(folder_key_.c_str())) {
+      files = std::make_unique<std::unordered_set<std::string>>();
+      // The entry's type as the listing gives it: a link or an unknown type is not taken.
+      while (const dirent* e = ::readdir(dir))
+        if (e->d_type == DT_REG) files->insert(e->d_name);
+      ::closedir(dir);
+    }
+#endif
+    folder = listed_.emplace(folder_key_, std::move(files)).first;
+  }
+  return folder->second && folder->second->count(std::string(name)) != 0;
 }
 
 void AssetChecker::Check(const engine::Scene& scene) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/scene_file.h"
 
@@ -56,8 +57,16 @@ class AssetChecker {
   /// "" when the file is fine, else what is wrong with it. Remembered per file (by folder and name).
   const std::string& Problem(const std::string& folder, const std::string& file, bool sound);
 
+  /// True when the folder listing of `path` (under assets) shows a regular file there; false when it
+  /// does not say (the file is then looked at itself). Each folder is listed once per checker.
+  bool ListedAsFile(const std::string& path);
+
   std::string assets_dir_;
   Mode mode_;
+  // folder (as in the path, with its '/') -> the names of the regular files in it; none for a folder
+  // that could not be listed
+  std::unordered_map<std::string, std::unique_ptr<std::unordered_set<std::string>>> listed_;
+  std::string folder_key_;                             // the folder being looked up
   std::unordered_map<std::string, std::string> seen_;  // "sprites/a/b.svg" -> its problem
   std::string key_;                                    // the key being looked up, kept for its capacity
   struct Ahead;
