@@ -163,12 +163,13 @@ Scheduler::Scheduler(std::function<double()> now)
 
 uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, double period) {
   ENGINE_CHECK(owner != nullptr, "scheduled call without an owner");
-  ENGINE_CHECK(owner->HasOp(op),
+  const std::string_view name = owner->OpName(op);
+  ENGINE_CHECK(name.data() != nullptr,
                "unknown operation \"" + std::string(op) + "\" scheduled on " + owner->type_name());
   const uint32_t slot = AcquireSlot(calls_, free_);
   Call& c = calls_[slot];
   c.owner = owner;
-  c.op.assign(op);  // a reused slot keeps its name's room
+  c.op = name;
   c.due = due;
   c.period = period;
   c.alive = true;
@@ -186,6 +187,7 @@ void Scheduler::Kill(uint32_t slot) {
   if (!c.alive) return;
   c.alive = false;
   c.owner = nullptr;
+  c.op = {};
   ++c.generation;
   --live_;
   free_.push_back(slot);
@@ -237,10 +239,8 @@ void Scheduler::FireNext() {
   queue_.pop();
   Call& c = calls_[d.slot];
   Behaviour* owner = c.owner;
-  // The name is copied (the call may free or move the slot), into a buffer kept from call to call.
-  std::string op;
-  op.swap(firing_);
-  op.assign(c.op);
+  // The name is taken before the slot may be freed or moved; it is the owner's own.
+  const std::string_view op = c.op;
   if (c.period > 0) {
     // Re-arm from the due time, not from now, so a repeating call never drifts.
     c.due += c.period;
@@ -249,7 +249,6 @@ void Scheduler::FireNext() {
     Kill(d.slot);
   }
   owner->CallOp(op);
-  firing_.swap(op);
 }
 
 }  // namespace engine
