@@ -225,7 +225,7 @@ struct TweenSystem::Tween {
   double paused_elapsed = 0;
   uint32_t generation = 1;
   const Behaviour* owner = nullptr;
-  std::function<void()> on_complete;
+  Callback on_complete;
 };
 
 TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {
@@ -368,7 +368,8 @@ void TweenSystem::Finish(uint32_t slot, bool run_callback) {
   }
   // The owner is checked at the very moment: one destroyed earlier in this frame is already out.
   const bool owner_lives = t.owner && !t.owner->destroyed();
-  std::function<void()> done = run_callback && target && owner_lives ? std::move(t.on_complete) : nullptr;
+  Callback done;
+  if (run_callback && target && owner_lives) done = std::move(t.on_complete);
   Free(slot);
   if (done) done();
 }

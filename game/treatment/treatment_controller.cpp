@@ -340,11 +340,13 @@ void TreatmentController::BringWaterTools(const WaterSet& set) {
   engine::GameObject& sucker = set.sucker->object();
   tweens.Start(shower, engine::ScaleTo({-100, 100, 1}, 1.5f).Then(*this, [this] { Whoosh_Sound->Play(); }));
   tweens.Start(sucker, engine::ScaleTo({100, 100, 1}, 1.3f));
-  tweens.Start(shower, engine::LocalY(-627, 1.25f).Delay(values_.shower_delay).Then(*this, [this, set] {
-    set.shower_button->SetInteractable(true);
-    set.shower_hint->SetActive(true);
-    StartVoiceOver("WaterShower_VoiceOver_Func");
-  }));
+  tweens.Start(shower, engine::LocalY(-627, 1.25f)
+                           .Delay(values_.shower_delay)
+                           .Then(*this, [this, button = set.shower_button, hint = set.shower_hint] {
+                             button->SetInteractable(true);
+                             hint->SetActive(true);
+                             StartVoiceOver("WaterShower_VoiceOver_Func");
+                           }));
   tweens.Start(sucker, engine::LocalY(-627, 1.25f).Delay(0.5f));
 }
 
@@ -363,9 +365,11 @@ void TreatmentController::Rinse(const WaterSet& set, std::function<void()> left)
   PlayState(*set.shower, "Water_Shower_Animation", true);
   auto& tweens = scene().tweens();
   tweens.Start(*set.layer_01, engine::ScaleTo({1, 1, 1}, 4));
-  tweens.Start(*set.layer_02, engine::ScaleTo({1, 1, 1}, 4).Then(*this, [this, set, left] {
-    WaterToolDone(*set.shower, *Shower_Sound, *set.shower_water, {-100, 100, 1}, left);
-  }));
+  tweens.Start(
+      *set.layer_02,
+      engine::ScaleTo({1, 1, 1}, 4).Then(*this, [this, shower = set.shower, water = set.shower_water, left] {
+        WaterToolDone(*shower, *Shower_Sound, *water, {-100, 100, 1}, left);
+      }));
 }
 
 // A water tool's work is done: its sound, water and animation stop, it settles to its resting scale,
@@ -400,11 +404,13 @@ void TreatmentController::SuckUp(const WaterSet& set, std::function<void()> left
   auto& tweens = scene().tweens();
   tweens.Start(*set.layer_01, engine::ScaleTo({0, 0, 0}, 4));
   tweens.Start(*set.layer_02, engine::ScaleTo({0, 0, 0}, 4));
-  tweens.Start(set.sucker_inside->object(), engine::FillTo(1, 4).Then(*this, [this, set, left] {
-    WaterToolDone(*set.sucker, *Water_Sucker_Sound, *set.sucker_water, {100, 100, 1}, left);
-    // The water it sucked up goes away with it.
-    scene().tweens().Start(set.sucker_inside->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
-  }));
+  tweens.Start(set.sucker_inside->object(),
+               engine::FillTo(1, 4).Then(*this, [this, sucker = set.sucker, water = set.sucker_water,
+                                                 inside = set.sucker_inside, left] {
+                 WaterToolDone(*sucker, *Water_Sucker_Sound, *water, {100, 100, 1}, left);
+                 // The water it sucked up goes away with it.
+                 scene().tweens().Start(inside->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
+               }));
 }
 
 // ---- mouthwash ----

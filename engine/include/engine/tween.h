@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/callback.h"
 #include "engine/ease.h"
 #include "engine/object.h"
 
@@ -61,28 +62,33 @@ struct TweenDef {
   float randomness = 90;             ///< shakes: degrees a push may turn from straight against the one before
   bool fade_out = true;              ///< shakes: the pushes shrink towards the end
   const Behaviour* owner = nullptr;  ///< set with on_complete by Then; never one without the other
-  std::function<void()> on_complete;
+  Callback on_complete;              ///< what it captures is kept inside up to Callback::kInline bytes
 
-  TweenDef& Ease(engine::Ease e) {
+  // Each also has a form for a temporary, which hands it on moved (so a chain copies nothing).
+  TweenDef& Ease(engine::Ease e) & {
     ease_ = e;
     return *this;
   }
-  TweenDef& Delay(float d) {
+  TweenDef&& Ease(engine::Ease e) && { return std::move(Ease(e)); }
+  TweenDef& Delay(float d) & {
     delay_ = d;
     return *this;
   }
-  TweenDef& Loops(int n, LoopType type = LoopType::kRestart) {
+  TweenDef&& Delay(float d) && { return std::move(Delay(d)); }
+  TweenDef& Loops(int n, LoopType type = LoopType::kRestart) & {
     loops_ = n;
     loop_type = type;
     return *this;
   }
+  TweenDef&& Loops(int n, LoopType type = LoopType::kRestart) && { return std::move(Loops(n, type)); }
   /// Runs `fn` at the tween's end, after its final value is written, while `owner` (a behaviour of the
   /// tween's scene) lives: once the owner is destroyed, or marked for destruction, `fn` is dropped.
-  TweenDef& Then(const Behaviour& owner, std::function<void()> fn) {
+  TweenDef& Then(const Behaviour& owner, Callback fn) & {
     this->owner = &owner;
     on_complete = std::move(fn);
     return *this;
   }
+  TweenDef&& Then(const Behaviour& owner, Callback fn) && { return std::move(Then(owner, std::move(fn))); }
 };
 
 TweenDef MoveTo(Vec3 world, float duration);
