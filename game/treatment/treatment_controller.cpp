@@ -175,7 +175,8 @@ void TreatmentController::DeclareFields(engine::Fields& f) {
 void TreatmentController::Start() {
   ClaimInstance();
   const shell::PatientInfo& info = shell::Info(values_.patient);
-  shell::GuardedProgressionEvent(engine(), shell::Progression::kStart, std::string(info.name) + "GamePlay");
+  shell::GuardedProgressionEvent(engine(), shell::Progression::kStart,
+                                 shell::EventName{info.name, "GamePlay"});
   auto& tweens = scene().tweens();
   tweens.Start(Bg_Sound->object(), engine::VolumeTo(0.5f, 2));
   tweens.Start(Black_Bg_01->object(), engine::SpriteFade(1, 1));
@@ -210,7 +211,7 @@ Sequence TreatmentController::Post_Start() {
   Open_Mouth_Pose->SetActive(true);
   Indication_Lamp->SetActive(true);
   Lamp_Button->SetInteractable(true);
-  shell::LogEvent(engine(), std::string("GamePlay_") + shell::Info(values_.patient).name + "_Start");
+  shell::LogEvent(engine(), shell::EventName{"GamePlay_", shell::Info(values_.patient).name, "_Start"});
   StartVoiceOver("Lamp_Button_VoiceOver_Func");
 }
 
@@ -442,7 +443,7 @@ Sequence TreatmentController::MouthWash_Play_Particles() {
   tweens.Start(bottle, engine::LocalMoveTo({0.55f, 0, 0}, 1));
   tweens.Start(bottle, engine::LocalRotate({0, 0, 0}, 1));
   co_await Wait(1.25f);
-  shell::DesignEvent(engine(), std::string(shell::Info(values_.patient).name) + "FifthToolComplete");
+  shell::DesignEvent(engine(), shell::EventName{shell::Info(values_.patient).name, "FifthToolComplete"});
   Throat_Particles->object().SetActive(false);
   PopUp_Close_Sound->Play();
   tweens.Start(*Mouth_Open, engine::ScaleTo({0, 0, 1}, 0.75f).Then(*this, [this] {
@@ -463,9 +464,10 @@ Sequence TreatmentController::MouthWash_Play_Particles() {
 // ---- toothpaste and toothbrush ----
 
 void TreatmentController::ToothPaste_Make_Enable() {
-  shell::DesignEvent(engine(), values_.toothpaste_start_event
-                                   ? std::string(values_.toothpaste_start_event)
-                                   : std::string(shell::Info(values_.patient).name) + "SixthToolStart");
+  if (values_.toothpaste_start_event)
+    shell::DesignEvent(engine(), values_.toothpaste_start_event);
+  else
+    shell::DesignEvent(engine(), shell::EventName{shell::Info(values_.patient).name, "SixthToolStart"});
   Indication_Tooth_Paste->SetActive(true);
   ToothBrush_Button->SetInteractable(true);
   StartVoiceOver("ToothPaste_VoiceOver_Func");
@@ -522,8 +524,9 @@ Sequence SwitchSceneSequence(engine::Behaviour& controller, shell::Patient patie
   controller.scene().tweens().Start(music.object(), engine::VolumeTo(0, 0.85f));
   co_await Wait(0.5f);
   shell::StorePlayed(patient, engine.prefs());
-  shell::LogEvent(engine, std::string("GamePlay_") + info.name + "_Complete");
-  shell::GuardedProgressionEvent(engine, shell::Progression::kComplete, std::string(info.name) + "GamePlay");
+  shell::LogEvent(engine, shell::EventName{"GamePlay_", info.name, "_Complete"});
+  shell::GuardedProgressionEvent(engine, shell::Progression::kComplete,
+                                 shell::EventName{info.name, "GamePlay"});
   engine.LoadScene(shell::SceneAfterTreatment(patient, engine.prefs()));
 }
 
