@@ -231,7 +231,7 @@ struct TweenSystem::Tween {
 TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {
   // Room made with the scene for the tweens a room runs at once, so that starting one allocates nothing
   // until there are more than this.
-  constexpr size_t kRoomAtOnce = 64;
+  constexpr size_t kRoomAtOnce = 128;
   tweens_.reserve(kRoomAtOnce);
   order_.reserve(kRoomAtOnce);
   free_.reserve(kRoomAtOnce);
@@ -538,7 +538,7 @@ void TweenSystem::Configure(GameObject& target, std::string id, TweenDef def, bo
   configured_.push_back(std::move(c));
 }
 
-bool TweenSystem::HasConfigured(const std::string& id) const {
+bool TweenSystem::HasConfigured(std::string_view id) const {
   return std::any_of(configured_.begin(), configured_.end(),
                      [&](const Configured& c) { return !id.empty() && c.id == id; });
 }
@@ -587,7 +587,7 @@ void TweenSystem::PlayConfigured(ObjectId target) {
   for (auto& c : configured_)
     if (c.target == target) PlayConfigured(c);
 }
-void TweenSystem::PlayConfigured(const std::string& id) {
+void TweenSystem::PlayConfigured(std::string_view id) {
   for (auto& c : configured_)
     if (!id.empty() && c.id == id) PlayConfigured(c);
 }
@@ -595,7 +595,7 @@ void TweenSystem::PauseConfigured(ObjectId target) {
   for (auto& c : configured_)
     if (c.target == target) Pause(c.running);
 }
-void TweenSystem::PauseConfigured(const std::string& id) {
+void TweenSystem::PauseConfigured(std::string_view id) {
   for (auto& c : configured_)
     if (!id.empty() && c.id == id) Pause(c.running);
 }
@@ -603,7 +603,7 @@ void TweenSystem::RestartConfigured(ObjectId target) {
   for (auto& c : configured_)
     if (c.target == target) RestartConfigured(c);
 }
-void TweenSystem::RestartConfigured(const std::string& id) {
+void TweenSystem::RestartConfigured(std::string_view id) {
   for (auto& c : configured_)
     if (!id.empty() && c.id == id) RestartConfigured(c);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -147,13 +148,13 @@ class TweenSystem {
   void Configure(GameObject& target, std::string id, TweenDef def, bool autoplay);
   /// Play: starts (or resumes) the configured tweens of an object / under an id.
   void PlayConfigured(ObjectId target);
-  void PlayConfigured(const std::string& id);
+  void PlayConfigured(std::string_view id);
   void PauseConfigured(ObjectId target);
-  void PauseConfigured(const std::string& id);
+  void PauseConfigured(std::string_view id);
   /// Restart: back to the start value captured at its first start, then plays from the beginning.
   void RestartConfigured(ObjectId target);
-  void RestartConfigured(const std::string& id);
-  bool HasConfigured(const std::string& id) const;
+  void RestartConfigured(std::string_view id);
+  bool HasConfigured(std::string_view id) const;
   /// A configured tween of `target` that loops for ever is playing (a pulsing button, a bobbing hint).
   bool LoopingConfigured(ObjectId target) const;
   /// Starts every autoplay configured tween (the scene calls it when it starts).
