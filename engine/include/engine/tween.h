@@ -202,10 +202,11 @@ class TweenSystem {
   void RestartConfigured(Configured& c);
 
   Scene& scene_;
-  std::vector<Tween> tweens_;      ///< slots; order of starting kept by `order_`
-  std::vector<uint32_t> order_;    ///< running slots in start order
-  std::vector<uint32_t> free_;     ///< slots ready for reuse
-  std::vector<uint32_t> retired_;  ///< freed slots still listed in order_ until it is compacted
+  std::vector<Tween> tweens_;          ///< slots; order of starting kept by `order_`
+  std::vector<Callback> completions_;  ///< per slot, its on-complete (apart: a frame's sample never reads it)
+  std::vector<uint32_t> order_;        ///< running slots in start order
+  std::vector<uint32_t> free_;         ///< slots ready for reuse
+  std::vector<uint32_t> retired_;      ///< freed slots still listed in order_ until it is compacted
   std::vector<Configured> configured_;
   /// Those of configured_ that loop for ever, as (target's slot, index), in that order.
   std::vector<std::pair<uint32_t, uint32_t>> looping_configured_;
