@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "engine/assert.h"
+
 namespace services {
 
 namespace {
@@ -167,6 +169,8 @@ void EventStore::GiveBack(std::vector<Node*>& nodes) {
 
 void EventStore::Record(const char* service, const char* kind, std::initializer_list<std::string_view> name,
                         std::span<const Param> params, double at, double run_time) {
+  ENGINE_CHECK(params.size() <= kMaxParams,
+               "an analytics call with " + std::to_string(params.size()) + " parameters");
   if (status() == Status::kFailed) return;
   Node* node = TakeNode();
   node->service = service;
@@ -176,7 +180,6 @@ void EventStore::Record(const char* service, const char* kind, std::initializer_
   node->name_size = static_cast<uint32_t>(node->text.size());
   node->param_count = 0;
   for (const Param& p : params) {
-    if (node->param_count == kMaxParams) break;  // no call has more (kMaxParams)
     StoredParam& sp = node->params[node->param_count++];
     sp.name = p.name;
     sp.is_text = p.is_text;
