@@ -25,6 +25,7 @@
 #include "engine/scene.h"
 #include "game.h"
 #include "road_run.h"
+#include "services/analytics.h"
 #include "workload_scene.h"
 
 namespace {
@@ -210,6 +211,9 @@ int main() {
       road.allocations += n;
       ++road.frames;
     }
+    // The analytics calls' nodes (made with the store; more only when more calls wait than it has).
+    if (services::EventStore* store = services::AnalyticsOf(r.engine()).store())
+      std::printf("road, the analytics store: %zu nodes made for its calls' queue\n", store->nodes_made());
   }
   std::printf("road: %ld allocations in %ld frames (%ld frames that load left out): %.3f a frame\n",
               road.allocations, road.frames, load_frames, road.per_frame());
