@@ -4,7 +4,9 @@
 //   the road of four patients with intros played by the autoplay player.
 // Only allocations inside Engine::Step are counted, and frames that load a scene are left out (a load
 // builds a scene). No trace is written. On the road, the autoplay player's own turns (outside the
-// engine's frame) are counted apart.
+// engine's frame) are counted apart, and so are the writes of the preferences inside a frame
+// (engine::Prefs::writing(): a new key's room and the file, I/O as a trace write is): they are printed
+// on a line of their own and are not in the figures. The analytics store's writes run on its worker.
 //
 //   alloc_bench
 // prints the counts and the figures allocs_per_frame_workload, allocs_per_frame_idle_treatment (the worst
@@ -19,9 +21,11 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game.h"
 #include "road_run.h"
+#include "services/analytics.h"
 #include "workload_scene.h"
 
 namespace {
@@ -29,6 +33,7 @@ namespace {
 // their own time, not the frame's.
 thread_local bool g_counting = false;
 long g_allocations = 0;
+long g_pref_writes = 0;  // allocations inside a write of the preferences, counted apart
 // ALLOC_BENCH_SHOW=N (and ALLOC_BENCH_SKIP=K): the call stacks of N allocations counted (after the first
 // K) go to standard error (raw addresses, for addr2line), to find where they come from.
 long g_show = 0, g_skip = 0;
@@ -41,6 +46,10 @@ int g_kept = 0;
 
 void Note() {
   if (!g_counting) return;
+  if (engine::Prefs::writing()) {
+    ++g_pref_writes;
+    return;
+  }
   ++g_allocations;
   if (g_show <= 0 || g_kept >= kKept || g_skip-- > 0) return;
   g_depths[g_kept] = backtrace(g_stacks[g_kept], kDepth);
@@ -183,6 +192,7 @@ int main() {
   // The road.
   Tally road, player;
   long load_frames = 0;
+  const long pref_writes_before = g_pref_writes;
   {
     bench::Road r(4);
     while (true) {
@@ -201,9 +211,14 @@ int main() {
       road.allocations += n;
       ++road.frames;
     }
+    // The analytics calls' nodes (made with the store; more only when more calls wait than it has).
+    if (services::EventStore* store = services::AnalyticsOf(r.engine()).store())
+      std::printf("road, the analytics store: %zu nodes made for its calls' queue\n", store->nodes_made());
   }
   std::printf("road: %ld allocations in %ld frames (%ld frames that load left out): %.3f a frame\n",
               road.allocations, road.frames, load_frames, road.per_frame());
+  std::printf("road, writes of the preferences inside frames (their I/O, counted apart): %ld allocations\n",
+              g_pref_writes - pref_writes_before);
   std::printf("road, the autoplay player's turns: %ld allocations in %ld turns: %.3f a turn\n",
               player.allocations, player.frames, player.per_frame());
 

@@ -96,15 +96,39 @@ int Animator::ChannelFor(const AnimTrack& track) {
     targets_.push_back({track.path, ObjectId{}});
     target = static_cast<int>(targets_.size()) - 1;
   }
+  size_t room = 0;
+  if (track.property == AnimProperty::kSprite)
+    for (const Keyframe& k : track.keys) room = std::max(room, k.sprite.size());
   for (size_t i = 0; i < channels_.size(); ++i)
-    if (channels_[i].target == target && channels_[i].property == track.property) return static_cast<int>(i);
+    if (channels_[i].target == target && channels_[i].property == track.property) {
+      Channel& c = channels_[i];
+      if (room > c.sprite_room) {
+        c.sprite_room = room;
+        if (c.captured) MakeSpriteRoom(c);
+      }
+      return static_cast<int>(i);
+    }
   Channel c;
   c.target = target;
   c.property = track.property;
+  c.sprite_room = room;
   // A state added after the pose was taken still gets its properties' values of this moment.
   if (pose_captured_) Capture(c);
   channels_.push_back(std::move(c));
   return static_cast<int>(channels_.size()) - 1;
+}
+
+const std::string& Animator::current_state() const {
+  static const std::string kNone;
+  return state_ >= 0 ? states_[state_].name : kNone;
+}
+
+void Animator::MakeSpriteRoom(Channel& c) {
+  if (c.property != AnimProperty::kSprite) return;
+  GameObject* o = Resolve(c.target);
+  if (!o) return;
+  std::string* shown = o->sprite() ? &o->sprite()->image : o->image() ? &o->image()->image : nullptr;
+  if (shown) shown->reserve(std::max(c.sprite_room, c.sprite.size()));
 }
 
 const AnimState* Animator::FindState(std::string_view name) const {
@@ -150,6 +174,7 @@ void Animator::Capture(Channel& c) {
         c.sprite = sprite->image;
       else if (image)
         c.sprite = image->image;
+      MakeSpriteRoom(c);
       break;
   }
 }
@@ -191,7 +216,6 @@ void Animator::ResetToDefaultPose() {
         break;
     }
   }
-  current_.clear();
   state_ = -1;
   time_ = 0;
 }
@@ -212,7 +236,6 @@ void Animator::Play(std::string_view name) {
   // An animator added to a running scene takes its default pose from the moment it is first played.
   if (!pose_captured_ && owner_->scene().started()) CaptureDefaultPose();
   state_ = found;
-  current_ = states_[found].name;
   time_ = 0;
   Apply();
 }

@@ -45,6 +45,11 @@ bool Behaviour::HasOp(std::string_view name) const {
   return ops_.find(name) != ops_.end();
 }
 
+std::string_view Behaviour::OpName(std::string_view name) const {
+  auto it = ops_.find(name);
+  return it != ops_.end() ? std::string_view(it->first) : std::string_view();
+}
+
 void Behaviour::CallOp(std::string_view name) {
   auto it = ops_.find(name);
   ENGINE_CHECK(it != ops_.end(), "unknown operation \"" + std::string(name) + "\" on " + type_name_);

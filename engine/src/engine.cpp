@@ -67,16 +67,19 @@ void Engine::SetListenerVolume(float volume) {
 }
 
 void Engine::AddSceneFile(std::string name, std::string path) {
+  // A load asked for inside a frame is kept in a buffer with room for any scene's name.
+  pending_load_.reserve(name.size());
   scene_files_[std::move(name)] = std::move(path);
 }
 
-void Engine::LoadScene(std::string name) {
-  if (!scene_files_.count(name)) throw SceneFileError("no scene named \"" + name + "\"");
+void Engine::LoadScene(std::string_view name) {
+  const auto file = scene_files_.find(name);
+  if (file == scene_files_.end()) throw SceneFileError("no scene named \"" + std::string(name) + "\"");
   if (in_frame_) {
-    pending_load_ = std::move(name);
+    pending_load_.assign(name);
     return;
   }
-  SwapScene(LoadSceneFile(*this, name, scene_files_.at(name)));
+  SwapScene(LoadSceneFile(*this, file->first, file->second));
 }
 
 void Engine::RunScene(std::unique_ptr<Scene> scene) {
@@ -94,6 +97,11 @@ void Engine::SwapScene(std::unique_ptr<Scene> next) {
   if (!scene_) return;
   trace_.Emit("scene_load", {{"name", scene_->name()}});
   if (!scene_->started()) scene_->Start();
+  // Room for a press's walk: at most every object of the scene at once.
+  size_t objects = 0;
+  scene_->VisitInOrder([&objects](GameObject&) { ++objects; });
+  hit_layers_.reserve(objects);
+  hit_walk_.reserve(objects);
   for (auto& fn : scene_started_) fn(*scene_);
 }
 
@@ -147,9 +155,10 @@ void Engine::Step(double dt) {
   audio_->Advance(dt);
   input_.back_ = false;
   if (!pending_load_.empty()) {
-    std::string name = std::exchange(pending_load_, "");
+    const auto file = scene_files_.find(pending_load_);
+    pending_load_.clear();  // keeps its room
     in_frame_ = false;
-    SwapScene(LoadSceneFile(*this, name, scene_files_.at(name)));
+    SwapScene(LoadSceneFile(*this, file->first, file->second));
   }
 }
 
@@ -326,9 +335,9 @@ Vec2 ScreenPointOf(const Engine& engine, const GameObject& o) {
 namespace {
 
 // The topmost raycast-catching UI image under `screen`: canvas layers by sorting order, then drawing order.
-GameObject* HitUI(const Engine& engine, const Scene& scene, Vec2 screen) {
-  // Buffers kept from press to press (nothing here calls back into the game).
-  thread_local std::vector<GameObject*> layers, walk;
+GameObject* HitUI(const Engine& engine, const Scene& scene, Vec2 screen, std::vector<GameObject*>& layers,
+                  std::vector<GameObject*>& walk) {
+  // The buffers are the engine's, kept from press to press (nothing here calls back into the game).
   CollectCanvasLayers(scene, layers, walk);
   GameObject* hit = nullptr;
   for (GameObject* layer : layers) {
@@ -355,7 +364,7 @@ Button* ButtonOf(GameObject* o) {
 Engine::PressHit Engine::HitAt(Vec2 screen) const {
   PressHit hit;
   if (!scene_) return hit;
-  hit.ui = HitUI(*this, *scene_, screen);
+  hit.ui = HitUI(*this, *scene_, screen, hit_layers_, hit_walk_);
   if (hit.ui) {
     hit.button = ButtonOf(hit.ui);
     return hit;

@@ -121,6 +121,9 @@ bool Contains(const GameObject& o, const Collider2D& c, Vec2 world) {
   return qx * qx + qy * qy <= k.hx * k.hx;
 }
 
+// SortingOrderOf's walk, kept from call to call with room for a scene (PhysicsWorld::ReserveRoom).
+thread_local std::vector<const GameObject*> g_order_walk;
+
 // The order a pressable object is drawn at: its own sprite's; for one without a sprite (a tool whose
 // pictures are its children), the highest order among the sprites it shows beneath it; for one that shows
 // none, its nearest ancestor's.
@@ -128,7 +131,8 @@ int SortingOrderOf(const GameObject& o) {
   if (o.sprite()) return o.sprite()->sorting_order;
   bool shows = false;
   int highest = INT_MIN;
-  std::vector<const GameObject*> stack(o.children().begin(), o.children().end());
+  std::vector<const GameObject*>& stack = g_order_walk;
+  stack.assign(o.children().begin(), o.children().end());
   while (!stack.empty()) {
     const GameObject* g = stack.back();
     stack.pop_back();
@@ -397,6 +401,12 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
 }
 
 PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::ReserveRoom() {
+  impl_->entries.reserve(scene_.colliders().size());
+  hits_.reserve(scene_.colliders().size());
+  g_order_walk.reserve(scene_.objects().size());
+}
 
 double PhysicsWorld::NextDue() const {
   return static_cast<double>(steps_ + 1) * kStep;

@@ -174,20 +174,40 @@ std::string Prefs::GetString(std::string_view key) const {
   return v ? *v : "";
 }
 
+namespace {
+thread_local int g_writing = 0;
+struct Writing {
+  Writing() { ++g_writing; }
+  ~Writing() { --g_writing; }
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
+};
+}  // namespace
+
+bool Prefs::writing() {
+  return g_writing > 0;
+}
+
 void Prefs::SetInt(std::string_view key, int value) {
-  values_.insert_or_assign(std::string(key), value);
+  const Writing writing;
+  // A key already held takes its new value in place (no copy of the key).
+  if (auto it = values_.find(key); it != values_.end())
+    it->second = value;
+  else
+    values_.emplace(std::string(key), value);
   const bool saved = Save();
-  if (!trace_) return;
+  if (!trace_ || !trace_->active()) return;
   TraceFields f = {{"key", std::string(key)}, {"value", int64_t{value}}};
   if (!saved) f.push_back({"saved", false});
   trace_->Emit("pref", std::move(f));
 }
 
 void Prefs::SetString(std::string_view key, std::string value) {
+  const Writing writing;
   auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
   (void)inserted;
   const bool saved = Save();
-  if (!trace_) return;
+  if (!trace_ || !trace_->active()) return;
   TraceFields f = {{"key", std::string(key)}, {"value", std::get<std::string>(it->second)}};
   if (!saved) f.push_back({"saved", false});
   trace_->Emit("pref", std::move(f));

@@ -223,6 +223,12 @@ void Scene::Start() {
   update_order_.reserve(all.size());
   update_pass_.reserve(all.size());
   walk_.reserve(slots_.size());
+  // Room for what the frames may destroy.
+  doomed_behaviours_.reserve(all.size());
+  flushing_behaviours_.reserve(all.size());
+  doomed_objects_.reserve(slots_.size());
+  flushing_objects_.reserve(slots_.size());
+  physics_->ReserveRoom();
 }
 
 void Scene::RebuildUpdateOrder() {

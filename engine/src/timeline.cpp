@@ -29,15 +29,23 @@ Queue ReservedQueue(size_t room) {
 
 namespace {
 // Freed sequence frames, by size in steps of 64 bytes (larger ones go back to the heap), each list
-// threaded through the frames themselves so that handing one back allocates nothing.
+// threaded through the frames themselves so that handing one back allocates nothing. Each block starts
+// with a header naming its own class: a sequence whose class has no free frame takes the smallest larger
+// one that is free, and it goes back to its own list when the sequence ends.
 constexpr size_t kFrameStep = 64;
 constexpr size_t kFrameClasses = 64;
+constexpr size_t kHeader = __STDCPP_DEFAULT_NEW_ALIGNMENT__;  // keeps the frame aligned as new would
 struct FreeFrame {
   FreeFrame* next;
 };
+// Frames the pool starts with, made with a thread's first scene: one sequence larger than any met
+// before takes one of them instead of the heap (a room's sequences take a few hundred bytes each).
+constexpr size_t kSeedFrames = 8;
+constexpr size_t kSeedClass = 16;  // 1 KB
 struct FramePool {
   FreeFrame* free[kFrameClasses] = {};
   size_t count = 0;
+  bool seeded = false;
   bool closed = false;  // the thread is ending: frames go back to the heap
   ~FramePool() {
     closed = true;
@@ -47,26 +55,34 @@ struct FramePool {
   }
 };
 thread_local FramePool g_frames;
+
+// The frame of a block and back; the header holds the block's class (kFrameClasses: one of its own size).
+void* FrameOf(void* block, size_t c) {
+  *static_cast<size_t*>(block) = c;
+  return static_cast<char*>(block) + kHeader;
+}
 }  // namespace
 
 void* Sequence::promise_type::operator new(std::size_t size) {
   const size_t c = (size + kFrameStep - 1) / kFrameStep;
-  if (c >= kFrameClasses) return ::operator new(size);
-  if (FreeFrame* f = g_frames.free[c]) {
-    g_frames.free[c] = f->next;
-    --g_frames.count;
-    return f;
-  }
-  return ::operator new(c* kFrameStep);
+  if (c >= kFrameClasses) return FrameOf(::operator new(size + kHeader), kFrameClasses);
+  for (size_t k = c; k < kFrameClasses; ++k)
+    if (FreeFrame* f = g_frames.free[k]) {
+      g_frames.free[k] = f->next;
+      --g_frames.count;
+      return FrameOf(f, k);
+    }
+  return FrameOf(::operator new(c* kFrameStep + kHeader), c);
 }
 
-void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-  const size_t c = (size + kFrameStep - 1) / kFrameStep;
+void Sequence::promise_type::operator delete(void* frame, std::size_t) noexcept {
+  void* block = static_cast<char*>(frame) - kHeader;
+  const size_t c = *static_cast<size_t*>(block);
   if (c >= kFrameClasses || g_frames.closed) {
-    ::operator delete(frame);
+    ::operator delete(block);
     return;
   }
-  g_frames.free[c] = new (frame) FreeFrame{g_frames.free[c]};
+  g_frames.free[c] = new (block) FreeFrame{g_frames.free[c]};
   ++g_frames.count;
 }
 
@@ -81,6 +97,14 @@ void Sequence::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<pr
 SequenceRunner::SequenceRunner(std::function<double()> now)
     : now_(std::move(now)), wakes_(ReservedQueue<decltype(wakes_)>(kRoomAtOnce)) {
   entries_.reserve(kRoomAtOnce);
+  if (!g_frames.seeded) {
+    g_frames.seeded = true;
+    for (size_t i = 0; i < kSeedFrames; ++i) {
+      g_frames.free[kSeedClass] =
+          new (::operator new(kSeedClass* kFrameStep + kHeader)) FreeFrame{g_frames.free[kSeedClass]};
+      ++g_frames.count;
+    }
+  }
 }
 
 SequenceRunner::~SequenceRunner() {
@@ -163,12 +187,13 @@ Scheduler::Scheduler(std::function<double()> now)
 
 uint32_t Scheduler::Add(Behaviour* owner, std::string_view op, double due, double period) {
   ENGINE_CHECK(owner != nullptr, "scheduled call without an owner");
-  ENGINE_CHECK(owner->HasOp(op),
+  const std::string_view name = owner->OpName(op);
+  ENGINE_CHECK(name.data() != nullptr,
                "unknown operation \"" + std::string(op) + "\" scheduled on " + owner->type_name());
   const uint32_t slot = AcquireSlot(calls_, free_);
   Call& c = calls_[slot];
   c.owner = owner;
-  c.op.assign(op);  // a reused slot keeps its name's room
+  c.op = name;
   c.due = due;
   c.period = period;
   c.alive = true;
@@ -186,6 +211,7 @@ void Scheduler::Kill(uint32_t slot) {
   if (!c.alive) return;
   c.alive = false;
   c.owner = nullptr;
+  c.op = {};
   ++c.generation;
   --live_;
   free_.push_back(slot);
@@ -237,10 +263,8 @@ void Scheduler::FireNext() {
   queue_.pop();
   Call& c = calls_[d.slot];
   Behaviour* owner = c.owner;
-  // The name is copied (the call may free or move the slot), into a buffer kept from call to call.
-  std::string op;
-  op.swap(firing_);
-  op.assign(c.op);
+  // The name is taken before the slot may be freed or moved; it is the owner's own.
+  const std::string_view op = c.op;
   if (c.period > 0) {
     // Re-arm from the due time, not from now, so a repeating call never drifts.
     c.due += c.period;
@@ -249,7 +273,6 @@ void Scheduler::FireNext() {
     Kill(d.slot);
   }
   owner->CallOp(op);
-  firing_.swap(op);
 }
 
 }  // namespace engine

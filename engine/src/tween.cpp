@@ -224,15 +224,15 @@ struct TweenSystem::Tween {
   std::vector<Vec3> knots;  ///< shakes: the offsets from the start value, first and last zero
   double paused_elapsed = 0;
   uint32_t generation = 1;
-  const Behaviour* owner = nullptr;
-  std::function<void()> on_complete;
+  const Behaviour* owner = nullptr;  ///< of the on-complete in `completions_`, or nullptr
 };
 
 TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {
   // Room made with the scene for the tweens a room runs at once, so that starting one allocates nothing
   // until there are more than this.
-  constexpr size_t kRoomAtOnce = 64;
+  constexpr size_t kRoomAtOnce = 128;
   tweens_.reserve(kRoomAtOnce);
+  completions_.reserve(kRoomAtOnce);
   order_.reserve(kRoomAtOnce);
   free_.reserve(kRoomAtOnce);
   retired_.reserve(kRoomAtOnce);
@@ -284,6 +284,7 @@ TweenId TweenSystem::Start(GameObject& target, TweenDef def) {
   ENGINE_CHECK(&target.scene() == &scene_, "tween target of another scene");
   CheckOwner(def);
   const uint32_t slot = AcquireSlot(tweens_, free_);
+  if (completions_.size() < tweens_.size()) completions_.resize(tweens_.size());
   Tween& t = tweens_[slot];
   t.target = target.id();
   t.property = def.property;
@@ -304,7 +305,7 @@ TweenId TweenSystem::Start(GameObject& target, TweenDef def) {
   t.duration = std::isfinite(def.duration) && def.duration > 0 ? def.duration : 0;
   t.start = scene_.now() + (def.delay_ > 0 ? def.delay_ : 0);
   t.owner = def.on_complete ? def.owner : nullptr;
-  t.on_complete = std::move(def.on_complete);
+  completions_[slot] = std::move(def.on_complete);
   ++live_;
   order_.push_back(slot);
   if (t.start <= scene_.now()) BeginTween(t, target);
@@ -350,7 +351,7 @@ void TweenSystem::Free(uint32_t slot) {
   t.alive = false;
   ++t.generation;
   t.owner = nullptr;
-  t.on_complete = nullptr;
+  completions_[slot] = nullptr;
   --live_;
   // The slot is reused only once the start order no longer lists it, so no slot stands there twice.
   retired_.push_back(slot);
@@ -368,16 +369,17 @@ void TweenSystem::Finish(uint32_t slot, bool run_callback) {
   }
   // The owner is checked at the very moment: one destroyed earlier in this frame is already out.
   const bool owner_lives = t.owner && !t.owner->destroyed();
-  std::function<void()> done = run_callback && target && owner_lives ? std::move(t.on_complete) : nullptr;
+  Callback done;
+  if (run_callback && target && owner_lives) done = std::move(completions_[slot]);
   Free(slot);
   if (done) done();
 }
 
 void TweenSystem::DropCompletions(const Behaviour* owner) {
-  for (Tween& t : tweens_)
-    if (t.alive && t.owner == owner) {
-      t.owner = nullptr;
-      t.on_complete = nullptr;
+  for (size_t i = 0; i < tweens_.size(); ++i)
+    if (tweens_[i].alive && tweens_[i].owner == owner) {
+      tweens_[i].owner = nullptr;
+      completions_[i] = nullptr;
     }
   for (Configured& c : configured_)
     if (c.def.owner == owner) {
@@ -537,7 +539,7 @@ void TweenSystem::Configure(GameObject& target, std::string id, TweenDef def, bo
   configured_.push_back(std::move(c));
 }
 
-bool TweenSystem::HasConfigured(const std::string& id) const {
+bool TweenSystem::HasConfigured(std::string_view id) const {
   return std::any_of(configured_.begin(), configured_.end(),
                      [&](const Configured& c) { return !id.empty() && c.id == id; });
 }
@@ -586,7 +588,7 @@ void TweenSystem::PlayConfigured(ObjectId target) {
   for (auto& c : configured_)
     if (c.target == target) PlayConfigured(c);
 }
-void TweenSystem::PlayConfigured(const std::string& id) {
+void TweenSystem::PlayConfigured(std::string_view id) {
   for (auto& c : configured_)
     if (!id.empty() && c.id == id) PlayConfigured(c);
 }
@@ -594,7 +596,7 @@ void TweenSystem::PauseConfigured(ObjectId target) {
   for (auto& c : configured_)
     if (c.target == target) Pause(c.running);
 }
-void TweenSystem::PauseConfigured(const std::string& id) {
+void TweenSystem::PauseConfigured(std::string_view id) {
   for (auto& c : configured_)
     if (!id.empty() && c.id == id) Pause(c.running);
 }
@@ -602,7 +604,7 @@ void TweenSystem::RestartConfigured(ObjectId target) {
   for (auto& c : configured_)
     if (c.target == target) RestartConfigured(c);
 }
-void TweenSystem::RestartConfigured(const std::string& id) {
+void TweenSystem::RestartConfigured(std::string_view id) {
   for (auto& c : configured_)
     if (!id.empty() && c.id == id) RestartConfigured(c);
 }

@@ -137,7 +137,7 @@ engine::GameObject& MainMenu::Giraffe() const {
   return Jiraffe->object();
 }
 
-std::vector<engine::Button*> MainMenu::SideButtons() const {
+std::array<engine::Button*, 4> MainMenu::SideButtons() const {
   return {RateUs_Button, MoreGame_Button, PrivacyPolicy_Button, Setting_Button->object().button()};
 }
 

@@ -113,7 +113,7 @@ class MainMenu : public shell::SceneController {
 
  private:
   /// The settings button and the three buttons it reveals.
-  std::vector<engine::Button*> SideButtons() const;
+  std::array<engine::Button*, 4> SideButtons() const;
   engine::Button& PlayButton() const;
   engine::GameObject& Giraffe() const;
   /// The opening animation of a pop-up from its start.

@@ -264,6 +264,7 @@ void SelectionScene::Awake() {
 }
 
 void SelectionScene::Start() {
+  Item_Indication_Counter(engine());  // the run's count is made with the scene, not in a later frame
   scene().tweens().Start(Bg_Sound->object(), engine::VolumeTo(0.5f, 2));
   Piggy_Front_Pose->animator()->EnableResetPlay("Piggy Front Pose Idle_00");
   GuardedProgressionEvent(engine(), Progression::kStart, kStage);

@@ -89,76 +89,79 @@ void Analytics::Poll(engine::Engine& engine, bool wait) {
 }
 
 void Analytics::Initialise(engine::Engine& engine) {
-  Record(engine, "event_log", "user_property", "allow_personalized_ads",
-         {{"value", std::string(config_.family_ads ? "false" : "true")}});
-  Record(engine, "event_log", "collection", "analytics_collection", {{"enabled", std::string("true")}});
-  Record(engine, "event_log", "user_property", "sign_up_method", {{"value", std::string("Google")}});
+  const Param personalised[] = {{"value", config_.family_ads ? "false" : "true"}};
+  Record(engine, "event_log", "user_property", {"allow_personalized_ads"}, personalised);
+  const Param enabled[] = {{"enabled", "true"}};
+  Record(engine, "event_log", "collection", {"analytics_collection"}, enabled);
+  const Param method[] = {{"value", "Google"}};
+  Record(engine, "event_log", "user_property", {"sign_up_method"}, method);
   facade_.initialized = true;
-  Record(engine, "event_log", "event", "login");
+  Record(engine, "event_log", "event", {"login"});
 }
 
-void Analytics::Record(engine::Engine& engine, const char* service, const char* kind, const std::string& name,
-                       Params params) {
+void Analytics::Record(engine::Engine& engine, const char* service, const char* kind,
+                       std::initializer_list<std::string_view> name, std::span<const Param> params) {
   if (!store_) return;
-  store_->Record(Event{service, kind, name, std::move(params), WallNow(), engine.unscaled_time()});
+  store_->Record(service, kind, name, params, WallNow(), engine.unscaled_time());
 }
 
-void Analytics::LogEvent(engine::Engine& engine, const std::string& name) {
+void Analytics::LogEvent(engine::Engine& engine, std::string_view name) {
   if (!ready()) return;
-  Record(engine, "event_log", "event", name);
+  Record(engine, "event_log", "event", {name});
 }
 
-void Analytics::CustomAdEvent(engine::Engine& engine, const std::string& evt, const std::string& placement) {
+void Analytics::CustomAdEvent(engine::Engine& engine, std::string_view evt, std::string_view placement) {
   if (!ready()) return;
-  Record(engine, "event_log", "event", evt + "_" + placement);
+  Record(engine, "event_log", "event", {evt, "_", placement});
 }
 
 void Analytics::SendConsentDetail(engine::Engine& engine, char c) {
   const ConsentStatus status = c == '1' ? ConsentStatus::kGranted : ConsentStatus::kDenied;
-  Params params;
-  for (auto [type, name] :
-       {std::pair{ConsentType::kAnalyticsStorage, "analytics_storage"},
-        std::pair{ConsentType::kAdStorage, "ad_storage"}, std::pair{ConsentType::kAdUserData, "ad_user_data"},
-        std::pair{ConsentType::kAdPersonalization, "ad_personalization"}}) {
+  for (ConsentType type : {ConsentType::kAnalyticsStorage, ConsentType::kAdStorage, ConsentType::kAdUserData,
+                           ConsentType::kAdPersonalization})
     facade_.consent_data[type] = status;
-    params.emplace_back(name, std::string(ConsentName(status)));
-  }
+  const char* value = ConsentName(status);
+  const Param params[] = {{"analytics_storage", value},
+                          {"ad_storage", value},
+                          {"ad_user_data", value},
+                          {"ad_personalization", value}};
   facade_.consent_status = status;
-  Record(engine, "event_log", "consent", "consent", std::move(params));
+  Record(engine, "event_log", "consent", {"consent"}, params);
 }
 
-void Analytics::ProgressionEvent(engine::Engine& engine, int status, const std::string& stage) {
-  Record(engine, "progression", "progression", stage, {{"status", double(status)}});
+void Analytics::ProgressionEvent(engine::Engine& engine, int status, std::string_view stage) {
+  const Param params[] = {{"status", double(status)}};
+  Record(engine, "progression", "progression", {stage}, params);
 }
 
-void Analytics::DesignEvent(engine::Engine& engine, const std::string& name) {
-  Record(engine, "progression", "design", name);
+void Analytics::DesignEvent(engine::Engine& engine, std::string_view name) {
+  Record(engine, "progression", "design", {name});
 }
 
-void Analytics::AdEvent(engine::Engine& engine, int action, int ad_type, const std::string& network,
-                        const std::string& placement) {
-  Record(engine, "progression", "ad", placement,
-         {{"action", double(action)},
-          {"ad_type", double(ad_type)},
-          {"network", network},
-          {"placement", placement}});
+void Analytics::AdEvent(engine::Engine& engine, int action, int ad_type, std::string_view network,
+                        std::string_view placement) {
+  const Param params[] = {{"action", double(action)},
+                          {"ad_type", double(ad_type)},
+                          {"network", network},
+                          {"placement", placement}};
+  Record(engine, "progression", "ad", {placement}, params);
 }
 
 void Analytics::ReportAdRevenue(engine::Engine& engine, AdFormat format, int64_t micros,
-                                const std::string& currency, bool use_paid_event) {
+                                std::string_view currency, bool use_paid_event) {
   const double value = static_cast<double>(micros) / 1000000.0;
   if (use_paid_event && ready()) {
-    Params params{{"ad_platform", std::string("Admob")},
-                  {"ad_source", std::string("Simple Admob")},
-                  {"ad_format", std::string(FormatName(format))},
-                  {"value", value},
-                  {"currency", currency}};
-    Record(engine, "event_log", "event", "ad_impression", params);
-    if (config_.ios) Record(engine, "event_log", "event", "paid_ad_impression", params);
+    const Param params[] = {{"ad_platform", "Admob"},
+                            {"ad_source", "Simple Admob"},
+                            {"ad_format", FormatName(format)},
+                            {"value", value},
+                            {"currency", currency}};
+    Record(engine, "event_log", "event", {"ad_impression"}, params);
+    if (config_.ios) Record(engine, "event_log", "event", {"paid_ad_impression"}, params);
   }
   // The attribution service takes every amount in dollars, whatever the reported currency.
-  Record(engine, "attribution", "ad_revenue", "admob_sdk",
-         {{"amount", value}, {"currency", std::string("USD")}});
+  const Param dollars[] = {{"amount", value}, {"currency", "USD"}};
+  Record(engine, "attribution", "ad_revenue", {"admob_sdk"}, dollars);
 }
 
 }  // namespace services

@@ -12,7 +12,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "services/event_store.h"
 
@@ -71,21 +73,21 @@ class Analytics {
   void Poll(engine::Engine& engine, bool wait = false);
 
   // ---- the event log, through the facade ----
-  void LogEvent(engine::Engine& engine, const std::string& name);
-  void CustomAdEvent(engine::Engine& engine, const std::string& evt, const std::string& placement);
+  void LogEvent(engine::Engine& engine, std::string_view name);
+  void CustomAdEvent(engine::Engine& engine, std::string_view evt, std::string_view placement);
   /// `c` "1" grants all four consent types; any other character denies them.
   void SendConsentDetail(engine::Engine& engine, char c);
 
   // ---- the progression service ----
-  void ProgressionEvent(engine::Engine& engine, int status, const std::string& stage);
-  void DesignEvent(engine::Engine& engine, const std::string& name);
-  void AdEvent(engine::Engine& engine, int action, int ad_type, const std::string& network,
-               const std::string& placement);
+  void ProgressionEvent(engine::Engine& engine, int status, std::string_view stage);
+  void DesignEvent(engine::Engine& engine, std::string_view name);
+  void AdEvent(engine::Engine& engine, int action, int ad_type, std::string_view network,
+               std::string_view placement);
 
   // ---- ad revenue: the "ad_impression" event and the attribution record ----
   /// `micros` of `currency` earned by an ad; `use_paid_event` is the ad layer's switch for the
   /// "ad_impression" event (logged only while the facade is ready). The attribution record is kept always.
-  void ReportAdRevenue(engine::Engine& engine, AdFormat format, int64_t micros, const std::string& currency,
+  void ReportAdRevenue(engine::Engine& engine, AdFormat format, int64_t micros, std::string_view currency,
                        bool use_paid_event);
 
   const AnalyticsFacade& facade() const { return facade_; }
@@ -96,8 +98,9 @@ class Analytics {
   Uploader* uploader() { return uploader_.get(); }
 
  private:
-  void Record(engine::Engine& engine, const char* service, const char* kind, const std::string& name,
-              Params params = {});
+  /// Queues one call in the store (the name in pieces, put together there): builds nothing on the heap.
+  void Record(engine::Engine& engine, const char* service, const char* kind,
+              std::initializer_list<std::string_view> name, std::span<const Param> params = {});
   void Initialise(engine::Engine& engine);
 
   AnalyticsConfig config_;

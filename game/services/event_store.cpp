@@ -4,10 +4,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
+
+#include "engine/assert.h"
 
 namespace services {
 
@@ -22,6 +25,10 @@ constexpr std::chrono::milliseconds kBeat{4};
 constexpr std::chrono::milliseconds kRetry{200};
 // How long a statement waits for another program's lock before it counts as failed.
 constexpr int kBusyMs = 250;
+// Nodes made with the store, each with room for this much text: more than a game's calls queue between
+// two of the worker's beats even when it plays far ahead of real time. More are made when needed, and kept.
+constexpr size_t kPooledNodes = 128;
+constexpr size_t kNodeText = 96;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS events ("
@@ -87,17 +94,6 @@ int OpenFile(const std::string& path, sqlite3** db) {
 
 }  // namespace
 
-std::string ParamsJson(const Params& params) {
-  nlohmann::json j = nlohmann::json::array();
-  for (const auto& [name, value] : params) {
-    if (const auto* s = std::get_if<std::string>(&value))
-      j.push_back({name, *s});
-    else
-      j.push_back({name, std::get<double>(value)});
-  }
-  return j.dump();
-}
-
 void LowerThreadPriority() {
 #if defined(__linux__)
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);  // this thread only
@@ -117,6 +113,13 @@ std::string NewSessionId() {
 
 EventStore::EventStore(std::string path, std::string session)
     : path_(std::move(path)), session_(std::move(session)) {
+  for (size_t i = 0; i < kPooledNodes; ++i) {
+    Node* n = new Node;
+    n->text.reserve(kNodeText);
+    n->next = spare_;
+    spare_ = n;
+  }
+  nodes_made_.store(kPooledNodes, std::memory_order_relaxed);
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -127,31 +130,81 @@ EventStore::~EventStore() {
   }
   wake_.notify_all();
   worker_.join();
-  std::vector<Event> late;  // pushed after a failed store's worker had ended
+  std::vector<Node*> late;  // pushed after a failed store's worker had ended
   TakeQueue(late);
+  for (Node* n : late) delete n;
+  DeleteList(spare_);
+  DeleteList(free_.exchange(nullptr));
   if (db_) sqlite3_close_v2(db_);
 }
 
-void EventStore::Record(Event e) {
+void EventStore::DeleteList(Node* list) {
+  while (list) delete std::exchange(list, list->next);
+}
+
+EventStore::Node* EventStore::TakeNode() {
+  std::lock_guard lock(record_mutex_);
+  if (!spare_) spare_ = free_.exchange(nullptr, std::memory_order_acquire);
+  if (Node* n = spare_) {
+    spare_ = n->next;
+    return n;
+  }
+  nodes_made_.fetch_add(1, std::memory_order_relaxed);
+  Node* n = new Node;
+  n->text.reserve(kNodeText);
+  return n;
+}
+
+void EventStore::GiveBack(std::vector<Node*>& nodes) {
+  if (nodes.empty()) return;
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->next = nodes[i + 1];
+  Node* first = nodes.front();
+  Node* last = nodes.back();
+  last->next = free_.load(std::memory_order_relaxed);
+  while (
+      !free_.compare_exchange_weak(last->next, first, std::memory_order_release, std::memory_order_relaxed)) {
+  }
+  nodes.clear();
+}
+
+void EventStore::Record(const char* service, const char* kind, std::initializer_list<std::string_view> name,
+                        std::span<const Param> params, double at, double run_time) {
+  ENGINE_CHECK(params.size() <= kMaxParams,
+               "an analytics call with " + std::to_string(params.size()) + " parameters");
   if (status() == Status::kFailed) return;
+  Node* node = TakeNode();
+  node->service = service;
+  node->kind = kind;
+  node->text.clear();  // keeps its room
+  for (std::string_view piece : name) node->text.append(piece);
+  node->name_size = static_cast<uint32_t>(node->text.size());
+  node->param_count = 0;
+  for (const Param& p : params) {
+    StoredParam& sp = node->params[node->param_count++];
+    sp.name = p.name;
+    sp.is_text = p.is_text;
+    sp.number = p.number;
+    sp.offset = static_cast<uint32_t>(node->text.size());
+    sp.size = static_cast<uint32_t>(p.text.size());
+    if (p.is_text) node->text.append(p.text);
+  }
+  node->at = at;
+  node->run_time = run_time;
   // A push onto a lock-free list: no system call, and never a wait on the worker, even one that was
   // descheduled in the middle of taking the list.
-  auto* node = new Node{std::move(e), head_.load(std::memory_order_relaxed)};
+  node->next = head_.load(std::memory_order_relaxed);
   while (
       !head_.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
   }
   queued_.fetch_add(1, std::memory_order_release);
 }
 
-void EventStore::TakeQueue(std::vector<Event>& into) {
+void EventStore::TakeQueue(std::vector<Node*>& into) {
   Node* list = head_.exchange(nullptr, std::memory_order_acquire);
   // The list holds the newest first.
-  std::vector<Node*> nodes;
-  for (; list; list = list->next) nodes.push_back(list);
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    into.push_back(std::move((*it)->event));
-    delete *it;
-  }
+  const size_t start = into.size();
+  for (; list; list = list->next) into.push_back(list);
+  std::reverse(into.begin() + static_cast<std::ptrdiff_t>(start), into.end());
 }
 
 EventStore::Status EventStore::WaitOpen() {
@@ -245,10 +298,13 @@ void EventStore::Run() {
   LowerThreadPriority();
   const bool ok = Open();
   if (!ok) {
-    std::vector<Event> dropped;
+    std::vector<Node*> dropped;
     TakeQueue(dropped);
-    std::lock_guard lock(mutex_);
-    written_ += dropped.size();
+    {
+      std::lock_guard lock(mutex_);
+      written_ += dropped.size();
+    }
+    GiveBack(dropped);
   }
   {
     std::lock_guard lock(mutex_);
@@ -256,7 +312,7 @@ void EventStore::Run() {
   }
   done_.notify_all();
   if (!ok) return;
-  std::vector<Event> batch;  // what is taken and not yet written, oldest first
+  std::vector<Node*> batch;  // what is taken and not yet written, oldest first
   bool failing = false;
   for (;;) {
     bool stopping;
@@ -279,7 +335,7 @@ void EventStore::Run() {
       std::lock_guard lock(mutex_);
       if (written || give_up) written_ += batch.size();  // given up: told in the warning
     }
-    if (written || give_up) batch.clear();
+    if (written || give_up) GiveBack(batch);
     done_.notify_all();
     if (written) {
       std::lock_guard callback(callback_mutex_);
@@ -287,7 +343,7 @@ void EventStore::Run() {
     }
     if (stopping && batch.empty()) {
       // One more round for what came in while this batch was written.
-      std::vector<Event> rest;
+      std::vector<Node*> rest;
       TakeQueue(rest);
       if (rest.empty()) return;
       batch = std::move(rest);
@@ -297,7 +353,7 @@ void EventStore::Run() {
   }
 }
 
-bool EventStore::WriteBatch(const std::vector<Event>& batch) {
+bool EventStore::WriteBatch(const std::vector<Node*>& batch) {
   std::lock_guard db_lock(db_mutex_);
   bool ok = Exec(db_, "BEGIN IMMEDIATE;");
   if (ok) {
@@ -305,13 +361,22 @@ bool EventStore::WriteBatch(const std::vector<Event>& batch) {
              "INSERT INTO events(session, at, service, kind, name, params, run_time) VALUES(?,?,?,?,?,?,?);");
     ok = bool(ins);
     for (size_t i = 0; ok && i < batch.size(); ++i) {
-      const Event& e = batch[i];
-      const std::string params = ParamsJson(e.params);
+      const Node& e = *batch[i];
+      nlohmann::json j = nlohmann::json::array();
+      for (uint32_t k = 0; k < e.param_count; ++k) {
+        const StoredParam& p = e.params[k];
+        if (p.is_text)
+          j.push_back({p.name, std::string(e.text, p.offset, p.size)});
+        else
+          j.push_back({p.name, p.number});
+      }
+      const std::string params = j.dump();
+      const std::string_view name = e.name();
       sqlite3_bind_text(ins.s, 1, session_.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_double(ins.s, 2, e.at);
-      sqlite3_bind_text(ins.s, 3, e.service.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins.s, 4, e.kind.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins.s, 5, e.name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins.s, 3, e.service, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins.s, 4, e.kind, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins.s, 5, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
       sqlite3_bind_text(ins.s, 6, params.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_double(ins.s, 7, e.run_time);
       ok = sqlite3_step(ins.s) == SQLITE_DONE;

@@ -8,31 +8,32 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace services {
 
-/// A parameter value: text or a number.
-using ParamValue = std::variant<std::string, double>;
-using Params = std::vector<std::pair<std::string, ParamValue>>;
-
-/// One analytics call.
-struct Event {
-  std::string service;  ///< "event_log", "progression" or "attribution"
-  std::string kind;     ///< "event", "user_property", "collection", "consent", "progression", ...
-  std::string name;
-  Params params;
-  double at = 0;        ///< seconds since 1970 (the wall clock: when the call happened)
-  double run_time = 0;  ///< seconds since the run began, on the game's unscaled clock
+/// A parameter of a call as it is handed over: its name (text that lives for the run, as a literal
+/// does) and a text or a number. The store copies the text; nothing else is kept.
+struct Param {
+  Param(const char* n, std::string_view t) : name(n), text(t), is_text(true) {}
+  Param(const char* n, const char* t) : Param(n, std::string_view(t)) {}
+  Param(const char* n, double v) : name(n), number(v) {}
+  const char* name;
+  std::string_view text;
+  double number = 0;
+  bool is_text = false;
 };
 
 /// A stored row, as the uploader and the report read it.
@@ -45,9 +46,6 @@ struct StoredEvent {
   double run_time = 0;
   bool sent = false;
 };
-
-/// The parameters as the store writes them.
-std::string ParamsJson(const Params& params);
 
 class EventStore {
  public:
@@ -63,9 +61,16 @@ class EventStore {
   EventStore(const EventStore&) = delete;
   EventStore& operator=(const EventStore&) = delete;
 
-  /// Queues one call (any thread; the main thread in the game): no system call, no wait on the worker.
+  /// The most parameters a call has.
+  static constexpr size_t kMaxParams = 6;
+  /// Queues one call (any thread; the main thread in the game): no system call, no wait on the worker,
+  /// and no allocation while the pool has a node whose text has room (see Node). `service`, `kind` and
+  /// the parameters' names live for the run; the name is the pieces of `name` one after another.
   /// Dropped once the store has failed.
-  void Record(Event e);
+  void Record(const char* service, const char* kind, std::initializer_list<std::string_view> name,
+              std::span<const Param> params, double at, double run_time);
+  /// Nodes made so far (for tests and benchmarks: a steady game makes none).
+  size_t nodes_made() const { return nodes_made_.load(std::memory_order_relaxed); }
 
   Status status() const { return status_.load(std::memory_order_acquire); }
   /// Blocks until the file is open or has failed.
@@ -89,7 +94,8 @@ class EventStore {
  private:
   void Run();
   bool Open();
-  bool WriteBatch(const std::vector<Event>& batch);
+  struct Node;
+  bool WriteBatch(const std::vector<Node*>& batch);
   void Tell(std::string message);
 
   std::string path_;
@@ -98,15 +104,38 @@ class EventStore {
   std::mutex db_mutex_;  ///< one transaction at a time on the connection
   std::atomic<Status> status_{Status::kOpening};
 
-  // The queue: a lock-free list the game pushes onto and the worker takes whole.
-  struct Node {
-    Event event;
-    Node* next = nullptr;
+  // One queued call. Nodes are pooled: the worker hands each back once its call is written, and the
+  // next call takes it with its text's room, so a steady game allocates none.
+  struct StoredParam {
+    const char* name;
+    uint32_t offset, size;  ///< the text in `text`
+    double number;
+    bool is_text;
   };
+  struct Node {
+    const char* service = "";
+    const char* kind = "";
+    std::string text;  ///< the name, then each text parameter
+    uint32_t name_size = 0;
+    uint32_t param_count = 0;
+    std::array<StoredParam, kMaxParams> params{};
+    double at = 0, run_time = 0;
+    Node* next = nullptr;
+    std::string_view name() const { return std::string_view(text).substr(0, name_size); }
+  };
+  /// The queue: a lock-free list the game pushes onto and the worker takes whole.
   std::atomic<Node*> head_{nullptr};
   std::atomic<uint64_t> queued_{0};  ///< calls queued so far
+  /// Nodes the worker handed back (it pushes; a recorder takes the list whole into `spare_`).
+  std::atomic<Node*> free_{nullptr};
+  std::mutex record_mutex_;  ///< recorders only (never the worker): guards `spare_`
+  Node* spare_ = nullptr;
+  std::atomic<size_t> nodes_made_{0};
+  Node* TakeNode();
+  void GiveBack(std::vector<Node*>& nodes);
+  static void DeleteList(Node* list);
   /// Moves the queued calls, oldest first, to the end of `into`.
-  void TakeQueue(std::vector<Event>& into);
+  void TakeQueue(std::vector<Node*>& into);
 
   std::mutex mutex_;
   std::condition_variable wake_, done_;

@@ -42,7 +42,7 @@ void StorePlayed(Patient p, engine::Prefs& prefs) {
   for (Patient other : kPatients) prefs.SetInt(Info(other).played_key, other == p ? 1 : 0);
 }
 
-std::string SceneAfterTreatment(Patient p, engine::Prefs& prefs) {
+std::string_view SceneAfterTreatment(Patient p, engine::Prefs& prefs) {
   const int counter = prefs.GetInt(keys::kFlowCounter);
   if (prefs.GetInt(keys::kTavikFlow) != 0 && counter < 3) {
     prefs.SetInt(keys::kFlowCounter, counter + 1);

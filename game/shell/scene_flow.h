@@ -55,6 +55,6 @@ std::string SceneForChosenPatient(Patient p, engine::Prefs& prefs);
 void StorePlayed(Patient p, engine::Prefs& prefs);
 /// The scene a finished treatment loads: in the flow variant, while fewer than three direct moves were
 /// made, the next patient's treatment (and the counter goes up by one); otherwise "Selection".
-std::string SceneAfterTreatment(Patient p, engine::Prefs& prefs);
+std::string_view SceneAfterTreatment(Patient p, engine::Prefs& prefs);
 
 }  // namespace shell

@@ -6,7 +6,9 @@
 // interstitial is ready.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Engine;
@@ -18,22 +20,40 @@ namespace shell {
 enum class Progression { kStart = 1, kComplete = 2 };
 
 // ---- analytics ----
+/// An event's name put together from pieces in a buffer of its own (a longer one on the heap), so that
+/// naming an event after its patient builds no string: `LogEvent(e, EventName("GamePlay_", name, "_Start"))`.
+class EventName {
+ public:
+  EventName(std::initializer_list<std::string_view> pieces);
+  EventName(const EventName&) = delete;
+  EventName& operator=(const EventName&) = delete;
+  operator std::string_view() const {  // NOLINT(google-explicit-constructor): it is a name
+    return long_.empty() ? std::string_view(short_, size_) : std::string_view(long_);
+  }
+
+ private:
+  static constexpr size_t kShort = 64;
+  char short_[kShort];
+  size_t size_ = 0;
+  std::string long_;
+};
+
 /// A named event through the analytics facade (`FirebaseInitialize.instance.LogEvent`). Unguarded.
-void LogEvent(engine::Engine& engine, const std::string& name);
+void LogEvent(engine::Engine& engine, std::string_view name);
 /// A progression event through the progression analytics service. May throw; scenes call
 /// GuardedProgressionEvent.
-void ProgressionEvent(engine::Engine& engine, Progression status, const std::string& stage);
+void ProgressionEvent(engine::Engine& engine, Progression status, std::string_view stage);
 /// The progression event as every call site sends it: an exception is caught, its message written to the
 /// debug log, and the caller goes on.
-void GuardedProgressionEvent(engine::Engine& engine, Progression status, const std::string& stage);
+void GuardedProgressionEvent(engine::Engine& engine, Progression status, std::string_view stage);
 /// A design event through the progression analytics service. Unguarded.
-void DesignEvent(engine::Engine& engine, const std::string& name);
+void DesignEvent(engine::Engine& engine, std::string_view name);
 /// An event named `evt` + "_" + `placement` through the facade (`CustomAdEvent`). Unguarded.
-void CustomAdEvent(engine::Engine& engine, const std::string& evt, const std::string& placement);
+void CustomAdEvent(engine::Engine& engine, std::string_view evt, std::string_view placement);
 /// An ad event through the progression analytics service: action (clicked 1, show 2, failed show 3,
 /// request 5, loaded 6), ad type (rewarded video 2, interstitial 4), network name and placement.
-void AdEvent(engine::Engine& engine, int action, int ad_type, const std::string& network,
-             const std::string& placement);
+void AdEvent(engine::Engine& engine, int action, int ad_type, std::string_view network,
+             std::string_view placement);
 /// The consent report (`SendFirebaseConsentDetail`): "1" grants all four consent types, any other
 /// character denies them.
 void SendConsentDetail(engine::Engine& engine, char ad_personalization);
@@ -41,7 +61,7 @@ void SendConsentDetail(engine::Engine& engine, char ad_personalization);
 enum class AdKind { kAppOpen, kInterstitial, kRewardedVideo };
 /// Money an ad earned, in micro-units of `currency`: the "ad_impression" event when `use_paid_event` is
 /// on and the facade is ready, and the attribution record always.
-void ReportAdRevenue(engine::Engine& engine, AdKind kind, int64_t micros, const std::string& currency,
+void ReportAdRevenue(engine::Engine& engine, AdKind kind, int64_t micros, std::string_view currency,
                      bool use_paid_event);
 
 // ---- ads (`AdsManager.Instance`, `AdmobAdsManager.Instance`, the mediation layer) ----

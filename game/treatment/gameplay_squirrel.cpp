@@ -178,16 +178,14 @@ void GamePlay_Squirrel::Play_Whoosh_Sound_Single_Invoke() {
 
 // Each slot starts sliding when the one before has arrived, with its own whoosh 0.1 s in; the first
 // with `first_ease`, the others easing out.
-void GamePlay_Squirrel::SlideOneByOne(std::vector<engine::GameObject*> slots, std::vector<float> ys,
-                                      engine::Ease first_ease) {
-  if (slots.empty()) return;
-  engine::GameObject& slot = *slots.front();
-  auto slide = engine::LocalY(ys.front(), kSlideTime);
+void GamePlay_Squirrel::SlideOneByOne(SlideChain chain, engine::Ease first_ease) {
+  if (chain.next >= static_cast<int>(chain.slots.size())) return;
+  engine::GameObject& slot = *chain.slots[chain.next];
+  auto slide = engine::LocalY(chain.ys[chain.next], kSlideTime);
   slide.Ease(first_ease);
-  slots.erase(slots.begin());
-  ys.erase(ys.begin());
+  ++chain.next;
   Invoke("Play_Whoosh_Sound_Single_Invoke", kWhooshDelay);
-  slide.Then(*this, [this, slots, ys] { SlideOneByOne(slots, ys, engine::Ease::kOutQuad); });
+  slide.Then(*this, [this, chain] { SlideOneByOne(chain, engine::Ease::kOutQuad); });
   scene().tweens().Start(slot, std::move(slide));
 }
 
@@ -197,8 +195,9 @@ void GamePlay_Squirrel::ToolHolder_02_OnOff() {
   FadeTool("CottonCleaner", false);
   Tool_Holder_01->SetActive(true);
   Tool_Holder_02->SetActive(false);
-  SlideOneByOne({Tool_Holder_01_Array[0], Tool_Holder_01_Array[1], Tool_Holder_01_Array[2]},
-                {-0.522f, -0.12f, -0.34f}, engine::Ease::kDefault);
+  SlideOneByOne({{Tool_Holder_01_Array[0], Tool_Holder_01_Array[1], Tool_Holder_01_Array[2]},
+                 {-0.522f, -0.12f, -0.34f}},
+                engine::Ease::kDefault);
 }
 
 void GamePlay_Squirrel::ToolHolder_01_OnOff() {
@@ -300,16 +299,18 @@ Sequence GamePlay_Squirrel::TableTwoSteps() {
   tweens.Start(*Table_02, engine::LocalY(-4.661f, 0.5f).Delay(0.5f));
   co_await Wait(1);
   // The first holder's tools drop out of view, the last one first.
-  SlideOneByOne({Tool_Holder_01_Array[2], Tool_Holder_01_Array[1], Tool_Holder_01_Array[0]},
-                {kOutOfView, kOutOfView, kOutOfView}, engine::Ease::kOutQuad);
+  SlideOneByOne({{Tool_Holder_01_Array[2], Tool_Holder_01_Array[1], Tool_Holder_01_Array[0]},
+                 {kOutOfView, kOutOfView, kOutOfView}},
+                engine::Ease::kOutQuad);
   co_await Wait(2.5f);
   Tool_Holder_01->SetActive(false);
   Tool_Holder_03->SetActive(true);
   FadeTool("ToothBrush", false);
   FadeTool("WaxTool", false);
   FadeTool("StainRemover", false);
-  SlideOneByOne({Tool_Holder_03_Array[0], Tool_Holder_03_Array[1], Tool_Holder_03_Array[2]},
-                {-0.027f, 0.14f, 0.025f}, engine::Ease::kOutQuad);
+  SlideOneByOne(
+      {{Tool_Holder_03_Array[0], Tool_Holder_03_Array[1], Tool_Holder_03_Array[2]}, {-0.027f, 0.14f, 0.025f}},
+      engine::Ease::kOutQuad);
   Invoke("ToothPaste_Make_Enable", 1);
 }
 
@@ -437,8 +438,9 @@ Sequence GamePlay_Squirrel::StainRemoverWorkingSteps() {
   auto& tweens = scene().tweens();
   co_await Wait(0.1f);
   co_await Wait(1.5f);
-  SlideOneByOne({Tool_Holder_03_Array[2], Tool_Holder_03_Array[1], Tool_Holder_03_Array[0]},
-                {kOutOfView, kOutOfView, kOutOfView}, engine::Ease::kOutQuad);
+  SlideOneByOne({{Tool_Holder_03_Array[2], Tool_Holder_03_Array[1], Tool_Holder_03_Array[0]},
+                 {kOutOfView, kOutOfView, kOutOfView}},
+                engine::Ease::kOutQuad);
   co_await Wait(1);
   // The second table sinks out of view.
   tweens.Start(*Table_02, engine::LocalX(0, 1).Then(*this, [this] { Table_Come_Sound->Play(); }));

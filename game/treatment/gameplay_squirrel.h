@@ -6,6 +6,7 @@
 // water set rinses, the wax tool seals them and the stain remover polishes the wax away to the white
 // teeth. At the end the squirrel dances, and walks out.
 
+#include <array>
 #include <vector>
 
 #include "engine/ease.h"
@@ -130,8 +131,14 @@ class GamePlay_Squirrel : public Treatment<GamePlay_Squirrel> {
   engine::Sequence WaxWorkingSteps();
   engine::Sequence EnableStainRemoverSteps();
   engine::Sequence StainRemoverWorkingSteps();
+  /// Three slots of a holder and the local y each slides to; `next` is the first still to slide.
+  struct SlideChain {
+    std::array<engine::GameObject*, 3> slots{};
+    std::array<float, 3> ys{};
+    int next = 0;
+  };
   /// The slots one after another to their local y over 0.4 s, each with a whoosh.
-  void SlideOneByOne(std::vector<engine::GameObject*> slots, std::vector<float> ys, engine::Ease first_ease);
+  void SlideOneByOne(SlideChain chain, engine::Ease first_ease);
   WaterSet SecondWaterSet() const;
   void AfterSecondShowerLeft();
   void AfterSecondSuckerLeft();

@@ -329,7 +329,7 @@ Drag_Assembling_Piggy* Drag_Assembling_Piggy::instance() {
 }
 
 void Drag_Assembling_Piggy::HideHintsOf(const char* list) {
-  if (!kind().teeth || std::string(kind().teeth) != list) return;
+  if (!kind().teeth || std::string_view(kind().teeth) != list) return;
   for (shell::Hint_Script* tooth : teeth()) tooth->DoStop_Tweening();
 }
 

@@ -214,7 +214,7 @@ void ToolTipDone(ToolTip& tip, engine::GameObject&, Contact) {
   tip.Lock();
   c.Bar_PS_Tool_Tip->Do_Fade_Out();
   tip.Play_Task_Completion_Particles();
-  tip.ReturnHome([&tip, &c, &e, ev] {
+  tip.ReturnHome([&tip, &c, &e, &ev] {
     if (engine::GameObject* slot = tip.Parent_Obj_Drag->parent(); slot && slot->animator())
       slot->animator()->EnableResetPlay("PS_Tool_Tip_Jelly");
     if (tip.Next_Obj_Drag) TreatmentController::MakeToolUsable(*tip.Next_Obj_Drag);
@@ -245,7 +245,7 @@ void StainRemoverDone(ToolTip& tip, engine::GameObject&, Contact) {
     spray->animator()->ResetToDefaultPose();
   }
   tip.Play_Task_Completion_Particles();
-  tip.ReturnHome([&c, &e, ev] {
+  tip.ReturnHome([&c, &e, &ev] {
     shell::DesignEvent(e, ev.second_complete);
     shell::DesignEvent(e, ev.third_start);
     c.Move_Water_Tools();
@@ -270,7 +270,7 @@ void ToothBrushDone(ToolTip& tip, bool greys_now) {
   c.Bar_Tooth_Brush->Do_Fade_Out();
   tip.Play_Task_Completion_Particles();
   if (picture && picture->sprite()) picture->sprite()->color = kGrey;
-  tip.ReturnHome([&tip, &c, &e, ev, greys_now, switch_colours, picture, brushing] {
+  tip.ReturnHome([&tip, &c, &e, &ev, greys_now, switch_colours, picture, brushing] {
     // Home in its slot, the brush looks as it rests there again (now grey), not as it brushes.
     if (brushing) brushing->SetActive(false);
     if (picture) picture->SetActive(true);
@@ -297,7 +297,7 @@ void LaserDone(ToolTip& tip, engine::GameObject&, Contact) {
   c.Laser_Apply_Sound->Stop();
   c.Bar_Laser->Do_Fade_Out();
   tip.Play_Task_Completion_Particles();
-  tip.ReturnHome([&c, &e, ev] {
+  tip.ReturnHome([&c, &e, &ev] {
     c.Bar_Laser->object().SetActive(false);
     shell::DesignEvent(e, ev.seventh_complete);
     c.Close_Mouth();

@@ -209,7 +209,7 @@ void ToolTip::Play_Task_Completion_Particles() {
   Instant_Trigger_Voice[voice]->Play();
 }
 
-void ToolTip::ReturnHome(std::function<void()> then) {
+void ToolTip::ReturnHome(engine::Callback then) {
   auto& tweens = scene().tweens();
   tweens.Start(*Parent_Obj_Drag, engine::LocalMoveTo({0, 0, 0}, 1.2f));
   tweens.Start(*Parent_Obj_Drag, engine::ScaleTo({1, 1, 1}, 1.2f).Then(*this, std::move(then)));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/callback.h"
 #include "engine/math.h"
 #include "treatment/treatment_controller.h"
 
@@ -123,7 +124,7 @@ class ToolTip : public engine::Behaviour {
   /// The tool can never be picked up again: its drag goes, its trigger area and this tip's go off.
   void Lock();
   /// The tool slides home to its slot and its own scale in 1.2 s; `then` runs when it is there.
-  void ReturnHome(std::function<void()> then);
+  void ReturnHome(engine::Callback then);
   /// Starts or stops the tip's own emitter, if it has one.
   void SetTipEmitter(bool on);
 

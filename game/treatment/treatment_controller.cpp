@@ -175,7 +175,8 @@ void TreatmentController::DeclareFields(engine::Fields& f) {
 void TreatmentController::Start() {
   ClaimInstance();
   const shell::PatientInfo& info = shell::Info(values_.patient);
-  shell::GuardedProgressionEvent(engine(), shell::Progression::kStart, std::string(info.name) + "GamePlay");
+  shell::GuardedProgressionEvent(engine(), shell::Progression::kStart,
+                                 shell::EventName{info.name, "GamePlay"});
   auto& tweens = scene().tweens();
   tweens.Start(Bg_Sound->object(), engine::VolumeTo(0.5f, 2));
   tweens.Start(Black_Bg_01->object(), engine::SpriteFade(1, 1));
@@ -210,7 +211,7 @@ Sequence TreatmentController::Post_Start() {
   Open_Mouth_Pose->SetActive(true);
   Indication_Lamp->SetActive(true);
   Lamp_Button->SetInteractable(true);
-  shell::LogEvent(engine(), std::string("GamePlay_") + shell::Info(values_.patient).name + "_Start");
+  shell::LogEvent(engine(), shell::EventName{"GamePlay_", shell::Info(values_.patient).name, "_Start"});
   StartVoiceOver("Lamp_Button_VoiceOver_Func");
 }
 
@@ -340,11 +341,13 @@ void TreatmentController::BringWaterTools(const WaterSet& set) {
   engine::GameObject& sucker = set.sucker->object();
   tweens.Start(shower, engine::ScaleTo({-100, 100, 1}, 1.5f).Then(*this, [this] { Whoosh_Sound->Play(); }));
   tweens.Start(sucker, engine::ScaleTo({100, 100, 1}, 1.3f));
-  tweens.Start(shower, engine::LocalY(-627, 1.25f).Delay(values_.shower_delay).Then(*this, [this, set] {
-    set.shower_button->SetInteractable(true);
-    set.shower_hint->SetActive(true);
-    StartVoiceOver("WaterShower_VoiceOver_Func");
-  }));
+  tweens.Start(shower, engine::LocalY(-627, 1.25f)
+                           .Delay(values_.shower_delay)
+                           .Then(*this, [this, button = set.shower_button, hint = set.shower_hint] {
+                             button->SetInteractable(true);
+                             hint->SetActive(true);
+                             StartVoiceOver("WaterShower_VoiceOver_Func");
+                           }));
   tweens.Start(sucker, engine::LocalY(-627, 1.25f).Delay(0.5f));
 }
 
@@ -363,9 +366,11 @@ void TreatmentController::Rinse(const WaterSet& set, std::function<void()> left)
   PlayState(*set.shower, "Water_Shower_Animation", true);
   auto& tweens = scene().tweens();
   tweens.Start(*set.layer_01, engine::ScaleTo({1, 1, 1}, 4));
-  tweens.Start(*set.layer_02, engine::ScaleTo({1, 1, 1}, 4).Then(*this, [this, set, left] {
-    WaterToolDone(*set.shower, *Shower_Sound, *set.shower_water, {-100, 100, 1}, left);
-  }));
+  tweens.Start(
+      *set.layer_02,
+      engine::ScaleTo({1, 1, 1}, 4).Then(*this, [this, shower = set.shower, water = set.shower_water, left] {
+        WaterToolDone(*shower, *Shower_Sound, *water, {-100, 100, 1}, left);
+      }));
 }
 
 // A water tool's work is done: its sound, water and animation stop, it settles to its resting scale,
@@ -400,11 +405,13 @@ void TreatmentController::SuckUp(const WaterSet& set, std::function<void()> left
   auto& tweens = scene().tweens();
   tweens.Start(*set.layer_01, engine::ScaleTo({0, 0, 0}, 4));
   tweens.Start(*set.layer_02, engine::ScaleTo({0, 0, 0}, 4));
-  tweens.Start(set.sucker_inside->object(), engine::FillTo(1, 4).Then(*this, [this, set, left] {
-    WaterToolDone(*set.sucker, *Water_Sucker_Sound, *set.sucker_water, {100, 100, 1}, left);
-    // The water it sucked up goes away with it.
-    scene().tweens().Start(set.sucker_inside->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
-  }));
+  tweens.Start(set.sucker_inside->object(),
+               engine::FillTo(1, 4).Then(*this, [this, sucker = set.sucker, water = set.sucker_water,
+                                                 inside = set.sucker_inside, left] {
+                 WaterToolDone(*sucker, *Water_Sucker_Sound, *water, {100, 100, 1}, left);
+                 // The water it sucked up goes away with it.
+                 scene().tweens().Start(inside->object(), engine::ImageFade(0, 1.25f).Delay(0.5f));
+               }));
 }
 
 // ---- mouthwash ----
@@ -436,7 +443,7 @@ Sequence TreatmentController::MouthWash_Play_Particles() {
   tweens.Start(bottle, engine::LocalMoveTo({0.55f, 0, 0}, 1));
   tweens.Start(bottle, engine::LocalRotate({0, 0, 0}, 1));
   co_await Wait(1.25f);
-  shell::DesignEvent(engine(), std::string(shell::Info(values_.patient).name) + "FifthToolComplete");
+  shell::DesignEvent(engine(), shell::EventName{shell::Info(values_.patient).name, "FifthToolComplete"});
   Throat_Particles->object().SetActive(false);
   PopUp_Close_Sound->Play();
   tweens.Start(*Mouth_Open, engine::ScaleTo({0, 0, 1}, 0.75f).Then(*this, [this] {
@@ -457,9 +464,10 @@ Sequence TreatmentController::MouthWash_Play_Particles() {
 // ---- toothpaste and toothbrush ----
 
 void TreatmentController::ToothPaste_Make_Enable() {
-  shell::DesignEvent(engine(), values_.toothpaste_start_event
-                                   ? std::string(values_.toothpaste_start_event)
-                                   : std::string(shell::Info(values_.patient).name) + "SixthToolStart");
+  if (values_.toothpaste_start_event)
+    shell::DesignEvent(engine(), values_.toothpaste_start_event);
+  else
+    shell::DesignEvent(engine(), shell::EventName{shell::Info(values_.patient).name, "SixthToolStart"});
   Indication_Tooth_Paste->SetActive(true);
   ToothBrush_Button->SetInteractable(true);
   StartVoiceOver("ToothPaste_VoiceOver_Func");
@@ -516,8 +524,9 @@ Sequence SwitchSceneSequence(engine::Behaviour& controller, shell::Patient patie
   controller.scene().tweens().Start(music.object(), engine::VolumeTo(0, 0.85f));
   co_await Wait(0.5f);
   shell::StorePlayed(patient, engine.prefs());
-  shell::LogEvent(engine, std::string("GamePlay_") + info.name + "_Complete");
-  shell::GuardedProgressionEvent(engine, shell::Progression::kComplete, std::string(info.name) + "GamePlay");
+  shell::LogEvent(engine, shell::EventName{"GamePlay_", info.name, "_Complete"});
+  shell::GuardedProgressionEvent(engine, shell::Progression::kComplete,
+                                 shell::EventName{info.name, "GamePlay"});
   engine.LoadScene(shell::SceneAfterTreatment(patient, engine.prefs()));
 }
 

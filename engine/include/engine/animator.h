@@ -64,7 +64,8 @@ class Animator {
   void EnableResetPlay(std::string_view state);
 
   float speed = 1;
-  const std::string& current_state() const { return current_; }
+  /// The state playing, or "" (a name the animator holds, never copied to play).
+  const std::string& current_state() const;
   float state_time() const { return static_cast<float>(time_); }
   /// A once-state that has reached its end (it holds its last frame).
   bool finished() const;
@@ -88,11 +89,15 @@ class Animator {
     std::array<float, 4> value{};        ///< vectors; colour or alpha of the sprite
     std::array<float, 4> image_value{};  ///< colour or alpha of the UI image
     std::string sprite;
+    /// kSprite: the longest image name any key or the default pose shows, for which the shown name's
+    /// string has room once captured, so a swap never allocates.
+    size_t sprite_room = 0;
     bool active = true;
   };
   int ChannelFor(const AnimTrack& track);
   GameObject* Resolve(int target);
   void Capture(Channel& c);
+  void MakeSpriteRoom(Channel& c);
   void Apply();
 
   GameObject* owner_;
@@ -103,7 +108,6 @@ class Animator {
   std::vector<Channel> channels_;
   bool pose_captured_ = false;
   bool enabled_ = true;
-  std::string current_;
   int state_ = -1;
   double time_ = 0;
 };

@@ -41,7 +41,9 @@ class AudioBackend {
 /// or 1 s when the file is missing or not a WAV file. A looping voice lasts until stopped.
 class SilentAudio : public AudioBackend {
  public:
-  explicit SilentAudio(std::string sounds_dir = "") : sounds_dir_(std::move(sounds_dir)) {}
+  explicit SilentAudio(std::string sounds_dir = "") : sounds_dir_(std::move(sounds_dir)) {
+    voices_.reserve(64);  // more than a game plays at once: a play allocates nothing
+  }
   uint64_t Play(const std::string& clip, float volume, bool loop) override;
   void Stop(uint64_t voice) override;
   bool IsPlaying(uint64_t voice) const override;

@@ -67,6 +67,9 @@ class Behaviour {
   /// Offers `op` to scheduled calls and button wiring under `name`.
   void RegisterOp(std::string name, std::function<void()> op);
   bool HasOp(std::string_view name) const;
+  /// The operation's name as this behaviour's table holds it (valid while the behaviour lives), or a
+  /// view without data (`data() == nullptr`) when it offers none of that name.
+  std::string_view OpName(std::string_view name) const;
   /// Runs the operation `name`; an unknown name is a programming error (ENGINE_CHECK).
   void CallOp(std::string_view name);
 

@@ -90,7 +90,7 @@ class Engine {
   void AddSceneFile(std::string name, std::string path);
   /// Asks for `name` to replace the running scene at the end of this frame (at once when no frame runs).
   /// Loading ends the old scene with everything in it. Throws SceneFileError for a bad file.
-  void LoadScene(std::string name);
+  void LoadScene(std::string_view name);
   /// Runs `scene` from now on (for scenes built in code).
   void RunScene(std::unique_ptr<Scene> scene);
   Scene* scene() { return scene_.get(); }
@@ -176,10 +176,10 @@ class Engine {
   Random random_;
   Input input_;
   Registry registry_;
-  std::map<std::string, std::string> scene_files_;
+  std::map<std::string, std::string, std::less<>> scene_files_;
   std::map<std::type_index, std::shared_ptr<void>> services_;
   std::unique_ptr<Scene> scene_;
-  std::string pending_load_;
+  std::string pending_load_;  ///< room for the longest scene name, made as the names are added
   bool in_frame_ = false;
   bool behaviours_phase_ = false;  ///< routing input or running Update: a new time scale holds this frame
   std::vector<std::function<void(Scene&)>> scene_built_;
@@ -192,6 +192,8 @@ class Engine {
   uint64_t frame_ = 0;
   float time_scale_ = 1;
   float listener_volume_ = 1;
+  /// A press's walk of the canvas layers: room for the whole scene made when it starts.
+  mutable std::vector<GameObject*> hit_layers_, hit_walk_;
 };
 
 }  // namespace engine

@@ -43,6 +43,9 @@ class PhysicsWorld {
   /// that receives the pointer; nullptr if none. Topmost: higher sprite sorting order, then nearer z
   /// (smaller), then later in the hierarchy.
   GameObject* HitTest(Vec2 world) const;
+  /// Makes room for the scene's colliders in the bodies' list and a press's hits (the scene calls it
+  /// when it starts), so a step or a press allocates nothing.
+  void ReserveRoom();
 
  private:
   struct Impl;

@@ -73,7 +73,8 @@ class Platform {
 /// records to the trace when it has one.
 class RecordingPlatform : public Platform {
  public:
-  explicit RecordingPlatform(Trace* trace = nullptr) : trace_(trace) {}
+  /// The records have room for a long run's calls made with it (a frame that vibrates allocates nothing).
+  explicit RecordingPlatform(Trace* trace = nullptr) : trace_(trace) { vibrations.reserve(256); }
   void SetTrace(Trace* trace) { trace_ = trace; }
 
   void Vibrate(int64_t milliseconds) override;

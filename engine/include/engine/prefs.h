@@ -30,6 +30,9 @@ class Prefs {
   std::string GetString(std::string_view key) const;
   void SetInt(std::string_view key, int value);
   void SetString(std::string_view key, std::string value);
+  /// True while this thread is in SetInt or SetString: a write of the preferences (a new key's room, the
+  /// file). The allocation benchmark counts what a write allocates apart, as it does a store's I/O.
+  static bool writing();
 
   /// Where the store lives ("" in memory).
   const std::string& file() const { return file_; }

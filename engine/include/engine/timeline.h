@@ -148,7 +148,9 @@ class Scheduler {
  private:
   struct Call {
     Behaviour* owner = nullptr;
-    std::string op;
+    /// The name as the owner's operation table holds it: it lives as long as the owner, and a call
+    /// ends with its owner (or the scene), so nothing is copied to schedule or to make a call.
+    std::string_view op;
     double due = 0;
     double period = 0;  ///< 0: once
     uint32_t generation = 0;
@@ -170,7 +172,6 @@ class Scheduler {
   std::vector<Call> calls_;
   std::vector<uint32_t> free_;
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue_;
-  std::string firing_;  ///< the name of the call being made, kept for its buffer
   uint64_t next_order_ = 0;
   size_t live_ = 0;
 };

@@ -14,9 +14,11 @@
 #include <functional>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/callback.h"
 #include "engine/ease.h"
 #include "engine/object.h"
 
@@ -61,28 +63,33 @@ struct TweenDef {
   float randomness = 90;             ///< shakes: degrees a push may turn from straight against the one before
   bool fade_out = true;              ///< shakes: the pushes shrink towards the end
   const Behaviour* owner = nullptr;  ///< set with on_complete by Then; never one without the other
-  std::function<void()> on_complete;
+  Callback on_complete;              ///< what it captures is kept inside up to Callback::kInline bytes
 
-  TweenDef& Ease(engine::Ease e) {
+  // Each also has a form for a temporary, which hands it on moved (so a chain copies nothing).
+  TweenDef& Ease(engine::Ease e) & {
     ease_ = e;
     return *this;
   }
-  TweenDef& Delay(float d) {
+  TweenDef&& Ease(engine::Ease e) && { return std::move(Ease(e)); }
+  TweenDef& Delay(float d) & {
     delay_ = d;
     return *this;
   }
-  TweenDef& Loops(int n, LoopType type = LoopType::kRestart) {
+  TweenDef&& Delay(float d) && { return std::move(Delay(d)); }
+  TweenDef& Loops(int n, LoopType type = LoopType::kRestart) & {
     loops_ = n;
     loop_type = type;
     return *this;
   }
+  TweenDef&& Loops(int n, LoopType type = LoopType::kRestart) && { return std::move(Loops(n, type)); }
   /// Runs `fn` at the tween's end, after its final value is written, while `owner` (a behaviour of the
   /// tween's scene) lives: once the owner is destroyed, or marked for destruction, `fn` is dropped.
-  TweenDef& Then(const Behaviour& owner, std::function<void()> fn) {
+  TweenDef& Then(const Behaviour& owner, Callback fn) & {
     this->owner = &owner;
     on_complete = std::move(fn);
     return *this;
   }
+  TweenDef&& Then(const Behaviour& owner, Callback fn) && { return std::move(Then(owner, std::move(fn))); }
 };
 
 TweenDef MoveTo(Vec3 world, float duration);
@@ -141,13 +148,13 @@ class TweenSystem {
   void Configure(GameObject& target, std::string id, TweenDef def, bool autoplay);
   /// Play: starts (or resumes) the configured tweens of an object / under an id.
   void PlayConfigured(ObjectId target);
-  void PlayConfigured(const std::string& id);
+  void PlayConfigured(std::string_view id);
   void PauseConfigured(ObjectId target);
-  void PauseConfigured(const std::string& id);
+  void PauseConfigured(std::string_view id);
   /// Restart: back to the start value captured at its first start, then plays from the beginning.
   void RestartConfigured(ObjectId target);
-  void RestartConfigured(const std::string& id);
-  bool HasConfigured(const std::string& id) const;
+  void RestartConfigured(std::string_view id);
+  bool HasConfigured(std::string_view id) const;
   /// A configured tween of `target` that loops for ever is playing (a pulsing button, a bobbing hint).
   bool LoopingConfigured(ObjectId target) const;
   /// Starts every autoplay configured tween (the scene calls it when it starts).
@@ -195,10 +202,11 @@ class TweenSystem {
   void RestartConfigured(Configured& c);
 
   Scene& scene_;
-  std::vector<Tween> tweens_;      ///< slots; order of starting kept by `order_`
-  std::vector<uint32_t> order_;    ///< running slots in start order
-  std::vector<uint32_t> free_;     ///< slots ready for reuse
-  std::vector<uint32_t> retired_;  ///< freed slots still listed in order_ until it is compacted
+  std::vector<Tween> tweens_;          ///< slots; order of starting kept by `order_`
+  std::vector<Callback> completions_;  ///< per slot, its on-complete (apart: a frame's sample never reads it)
+  std::vector<uint32_t> order_;        ///< running slots in start order
+  std::vector<uint32_t> free_;         ///< slots ready for reuse
+  std::vector<uint32_t> retired_;      ///< freed slots still listed in order_ until it is compacted
   std::vector<Configured> configured_;
   /// Those of configured_ that loop for ever, as (target's slot, index), in that order.
   std::vector<std::pair<uint32_t, uint32_t>> looping_configured_;
