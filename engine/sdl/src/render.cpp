@@ -8,9 +8,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 #include <pthread.h>
 #include <sched.h>
 
@@ -35,6 +32,7 @@
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine_sdl/asset_check.h"
+#include "engine_sdl/compose.h"
 
 namespace engine_sdl {
 
@@ -148,88 +146,6 @@ SDL_Surface* Stretched(const std::string& path, SDL_Surface* fitted, int w, int 
   return out;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// Eight pixels at a time with AVX2, where the processor has it: the same arithmetic as the SSE2 loop
-// below (so the same pixels), twice as wide. Returns how many pixels of the row it did.
-__attribute__((target("avx2"))) __m256i BlendHalf8(__m256i s16, __m256i d16) {
-  __m256i a =
-      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(s16, a),
-                       _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), a))),
-      8);
-}
-
-__attribute__((target("avx2"))) int BlendRow8(const uint32_t* sp, uint32_t* dp, int n) {
-  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(255);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp + i));
-    const __m256i alpha = _mm256_srli_epi32(sv, 24);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;  // eight clear pixels
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {        // eight solid ones
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i), sv);
-      continue;
-    }
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp + i));
-    const __m256i lo = BlendHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
-    const __m256i hi = BlendHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i), _mm256_packus_epi16(lo, hi));
-  }
-  return i;
-}
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-#endif
-
-// Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
-// `clip`: out = (src * a + dst * (256 - a)) / 256 per channel, with a scaled to 0..256.
-// Blends a row of `n` straight-alpha ARGB pixels over an opaque 32-bit row: out = (src * a + dst *
-// (256 - a)) / 256 per channel, with a scaled to 0..256; wholly clear pixels leave it as it is.
-void BlendRow(const uint32_t* sp, uint32_t* dp, int n) {
-  auto blend1 = [](uint32_t sp, uint32_t dp) {
-    uint32_t a = sp >> 24;
-    if (a == 0) return dp;
-    if (a == 255) return sp;
-    a += a >> 7;
-    uint32_t rb = ((sp & 0xFF00FFu) * a + (dp & 0xFF00FFu) * (256 - a)) >> 8 & 0xFF00FFu;
-    uint32_t g = ((sp & 0xFF00u) * a + (dp & 0xFF00u) * (256 - a)) >> 8 & 0xFF00u;
-    return 0xFF000000u | rb | g;
-  };
-  int i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (HaveAvx2()) i = BlendRow8(sp, dp, n);
-#endif
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255), k256 = _mm_set1_epi16(256);
-  for (; i + 4 <= n; i += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
-    const __m128i alpha = _mm_srli_epi32(sv, 24);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // four clear pixels
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {        // four solid ones
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), sv);
-      continue;
-    }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
-    auto half = [&](__m128i s16, __m128i d16) {
-      __m128i a =
-          _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-      a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-      return _mm_srli_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, a))), 8);
-    };
-    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_packus_epi16(lo, hi));
-  }
-#endif
-  for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
-}
-
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
 // `clip`. Where a surface of art has its row spans (see RowSpans) in `userdata`, only those are visited.
 void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
@@ -250,32 +166,6 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
                          s.x + (x0 - dx);
     uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
     BlendRow(sp, dp, x1 - x0);
-  }
-}
-
-// Blends the part `s` of `src` scaled to the output rectangle `d` (fractional pixels), each output pixel
-// taking the texel under its centre, over the frame inside `clip`. For art drawn while its size changes:
-// several times cheaper than SDL's scaled blended copy. `row` and `columns` are scratch space.
-void BlendScaled(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, SDL_FRect d, SDL_Rect clip,
-                 std::vector<uint32_t>& row, std::vector<int>& columns) {
-  if (!(d.w > 0 && d.h > 0) || s.w <= 0 || s.h <= 0) return;
-  const int x0 = std::max({int(std::ceil(d.x - 0.5f)), clip.x, 0});
-  const int x1 = std::min({int(std::ceil(d.x + d.w - 0.5f)), clip.x + clip.w, dst->w});
-  const int y0 = std::max({int(std::ceil(d.y - 0.5f)), clip.y, 0});
-  const int y1 = std::min({int(std::ceil(d.y + d.h - 0.5f)), clip.y + clip.h, dst->h});
-  if (x1 <= x0 || y1 <= y0) return;
-  const int n = x1 - x0;
-  columns.resize(size_t(n));
-  row.resize(size_t(n));
-  for (int i = 0; i < n; ++i)
-    columns[size_t(i)] = s.x + std::clamp(int((float(x0 + i) + 0.5f - d.x) / d.w * float(s.w)), 0, s.w - 1);
-  for (int y = y0; y < y1; ++y) {
-    const int sy = s.y + std::clamp(int((float(y) + 0.5f - d.y) / d.h * float(s.h)), 0, s.h - 1);
-    const auto* sp =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
-    for (int i = 0; i < n; ++i) row[size_t(i)] = sp[columns[size_t(i)]];
-    BlendRow(row.data(),
-             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0, n);
   }
 }
 
@@ -1214,7 +1104,10 @@ SDL_Rect Visible(const SDL_Surface* src, const SDL_Rect& s, const SDL_Rect& dst)
 
 void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
                         TextureEntry* art, TextureEntry* source) {
-  SDL_Surface* pixels = art ? art->pixels : nullptr;
+  // The pixels of what is drawn where they are at hand (the art's own, or the surface kept beside its
+  // texture): a software frame gets them blended in here, scaled, turned and tinted as they need.
+  const TextureEntry* own = art ? art : source;
+  SDL_Surface* pixels = own ? (own->pixels ? own->pixels : own->surface) : nullptr;
   const uint8_t a = rgba & 0xFF;
   if (a == 0 || p.w <= 0 || p.h <= 0) return;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -1268,14 +1161,23 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
   Put(op.look.src, src);
   SDL_FPoint c = p.Point((lx0 + lx1) / 2, (ly0 + ly1) / 2);
   const float w = lx1 - lx0, h = ly1 - ly0;
-  const bool blend_here = direct_ && pixels && rgba == 0xFFFFFFFFu && direct_->format->BytesPerPixel == 4;
-  if (straight && std::fabs(float(src.w) - w) < 1 && std::fabs(float(src.h) - h) < 1) {
+  const bool direct = direct_ && pixels && direct_->format->BytesPerPixel == 4 &&
+                      pixels->format->format == SDL_PIXELFORMAT_ARGB8888;
+  auto blend_quad = [&](float cx, float cy, float qw, float qh) {
+    op.look.kind = DrawOp::kBlendQuad;
+    op.surface = pixels;
+    op.look.fdst[0] = cx, op.look.fdst[1] = cy, op.look.fdst[2] = qw, op.look.fdst[3] = qh;
+    op.look.angle = p.angle;
+    op.look.flip = (p.flip_x ? 1 : 0) | (p.flip_y ? 2 : 0);
+  };
+  const bool own_size = std::fabs(float(src.w) - w) < 1 && std::fabs(float(src.h) - h) < 1;
+  if (straight && own_size) {
     // Art rasterised at the size it is drawn: copied pixel for pixel, the fast path.
     SDL_Rect dst{int(std::lround(c.x - float(src.w) / 2)), int(std::lround(c.y - float(src.h) / 2)), src.w,
                  src.h};
     Put(op.look.dst, dst);
     op.bounds = dst;
-    if (blend_here) {
+    if (direct && rgba == 0xFFFFFFFFu) {
       op.look.kind = DrawOp::kBlendOver;
       op.surface = pixels;
       op.bounds = Visible(pixels, src, dst);
@@ -1288,14 +1190,22 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     return;
   }
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-  Put(op.look.fdst, dst);
   op.bounds = Around(dst, 2);
-  if (straight && blend_here) {
-    op.look.kind = DrawOp::kBlendScaled;
-    op.surface = pixels;
+  if (!straight) {
+    // The turned rectangle's corners, and a few pixels for the rotation's rounding.
+    const float rad = engine::DegToRad(p.angle), cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+    const float hw = (w * cs + h * sn) / 2, hh = (w * sn + h * cs) / 2;
+    op.bounds = Around(c.x - hw, c.y - hh, c.x + hw, c.y + hh, 3);
+  }
+  // Art drawn at another size than its raster's (a zoom, a scale tween) is scaled, turned, mirrored and
+  // tinted straight into a software frame, with no copy made on the way. At its own size, turned or
+  // tinted art goes through the renderer's own copy, as a renderer without the frame draws it.
+  if (direct && !own_size) {
+    blend_quad(c.x, c.y, w, h);
     Emit(op);
     return;
   }
+  Put(op.look.fdst, dst);
   if (!texture()) return;
   op.whole_only = true;
   if (straight) {
@@ -1305,10 +1215,6 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     op.look.angle = p.angle;
     op.look.flip = (p.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_y ? SDL_FLIP_VERTICAL : 0);
     op.look.origin = tex == white_;  // the whole texture
-    // The turned rectangle's corners, and a few pixels for the rotation's rounding.
-    const float rad = engine::DegToRad(p.angle), cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
-    const float hw = (w * cs + h * sn) / 2, hh = (w * sn + h * cs) / 2;
-    op.bounds = Around(c.x - hw, c.y - hh, c.x + hw, c.y + hh, 3);
   }
   Emit(op);
 }
@@ -1346,9 +1252,12 @@ void Renderer::Run(const DrawOp& op) {
       SDL_RenderFlush(r_);  // what the renderer has queued goes first
       BlendOver(op.surface, RectOf(l.src), direct_, l.dst[0], l.dst[1], clip);
       return;
-    case DrawOp::kBlendScaled:
+    case DrawOp::kBlendQuad:
       SDL_RenderFlush(r_);
-      BlendScaled(op.surface, RectOf(l.src), direct_, FRectOf(l.fdst), clip, scratch_row_, scratch_columns_);
+      BlendQuad(
+          op.surface, RectOf(l.src),
+          Quad{l.fdst[0], l.fdst[1], l.fdst[2], l.fdst[3], l.angle, (l.flip & 1) != 0, (l.flip & 2) != 0},
+          rgba, direct_, clip, &scratch_row_);
       return;
     case DrawOp::kCopy: {
       const SDL_Rect src = RectOf(l.src), dst = RectOf(l.dst);

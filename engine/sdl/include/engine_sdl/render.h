@@ -262,8 +262,7 @@ class Renderer {
   uint64_t serials_ = 2;  ///< 1 and 2 are the plain white square and the particles' dot
   std::string sprites_dir_;
   std::string font_path_;
-  std::vector<uint32_t> scratch_row_;  ///< a scaled blend's row of texels
-  std::vector<int> scratch_columns_;   ///< and the texel column of each of its pixels
+  std::vector<uint32_t> scratch_row_;  ///< a scaled, turned or tinted blend's row of texels
   int out_w_ = 0, out_h_ = 0;          ///< the output's size in pixels
   View view_;                          ///< the engine's screen in output pixels
   View game_;  ///< the engine's game view in output pixels: drawn into, bars around it

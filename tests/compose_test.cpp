@@ -1,0 +1,176 @@
+// Drawing a raster scaled, turned, mirrored and tinted straight into a software frame: every pixel is
+// what a plain per-pixel reference gives (the texel under its centre, tinted, blended), on a table of
+// cases; and a frame drawn in pieces, each cut to its own rectangle, equals the frame drawn whole.
+
+#include "engine_sdl/compose.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine_sdl::BlendQuad;
+using engine_sdl::Quad;
+
+struct Surface {
+  SDL_Surface* s;
+  Surface(int w, int h, uint32_t format) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {}
+  ~Surface() { SDL_FreeSurface(s); }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  uint32_t& At(int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+  }
+  // A frame's colour at x, y (its fourth byte is unused).
+  uint32_t Colour(int x, int y) { return At(x, y) & 0xFFFFFF; }
+};
+
+// Art of 9 x 6 texels, each of its own colour, with clear, solid and half-clear ones.
+void FillArt(Surface& art) {
+  uint32_t seed = 12345;
+  for (int y = 0; y < art.s->h; ++y)
+    for (int x = 0; x < art.s->w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t alpha = (x + y) % 4 == 0 ? 0 : (x + y) % 4 == 1 ? 255 : (seed >> 24);
+      art.At(x, y) = alpha << 24 | ((seed >> 8) & 0xFFFFFF);
+    }
+}
+
+// A frame of a pattern of its own.
+void FillFrame(Surface& frame) {
+  for (int y = 0; y < frame.s->h; ++y)
+    for (int x = 0; x < frame.s->w; ++x)
+      frame.At(x, y) = 0xFF000000u | uint32_t(x * 5 % 256) << 16 | uint32_t(y * 7 % 256) << 8 | 0x40;
+}
+
+uint32_t Mul255(uint32_t c, uint32_t t) {
+  return uint32_t(std::lround(double(c) * double(t) / 255.0));
+}
+
+// One pixel blended by the book: the texel tinted channel by channel, then over the frame with its
+// alpha taken to 0..256.
+uint32_t Blend(uint32_t texel, uint32_t rgba, uint32_t under) {
+  uint32_t a = Mul255(texel >> 24, rgba & 0xFF);
+  if (a == 0) return under;
+  const uint32_t c[3] = {Mul255(texel >> 16 & 0xFF, rgba >> 24), Mul255(texel >> 8 & 0xFF, rgba >> 16 & 0xFF),
+                         Mul255(texel & 0xFF, rgba >> 8 & 0xFF)};
+  if (a == 255) return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+  a += a >> 7;
+  uint32_t out = 0xFF000000u;
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t d = under >> (16 - 8 * k) & 0xFF;
+    out |= ((c[k] * a + d * (256 - a)) >> 8) << (16 - 8 * k);
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  Quad q;
+  SDL_Rect part;
+  uint32_t rgba;
+};
+
+// Whether `v` lies within a hair of a whole number: the texel (or the edge) there may go either way.
+bool Ambiguous(double v) {
+  return std::fabs(v - std::round(v)) < 1e-3;
+}
+
+class BlendQuadTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BlendQuadTest, EveryPixelIsTheTexelUnderItsCentreTintedAndBlended) {
+  const Case& k = GetParam();
+  Surface art(9, 6, SDL_PIXELFORMAT_ARGB8888), frame(64, 48, SDL_PIXELFORMAT_RGB888),
+      before(64, 48, SDL_PIXELFORMAT_RGB888);
+  FillArt(art);
+  FillFrame(frame);
+  FillFrame(before);
+  std::vector<uint32_t> scratch;
+  BlendQuad(art.s, k.part, k.q, k.rgba, frame.s, SDL_Rect{0, 0, 64, 48}, &scratch);
+  const double rad = double(k.q.angle) * M_PI / 180, c = std::cos(rad), s = std::sin(rad);
+  int drawn = 0, checked = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      // The pixel's centre in the quad's own space (y up), mirrored, then in texels of the part.
+      const double dx = x + 0.5 - k.q.cx, dy = k.q.cy - (y + 0.5);
+      double lx = dx * c + dy * s, ly = -dx * s + dy * c;
+      if (k.q.flip_x) lx = -lx;
+      if (k.q.flip_y) ly = -ly;
+      const double tx = (lx / k.q.w + 0.5) * k.part.w, ty = (0.5 - ly / k.q.h) * k.part.h;
+      if (Ambiguous(tx) || Ambiguous(ty)) continue;
+      ++checked;
+      const bool inside = tx > 0 && ty > 0 && tx < k.part.w && ty < k.part.h;
+      const uint32_t want =
+          inside ? Blend(art.At(k.part.x + int(tx), k.part.y + int(ty)), k.rgba, before.At(x, y))
+                 : before.At(x, y);
+      drawn += inside;
+      ASSERT_EQ(frame.Colour(x, y), want & 0xFFFFFF)
+          << "pixel " << x << ", " << y << (inside ? " inside" : " outside");
+    }
+  EXPECT_GT(drawn, 0) << "nothing of the drawing was checked";
+  EXPECT_GT(checked, 64 * 48 * 9 / 10) << "too many pixels on a texel's edge to tell";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlendQuadTest,
+    ::testing::Values(
+        Case{"Larger", {31.3f, 22.6f, 40.7f, 27.9f, 0, false, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"Smaller", {20.2f, 17.9f, 6.3f, 4.1f, 0, false, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"OwnSize", {32.5f, 24.0f, 9, 6, 0, false, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"Turned", {30.1f, 23.7f, 37.3f, 21.1f, 33, false, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"TurnedBack", {33.4f, 25.2f, 29.9f, 23.3f, -71.5f, false, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"QuarterTurn", {32.2f, 24.3f, 36.1f, 24.7f, 90, false, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"HalfTurn", {31.8f, 23.9f, 36.1f, 24.7f, 180, false, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"MirroredX", {30.6f, 24.4f, 36.7f, 25.3f, 0, true, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"MirroredY", {31.6f, 22.4f, 36.7f, 25.3f, 0, false, true}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"MirroredAndTurned", {32.9f, 24.1f, 33.7f, 22.9f, 21, true, true}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{"Tinted", {31.3f, 22.6f, 40.7f, 27.9f, 12, false, false}, {0, 0, 9, 6}, 0x80C0FF90u},
+        Case{"TintedSolid", {31.3f, 22.6f, 40.7f, 27.9f, 0, false, false}, {0, 0, 9, 6}, 0x336699FFu},
+        Case{"PartOfTheArt", {30.3f, 23.2f, 44.2f, 30.8f, 8, false, false}, {2, 1, 5, 4}, 0xFFFFFFFFu},
+        Case{"OverTheEdges", {6.3f, 44.1f, 70.7f, 41.9f, 17, false, false}, {0, 0, 9, 6}, 0xFFFFFFFFu},
+        Case{
+            "LargerThanTheFrame", {30.7f, 20.3f, 301.3f, 190.9f, 4, true, false}, {0, 0, 9, 6}, 0xFFFFFFFFu}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Drawn in pieces, each cut to its own rectangle, the frame is the frame drawn whole, and nothing is
+// drawn outside the rectangle given.
+TEST(BlendQuadPiecesTest, AFrameDrawnInPiecesEqualsTheFrameDrawnWhole) {
+  Surface art(9, 6, SDL_PIXELFORMAT_ARGB8888);
+  FillArt(art);
+  const Quad quads[] = {{31.3f, 22.6f, 40.7f, 27.9f, 0, false, false},
+                        {30.1f, 23.7f, 57.3f, 31.1f, 33.3f, true, false},
+                        {28.4f, 26.2f, 23.9f, 61.3f, -118, false, true}};
+  for (const Quad& q : quads) {
+    Surface whole(64, 48, SDL_PIXELFORMAT_RGB888), pieces(64, 48, SDL_PIXELFORMAT_RGB888),
+        before(64, 48, SDL_PIXELFORMAT_RGB888);
+    FillFrame(whole);
+    FillFrame(pieces);
+    FillFrame(before);
+    std::vector<uint32_t> scratch;
+    BlendQuad(art.s, {0, 0, 9, 6}, q, 0xF0E0D0C0u, whole.s, {0, 0, 64, 48}, &scratch);
+    // Uneven pieces, the last one reaching past the frame.
+    const SDL_Rect cuts[] = {{0, 0, 13, 48}, {13, 0, 30, 17}, {13, 17, 30, 31}, {43, 0, 40, 60}};
+    for (const SDL_Rect& cut : cuts) BlendQuad(art.s, {0, 0, 9, 6}, q, 0xF0E0D0C0u, pieces.s, cut, &scratch);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(pieces.Colour(x, y), whole.Colour(x, y)) << "pixel " << x << ", " << y;
+    // One piece alone changes nothing outside itself.
+    Surface one(64, 48, SDL_PIXELFORMAT_RGB888);
+    FillFrame(one);
+    const SDL_Rect cut{13, 17, 30, 31};
+    BlendQuad(art.s, {0, 0, 9, 6}, q, 0xF0E0D0C0u, one.s, cut, &scratch);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const SDL_Point at{x, y};
+        ASSERT_EQ(one.Colour(x, y), SDL_PointInRect(&at, &cut) ? whole.Colour(x, y) : before.Colour(x, y))
+            << "pixel " << x << ", " << y;
+      }
+  }
+}
+
+}  // namespace
