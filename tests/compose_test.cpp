@@ -1,6 +1,7 @@
 // Drawing a raster scaled, turned, mirrored and tinted straight into a software frame: every pixel is
 // what a plain per-pixel reference gives (the texel under its centre, tinted, blended), on a table of
-// cases; and a frame drawn in pieces, each cut to its own rectangle, equals the frame drawn whole.
+// cases; a frame drawn in pieces, each cut to its own rectangle, equals the frame drawn whole; and a
+// masked drawing made roughly while it moves is made smooth again once it holds still.
 
 #include "engine_sdl/compose.h"
 
@@ -9,8 +10,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine_sdl/render.h"
 
 namespace {
 
@@ -75,6 +82,10 @@ struct Case {
   SDL_Rect part;
   uint32_t rgba;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Whether `v` lies within a hair of a whole number: the texel (or the edge) there may go either way.
 bool Ambiguous(double v) {
@@ -171,6 +182,59 @@ TEST(BlendQuadPiecesTest, AFrameDrawnInPiecesEqualsTheFrameDrawnWhole) {
             << "pixel " << x << ", " << y;
       }
   }
+}
+
+// A sprite seen through a round mask, drawn on a software frame: while it moves its composite is made
+// by the texel under each pixel; the frame after it stops shows it as a renderer meeting it still draws
+// it (smooth), and not the rough composite of its last move.
+TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
+  const std::string fixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
+  engine::EngineConfig config;
+  config.assets_dir = fixtures;
+  engine::Engine engine(config);
+  auto scene = std::make_unique<engine::Scene>(engine, "Frame");
+  engine::GameObject& cam = scene->Create("Camera");
+  cam.local_position = {0, 0, -10};
+  cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
+  engine::GameObject& window = scene->Create("Window");
+  window.AddMask().image = "circle.svg";
+  window.mask()->size = {3, 3};
+  engine::GameObject& seen = scene->Create("Seen");
+  engine::Sprite& sprite = seen.AddSprite();
+  sprite.image = "halves.svg";
+  sprite.size = {4, 2.6f};
+  sprite.mask_interaction = engine::MaskInteraction::kVisibleInsideMask;
+  engine.RunScene(std::move(scene));
+  auto pixels = [](const engine_sdl::SoftwareTarget& t) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < 180; ++y)
+      for (int x = 0; x < 320; ++x) out.push_back(t.Pixel(x, y) >> 8);
+    return out;
+  };
+  // The scene as it stands, drawn by a renderer that meets it now.
+  auto met_still = [&] {
+    engine_sdl::SoftwareTarget t(320, 180);
+    engine_sdl::Renderer r(t.renderer(), fixtures);
+    r.DrawInto(t.surface());
+    r.Draw(engine);
+    return pixels(t);
+  };
+  engine_sdl::SoftwareTarget target(320, 180);
+  engine_sdl::Renderer renderer(target.renderer(), fixtures);
+  renderer.DrawInto(target.surface());
+  renderer.SetPartial(true);
+  bool differed = false;
+  for (int i = 0; i < 6; ++i) {
+    seen.local_position.x = 0.137f * float(i);
+    seen.local_rotation.z = 3.1f * float(i);
+    renderer.Draw(engine);
+    if (i > 0) differed = differed || pixels(target) != met_still();
+  }
+  EXPECT_TRUE(differed) << "a moving composite looks as a still one: this test cannot tell them apart";
+  renderer.Draw(engine);  // held still
+  EXPECT_TRUE(pixels(target) == met_still()) << "the rough composite of the last move is still shown";
+  renderer.Draw(engine);
+  EXPECT_TRUE(pixels(target) == met_still());
 }
 
 }  // namespace

@@ -60,10 +60,16 @@ bool IsSvg(const std::string& path) {
   return ext == ".svg";
 }
 
+// std::lround for a float from 0 up to 2^23, without the library call (a pixel loop's rounding).
+inline long RoundHalfUp(float x) {
+  const long i = long(x);
+  return x - float(i) >= 0.5f ? i + 1 : i;
+}
+
 uint8_t Byte(float v) {
   if (!(v > 0)) return 0;
   if (v >= 1) return 255;
-  return uint8_t(std::lround(v * 255));
+  return uint8_t(RoundHalfUp(v * 255));
 }
 
 uint32_t Pack(engine::Color c) {
@@ -91,9 +97,8 @@ uint32_t SampleSmooth(const SDL_Surface* surf, float u, float v) {
     }
   }
   if (a <= 0) return 0;
-  auto channel = [a](float c) { return uint32_t(std::clamp(std::lround(c / a), 0L, 255L)); };
-  return uint32_t(std::clamp(std::lround(a), 0L, 255L)) << 24 | channel(r) << 16 | channel(g) << 8 |
-         channel(b);
+  auto channel = [a](float c) { return uint32_t(std::min(RoundHalfUp(std::max(c / a, 0.0f)), 255L)); };
+  return uint32_t(std::min(RoundHalfUp(a), 255L)) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
 SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
@@ -602,7 +607,8 @@ Renderer::TextureEntry* Renderer::Keep(const ArtKey& key, SDL_Surface* s, bool k
   e.used = frame_;
   if (!keep_surface && direct_) {
     // Blended from its own pixels onto the software frame; the renderer's texture is made only if the
-    // art is ever drawn another way (turned, tinted, in part), so it is not held twice.
+    // art is ever drawn by the renderer (turned or tinted at its own size, in part), so it is not held
+    // twice.
     e.pixels = s;
     if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
     e.bytes = size_t(s->w) * size_t(s->h) * 4;
@@ -655,6 +661,31 @@ struct Renderer::Placement {
     *v = 0.5f - ly / h;
   }
 };
+
+namespace {
+
+// Placement::Local with the turn's cosine and sine worked out once, for a pixel loop: the same
+// arithmetic, so the same results.
+struct Turned {
+  float cx, cy, w, h, c, s;
+  bool flip_x, flip_y;
+  template <class P>
+  explicit Turned(const P& p) : cx(p.cx), cy(p.cy), w(p.w), h(p.h), flip_x(p.flip_x), flip_y(p.flip_y) {
+    const float a = engine::DegToRad(p.angle);
+    c = std::cos(a);
+    s = std::sin(a);
+  }
+  void Local(float sx, float sy, float* u, float* v) const {
+    float dx = sx - cx, dy = cy - sy;
+    float lx = dx * c + dy * s, ly = -dx * s + dy * c;
+    if (flip_x) lx = -lx;
+    if (flip_y) ly = -ly;
+    *u = lx / w + 0.5f;
+    *v = 0.5f - ly / h;
+  }
+};
+
+}  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string font_path)
     : r_(renderer), sprites_dir_(std::move(assets_dir) + "/sprites"), font_path_(std::move(font_path)) {
@@ -799,18 +830,18 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
     return &it->second;
   }
-  if (svg && !still && !keep_surface) {
+  if (svg && !still) {
     // A drawing changing size (a zoom, a scale tween) is drawn from a raster of the same art kept
     // nearby while it moves, rather than rasterised again every few frames; it gets its exact size
     // once it holds still.
-    if (TextureEntry* near = NearRaster(image, w_px * fit, h_px * fit)) {
+    if (TextureEntry* near = NearRaster(image, w_px * fit, h_px * fit, keep_surface)) {
       near->used = frame_;
       return near;
     }
     // With the workers, drawn from the raster nearest in size while they make one at this size.
     TextureEntry* any = pool_ && !failed_.count(image) ? AnyRaster(image, w_px, h_px) : nullptr;
-    if (any) {
-      Ahead(key, false, true, false);
+    if (any && (!keep_surface || any->surface)) {
+      Ahead(key, keep_surface, true, false);
       any->used = frame_;
       return any;
     }
@@ -1002,7 +1033,8 @@ Renderer::TextureEntry* Renderer::AnyRaster(const std::string& image, float w_px
   return best;
 }
 
-Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_px, float h_px) {
+Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_px, float h_px,
+                                             bool keep_surface) {
   // Up to twice as large or as small in each direction; the nearest in proportion wins.
   TextureEntry* best = nullptr;
   float best_off = 0;
@@ -1010,6 +1042,7 @@ Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_p
        it != textures_.end() && std::get<0>(it->first) == image; ++it) {
     if (std::get<3>(it->first) != 0xFFFFFFFFu) continue;  // a tint baked in
     if (std::get<6>(it->first) != 0) continue;            // a part of the drawing only
+    if (keep_surface && !it->second.surface) continue;
     const float rw = float(std::get<1>(it->first)) / w_px, rh = float(std::get<2>(it->first)) / h_px;
     if (!(rw >= 0.5f && rw <= 2 && rh >= 0.5f && rh <= 2)) continue;
     const float off = std::fabs(std::log(rw)) + std::fabs(std::log(rh));
@@ -1386,11 +1419,11 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   // Sprite masks have no counterpart in SDL's blend modes (the software renderer has no custom ones), so
   // the masked sprite is composited here: each output pixel samples the sprite's art and the masks'
   // shapes. The result is kept while nothing about it changes.
-  struct MaskShape {
+  struct Shape {
     Placement p;
     SDL_Surface* surface;  // nullptr: the whole rectangle
   };
-  std::vector<MaskShape> masks;
+  std::vector<Shape> masks;
   std::vector<float> sig{p.cx,
                          p.cy,
                          p.w,
@@ -1409,9 +1442,9 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     engine::Vec3 scale = o->lossy_scale();
     float cx = 0, cy = 0, ppu = 0;
     if (!Project(o->position(), &cx, &cy, &ppu)) continue;
-    MaskShape ms{{cx, cy, std::fabs(m->size.x * scale.x) * ppu, std::fabs(m->size.y * scale.y) * ppu,
-                  o->world_rotation_z(), scale.x < 0, scale.y < 0},
-                 nullptr};
+    Shape ms{{cx, cy, std::fabs(m->size.x * scale.x) * ppu, std::fabs(m->size.y * scale.y) * ppu,
+              o->world_rotation_z(), scale.x < 0, scale.y < 0},
+             nullptr};
     if (ms.p.w < 0.01f || ms.p.h < 0.01f) continue;
     if (!m->image.empty()) {
       TextureEntry* e = ArtTexture(m->image, ms.p.w, ms.p.h, MemoKey(*o, 1), nullptr, true);
@@ -1444,9 +1477,14 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
 
   const engine::ObjectId id = s.object().id();
   const uint64_t key = uint64_t(id.scene) << 40 ^ uint64_t(id.index) << 20 ^ id.generation;
-  Composite& comp = composites_[key];
+  auto [at, fresh] = composites_.try_emplace(key);
+  Composite& comp = at->second;
   comp.used = frame_;
-  if ((!comp.texture && !comp.surface) || comp.signature != sig) {
+  // A composite that changed since the frame before (the drawing moves, turns or zooms) is made by the
+  // texel under each pixel, as moving art is drawn; once the drawing holds still it is made smooth.
+  const bool changed = (!comp.texture && !comp.surface) || comp.signature != sig;
+  const bool moving = changed && !fresh && comp.made != frame_;
+  if (changed || (comp.rough && comp.made != frame_)) {
     if (comp.texture) SDL_DestroyTexture(comp.texture);
     if (comp.surface) SDL_FreeSurface(comp.surface);
     comp.texture = nullptr;
@@ -1454,41 +1492,55 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     comp.spans.reset();
     comp.signature = sig;
     comp.serial = 0;
+    comp.made = frame_;
+    comp.rough = moving;
     const int w = bx1 - bx0, h = by1 - by0;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return;
     const bool inside = use_masks && s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask;
-    const float tr = s.color.r, tg = s.color.g, tb = s.color.b, ta = std::clamp(s.color.a, 0.0f, 1.0f);
-    auto sample = [](SDL_Surface* surf, float u, float v) -> uint32_t {
-      int x = std::clamp(int(u * float(surf->w)), 0, surf->w - 1);
-      int y = std::clamp(int(v * float(surf->h)), 0, surf->h - 1);
-      return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) +
-                                               y * surf->pitch)[x];
-    };
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-      for (int x = 0; x < w; ++x) {
-        const float sx = float(bx0 + x) + 0.5f, sy = float(by0 + y) + 0.5f;
-        float u, v;
-        p.Local(sx, sy, &u, &v);
-        if (u < 0 || u >= 1 || v < 0 || v >= 1) {
-          row[x] = 0;
-          continue;
+    if (moving) {
+      std::vector<engine_sdl::MaskShape> shapes;
+      for (const Shape& m : masks)
+        shapes.push_back({Quad{m.p.cx, m.p.cy, m.p.w, m.p.h, m.p.angle, m.p.flip_x, m.p.flip_y}, m.surface});
+      ComposeMasked(art, Quad{p.cx, p.cy, p.w, p.h, p.angle, p.flip_x, p.flip_y}, Pack(s.color), shapes,
+                    inside, out, bx0, by0);
+    } else {
+      const float tr = s.color.r, tg = s.color.g, tb = s.color.b, ta = std::clamp(s.color.a, 0.0f, 1.0f);
+      auto sample = [](SDL_Surface* surf, float u, float v) -> uint32_t {
+        int x = std::clamp(int(u * float(surf->w)), 0, surf->w - 1);
+        int y = std::clamp(int(v * float(surf->h)), 0, surf->h - 1);
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) +
+                                                 y * surf->pitch)[x];
+      };
+      const Turned turned(p);
+      std::vector<Turned> turned_masks;
+      for (const Shape& m : masks) turned_masks.emplace_back(m.p);
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+          const float sx = float(bx0 + x) + 0.5f, sy = float(by0 + y) + 0.5f;
+          float u, v;
+          turned.Local(sx, sy, &u, &v);
+          if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+            row[x] = 0;
+            continue;
+          }
+          float cover = 0;
+          for (size_t k = 0; k < masks.size(); ++k) {
+            const Shape& m = masks[k];
+            float mu, mv;
+            turned_masks[k].Local(sx, sy, &mu, &mv);
+            if (mu < 0 || mu >= 1 || mv < 0 || mv >= 1) continue;
+            cover = std::max(cover, m.surface ? float(sample(m.surface, mu, mv) >> 24) / 255.0f : 1.0f);
+            if (cover >= 1) break;
+          }
+          if (!inside) cover = 1 - cover;
+          uint32_t texel = art ? SampleSmooth(art, u, v) : 0xFFFFFFFFu;
+          float a = float(texel >> 24) / 255.0f * ta * cover;
+          row[x] = uint32_t(Byte(a)) << 24 | uint32_t(Byte(float((texel >> 16) & 0xFF) / 255.0f * tr)) << 16 |
+                   uint32_t(Byte(float((texel >> 8) & 0xFF) / 255.0f * tg)) << 8 |
+                   Byte(float(texel & 0xFF) / 255.0f * tb);
         }
-        float cover = 0;
-        for (const MaskShape& m : masks) {
-          float mu, mv;
-          m.p.Local(sx, sy, &mu, &mv);
-          if (mu < 0 || mu >= 1 || mv < 0 || mv >= 1) continue;
-          cover = std::max(cover, m.surface ? float(sample(m.surface, mu, mv) >> 24) / 255.0f : 1.0f);
-          if (cover >= 1) break;
-        }
-        if (!inside) cover = 1 - cover;
-        uint32_t texel = art ? SampleSmooth(art, u, v) : 0xFFFFFFFFu;
-        float a = float(texel >> 24) / 255.0f * ta * cover;
-        row[x] = uint32_t(Byte(a)) << 24 | uint32_t(Byte(float((texel >> 16) & 0xFF) / 255.0f * tr)) << 16 |
-                 uint32_t(Byte(float((texel >> 8) & 0xFF) / 255.0f * tg)) << 8 |
-                 Byte(float(texel & 0xFF) / 255.0f * tb);
       }
     }
     if (direct_) {

@@ -34,4 +34,18 @@ void BlendRow(const uint32_t* src, uint32_t* dst, int n);
 void BlendQuad(const SDL_Surface* src, SDL_Rect part, const Quad& q, uint32_t rgba, SDL_Surface* dst,
                SDL_Rect clip, std::vector<uint32_t>* scratch);
 
+/// A mask's shape in output pixels: its quad, and the alpha of its art (nullptr: all of the quad).
+struct MaskShape {
+  Quad q;
+  const SDL_Surface* alpha = nullptr;
+};
+
+/// Makes the straight-alpha ARGB image `out`, whose pixel 0, 0 is output pixel `ox`, `oy`, of the art
+/// `art` (nullptr: plain white) over the quad `q`, tinted by `rgba`, seen through `masks`: only inside
+/// them (`inside`), or only outside. Each pixel takes the texel under its centre, and the cover of the
+/// mask most over it (a mask's art too by the texel under the centre). Pixels the art does not cover
+/// are clear.
+void ComposeMasked(const SDL_Surface* art, const Quad& q, uint32_t rgba, const std::vector<MaskShape>& masks,
+                   bool inside, SDL_Surface* out, int ox, int oy);
+
 }  // namespace engine_sdl

@@ -190,8 +190,9 @@ class Renderer {
   SDL_Surface* Progress(const ArtKey& key, int fw, int fh, Part cut, bool* cannot);
   /// The raster of `image` held whole (untinted) nearest in size to `w_px` x `h_px`, at any size.
   TextureEntry* AnyRaster(const std::string& image, float w_px, float h_px);
-  /// A raster of `image` already made, near enough to `w_px` x `h_px` to draw a moving drawing from.
-  TextureEntry* NearRaster(const std::string& image, float w_px, float h_px);
+  /// A raster of `image` already made, near enough to `w_px` x `h_px` to draw a moving drawing from
+  /// (with `keep_surface`, one that keeps its surface, for a mask composite).
+  TextureEntry* NearRaster(const std::string& image, float w_px, float h_px, bool keep_surface = false);
   /// Whether the drawing `key` kept its size since the frame before (and, in `tint_at_rest`, its tint).
   bool AtRest(uint64_t key, float w, float h, uint32_t rgba, bool* tint_at_rest);
   void SetCamera(engine::Engine& engine);
@@ -302,6 +303,8 @@ class Renderer {
     uint64_t used = 0;
     uint64_t serial = 0;                ///< names its pixels among a frame's draws (0: not named yet)
     std::unique_ptr<uint32_t[]> spans;  ///< the surface's row spans (its userdata)
+    uint64_t made = 0;                  ///< the frame it was made in
+    bool rough = false;                 ///< made by the texel under each pixel, while it moved
   };
   std::map<uint64_t, Composite> composites_;
   std::map<std::pair<int, int>, TextureEntry> boxes_;
