@@ -82,13 +82,18 @@ uint32_t SampleSmooth(const SDL_Surface* surf, float u, float v) {
   const float fx = u * float(surf->w) - 0.5f, fy = v * float(surf->h) - 0.5f;
   const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
   const float ax = fx - float(x0), ay = fy - float(y0);
-  float a = 0, r = 0, g = 0, b = 0;
+  uint32_t texels[2][2];
   for (int j = 0; j < 2; ++j) {
     const int y = std::clamp(y0 + j, 0, surf->h - 1);
     const auto* row =
         reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
+    for (int i = 0; i < 2; ++i) texels[j][i] = row[std::clamp(x0 + i, 0, surf->w - 1)];
+  }
+  if (((texels[0][0] | texels[0][1] | texels[1][0] | texels[1][1]) >> 24) == 0) return 0;  // all clear
+  float a = 0, r = 0, g = 0, b = 0;
+  for (int j = 0; j < 2; ++j) {
     for (int i = 0; i < 2; ++i) {
-      const uint32_t t = row[std::clamp(x0 + i, 0, surf->w - 1)];
+      const uint32_t t = texels[j][i];
       const float w = (i ? ax : 1 - ax) * (j ? ay : 1 - ay) * float(t >> 24);
       a += w;
       r += w * float((t >> 16) & 0xFF);
@@ -682,6 +687,34 @@ struct Turned {
     if (flip_y) ly = -ly;
     *u = lx / w + 0.5f;
     *v = 0.5f - ly / h;
+  }
+  // Narrows the output columns `from` .. `to` of the row whose pixel centres lie at `sy` to those whose
+  // centres may lie inside the quad, `margin` pixels more on either side (the bounds are worked out in
+  // double, the margin holds any rounding of Local's).
+  void Columns(float sy, int margin, int* from, int* to) const {
+    double lo = -1e9, hi = 1e9;  // dx = sx - cx
+    const double dy = double(cy) - double(sy), m = margin;
+    // -w/2 - m <= dx * c + dy * s <= w/2 + m and -h/2 - m <= -dx * s + dy * c <= h/2 + m.
+    auto keep = [&](double k, double b, double half) {
+      if (std::fabs(k) < 1e-9) {
+        if (std::fabs(b) > half + m) lo = 1, hi = 0;
+        return;
+      }
+      double a0 = (-half - m - b) / k, a1 = (half + m - b) / k;
+      if (a0 > a1) std::swap(a0, a1);
+      lo = std::max(lo, a0);
+      hi = std::min(hi, a1);
+    };
+    keep(c, dy * s, double(w) / 2);
+    keep(-s, dy * c, double(h) / 2);
+    if (!(hi >= lo)) {
+      *to = *from;
+      return;
+    }
+    const double first = std::floor(double(cx) + lo - 0.5) - m,
+                 last = std::ceil(double(cx) + hi - 0.5) + m + 1;
+    *from = int(std::clamp(first, double(*from), double(*to)));
+    *to = int(std::clamp(last, double(*from), double(*to)));
   }
 };
 
@@ -1517,7 +1550,15 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       for (const Shape& m : masks) turned_masks.emplace_back(m.p);
       for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < w; ++x) {
+        // The columns where the row may meet the quad, two pixels wider than it on either side: the
+        // pixels beyond stay clear without being looked at.
+        int from = bx0, to = bx0 + w;
+        turned.Columns(float(by0 + y) + 0.5f, 2, &from, &to);
+        from = std::clamp(from - bx0, 0, w);
+        to = std::clamp(to - bx0, from, w);
+        std::fill(row, row + from, 0u);
+        std::fill(row + to, row + w, 0u);
+        for (int x = from; x < to; ++x) {
           const float sx = float(bx0 + x) + 0.5f, sy = float(by0 + y) + 0.5f;
           float u, v;
           turned.Local(sx, sy, &u, &v);
