@@ -235,6 +235,24 @@ TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
   EXPECT_TRUE(pixels(target) == met_still()) << "the rough composite of the last move is still shown";
   renderer.Draw(engine);
   EXPECT_TRUE(pixels(target) == met_still());
+
+  // With a budget (the window's), the smooth composite is made a band of rows a frame: until it is done
+  // the rough one stays whole on screen, never a mix of the two, and then the smooth one shows.
+  renderer.SetRasterBudget(1500);
+  for (int i = 0; i < 4; ++i) {
+    seen.local_position.x = 0.3f - 0.151f * float(i);
+    renderer.Draw(engine);
+  }
+  renderer.Draw(engine);  // held still: the rough composite of the last move, the smooth one begun
+  const std::vector<uint32_t> rough = pixels(target), smooth = met_still();
+  ASSERT_FALSE(rough == smooth) << "the smooth composite was made at once despite the budget";
+  int frames = 0;
+  for (; frames < 100 && pixels(target) != smooth; ++frames) {
+    renderer.Draw(engine);
+    ASSERT_TRUE(pixels(target) == rough || pixels(target) == smooth) << "a part-made composite is shown";
+  }
+  EXPECT_GT(frames, 1) << "made in one band";
+  EXPECT_TRUE(pixels(target) == smooth) << "never made smooth";
 }
 
 }  // namespace

@@ -754,6 +754,7 @@ Renderer::~Renderer() {
   for (auto& [k, c] : composites_) {
     if (c.texture) SDL_DestroyTexture(c.texture);
     if (c.surface) SDL_FreeSurface(c.surface);
+    if (c.smooth) SDL_FreeSurface(c.smooth);
   }
   if (white_) SDL_DestroyTexture(white_);
   if (dot_) SDL_DestroyTexture(dot_);
@@ -881,6 +882,15 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   }
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
   SDL_Surface* made = nullptr;
+  if (pool_ && svg && still && keep_surface) {
+    // Art of a mask composite that holds its size now: made on the workers, composited meanwhile from
+    // the raster of it nearest in size.
+    if (TextureEntry* other = AnyRaster(image, w_px, h_px, true)) {
+      Ahead(key, true, false, false);
+      other->used = frame_;
+      return other;
+    }
+  }
   if (budget_ && svg && still && !keep_surface && !uncut_.count(image)) {
     // In the window, a still drawing that has a raster of it to show meanwhile is made a band of rows
     // at a time, within the frame's budget, so that no frame waits for a large raster.
@@ -1053,11 +1063,13 @@ SDL_Surface* Renderer::Progress(const ArtKey& key, int fw, int fh, Part cut, boo
   return failed ? nullptr : done;
 }
 
-Renderer::TextureEntry* Renderer::AnyRaster(const std::string& image, float w_px, float h_px) {
+Renderer::TextureEntry* Renderer::AnyRaster(const std::string& image, float w_px, float h_px,
+                                            bool keep_surface) {
   TextureEntry* best = nullptr;
   float best_off = 0;
   for (auto it = textures_.lower_bound(ArtKey{image, 0, 0, 0, 0, 0, 0, 0});
        it != textures_.end() && std::get<0>(it->first) == image; ++it) {
+    if (keep_surface && !it->second.surface) continue;
     if (std::get<3>(it->first) != 0xFFFFFFFFu || std::get<6>(it->first) != 0) continue;
     const float off = std::fabs(std::log(float(std::get<1>(it->first)) / w_px)) +
                       std::fabs(std::log(float(std::get<2>(it->first)) / h_px));
@@ -1513,24 +1525,104 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   auto [at, fresh] = composites_.try_emplace(key);
   Composite& comp = at->second;
   comp.used = frame_;
+  const int w = bx1 - bx0, h = by1 - by0;
+  const bool inside = use_masks && s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask;
+  // The smooth composite's rows y_begin .. y_end: each pixel samples the art between its four nearest
+  // texels, and the masks' shapes.
+  auto smooth = [&](SDL_Surface* out, int y_begin, int y_end) {
+    const float tr = s.color.r, tg = s.color.g, tb = s.color.b, ta = std::clamp(s.color.a, 0.0f, 1.0f);
+    auto sample = [](SDL_Surface* surf, float u, float v) -> uint32_t {
+      int x = std::clamp(int(u * float(surf->w)), 0, surf->w - 1);
+      int y = std::clamp(int(v * float(surf->h)), 0, surf->h - 1);
+      return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) +
+                                               y * surf->pitch)[x];
+    };
+    const Turned turned(p);
+    std::vector<Turned> turned_masks;
+    for (const Shape& m : masks) turned_masks.emplace_back(m.p);
+    for (int y = y_begin; y < y_end; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+      // The columns where the row may meet the quad, two pixels wider than it on either side: the
+      // pixels beyond stay clear without being looked at.
+      int from = bx0, to = bx0 + w;
+      turned.Columns(float(by0 + y) + 0.5f, 2, &from, &to);
+      from = std::clamp(from - bx0, 0, w);
+      to = std::clamp(to - bx0, from, w);
+      std::fill(row, row + from, 0u);
+      std::fill(row + to, row + w, 0u);
+      for (int x = from; x < to; ++x) {
+        const float sx = float(bx0 + x) + 0.5f, sy = float(by0 + y) + 0.5f;
+        float u, v;
+        turned.Local(sx, sy, &u, &v);
+        if (u < 0 || u >= 1 || v < 0 || v >= 1) {
+          row[x] = 0;
+          continue;
+        }
+        float cover = 0;
+        for (size_t k = 0; k < masks.size(); ++k) {
+          const Shape& m = masks[k];
+          float mu, mv;
+          turned_masks[k].Local(sx, sy, &mu, &mv);
+          if (mu < 0 || mu >= 1 || mv < 0 || mv >= 1) continue;
+          cover = std::max(cover, m.surface ? float(sample(m.surface, mu, mv) >> 24) / 255.0f : 1.0f);
+          if (cover >= 1) break;
+        }
+        if (!inside) cover = 1 - cover;
+        uint32_t texel = art ? SampleSmooth(art, u, v) : 0xFFFFFFFFu;
+        float a = float(texel >> 24) / 255.0f * ta * cover;
+        row[x] = uint32_t(Byte(a)) << 24 | uint32_t(Byte(float((texel >> 16) & 0xFF) / 255.0f * tr)) << 16 |
+                 uint32_t(Byte(float((texel >> 8) & 0xFF) / 255.0f * tg)) << 8 |
+                 Byte(float(texel & 0xFF) / 255.0f * tb);
+      }
+    }
+  };
   // A composite that changed since the frame before (the drawing moves, turns or zooms) is made by the
   // texel under each pixel, as moving art is drawn; once the drawing holds still it is made smooth.
   const bool changed = (!comp.texture && !comp.surface) || comp.signature != sig;
   const bool moving = changed && !fresh && comp.made != frame_;
-  if (changed || (comp.rough && comp.made != frame_)) {
+  const bool settle = !changed && comp.rough && comp.made != frame_;
+  if (changed && comp.smooth) {
+    SDL_FreeSurface(comp.smooth);
+    comp.smooth = nullptr;
+    comp.smooth_rows = 0;
+  }
+  if (settle && budget_ && comp.surface && comp.surface->w == w && comp.surface->h == h) {
+    // In the window the smooth composite of a drawing that stopped is made a band of rows a frame,
+    // within the frame's budget; the rough one is shown until it is done.
+    if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (comp.smooth) {
+      Spend(0);
+      const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
+      Spend(size_t(rows) * size_t(w));
+      smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
+      comp.smooth_rows += rows;
+      if (comp.smooth_rows == h) {
+        SDL_FreeSurface(comp.surface);
+        comp.surface = comp.smooth;
+        comp.smooth = nullptr;
+        comp.smooth_rows = 0;
+        comp.spans.reset(RowSpans(comp.surface));
+        comp.surface->userdata = comp.spans.get();
+        comp.serial = 0;
+        comp.rough = false;
+        comp.made = frame_;
+      }
+    }
+  } else if (changed || settle) {
     if (comp.texture) SDL_DestroyTexture(comp.texture);
     if (comp.surface) SDL_FreeSurface(comp.surface);
+    if (comp.smooth) SDL_FreeSurface(comp.smooth);
     comp.texture = nullptr;
     comp.surface = nullptr;
+    comp.smooth = nullptr;
+    comp.smooth_rows = 0;
     comp.spans.reset();
     comp.signature = sig;
     comp.serial = 0;
     comp.made = frame_;
     comp.rough = moving;
-    const int w = bx1 - bx0, h = by1 - by0;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return;
-    const bool inside = use_masks && s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask;
     if (moving) {
       std::vector<engine_sdl::MaskShape> shapes;
       for (const Shape& m : masks)
@@ -1538,51 +1630,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       ComposeMasked(art, Quad{p.cx, p.cy, p.w, p.h, p.angle, p.flip_x, p.flip_y}, Pack(s.color), shapes,
                     inside, out, bx0, by0);
     } else {
-      const float tr = s.color.r, tg = s.color.g, tb = s.color.b, ta = std::clamp(s.color.a, 0.0f, 1.0f);
-      auto sample = [](SDL_Surface* surf, float u, float v) -> uint32_t {
-        int x = std::clamp(int(u * float(surf->w)), 0, surf->w - 1);
-        int y = std::clamp(int(v * float(surf->h)), 0, surf->h - 1);
-        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) +
-                                                 y * surf->pitch)[x];
-      };
-      const Turned turned(p);
-      std::vector<Turned> turned_masks;
-      for (const Shape& m : masks) turned_masks.emplace_back(m.p);
-      for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-        // The columns where the row may meet the quad, two pixels wider than it on either side: the
-        // pixels beyond stay clear without being looked at.
-        int from = bx0, to = bx0 + w;
-        turned.Columns(float(by0 + y) + 0.5f, 2, &from, &to);
-        from = std::clamp(from - bx0, 0, w);
-        to = std::clamp(to - bx0, from, w);
-        std::fill(row, row + from, 0u);
-        std::fill(row + to, row + w, 0u);
-        for (int x = from; x < to; ++x) {
-          const float sx = float(bx0 + x) + 0.5f, sy = float(by0 + y) + 0.5f;
-          float u, v;
-          turned.Local(sx, sy, &u, &v);
-          if (u < 0 || u >= 1 || v < 0 || v >= 1) {
-            row[x] = 0;
-            continue;
-          }
-          float cover = 0;
-          for (size_t k = 0; k < masks.size(); ++k) {
-            const Shape& m = masks[k];
-            float mu, mv;
-            turned_masks[k].Local(sx, sy, &mu, &mv);
-            if (mu < 0 || mu >= 1 || mv < 0 || mv >= 1) continue;
-            cover = std::max(cover, m.surface ? float(sample(m.surface, mu, mv) >> 24) / 255.0f : 1.0f);
-            if (cover >= 1) break;
-          }
-          if (!inside) cover = 1 - cover;
-          uint32_t texel = art ? SampleSmooth(art, u, v) : 0xFFFFFFFFu;
-          float a = float(texel >> 24) / 255.0f * ta * cover;
-          row[x] = uint32_t(Byte(a)) << 24 | uint32_t(Byte(float((texel >> 16) & 0xFF) / 255.0f * tr)) << 16 |
-                   uint32_t(Byte(float((texel >> 8) & 0xFF) / 255.0f * tg)) << 8 |
-                   Byte(float(texel & 0xFF) / 255.0f * tb);
-        }
-      }
+      smooth(out, 0, h);
     }
     if (direct_) {
       comp.surface = out;  // blended straight onto the software frame, only where it is not clear
@@ -1984,6 +2032,7 @@ void Renderer::Evict() {
     if (it->second.used != frame_) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      if (it->second.smooth) SDL_FreeSurface(it->second.smooth);
       it = composites_.erase(it);
     } else {
       ++it;

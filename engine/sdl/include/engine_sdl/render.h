@@ -188,8 +188,9 @@ class Renderer {
   /// within the frame's budget: the finished raster (the caller owns it), or nullptr while it is not
   /// done, or when a band did not rasterise (`cannot` set; the caller then rasterises it at once).
   SDL_Surface* Progress(const ArtKey& key, int fw, int fh, Part cut, bool* cannot);
-  /// The raster of `image` held whole (untinted) nearest in size to `w_px` x `h_px`, at any size.
-  TextureEntry* AnyRaster(const std::string& image, float w_px, float h_px);
+  /// The raster of `image` held whole (untinted) nearest in size to `w_px` x `h_px`, at any size (with
+  /// `keep_surface`, one that keeps its surface).
+  TextureEntry* AnyRaster(const std::string& image, float w_px, float h_px, bool keep_surface = false);
   /// A raster of `image` already made, near enough to `w_px` x `h_px` to draw a moving drawing from
   /// (with `keep_surface`, one that keeps its surface, for a mask composite).
   TextureEntry* NearRaster(const std::string& image, float w_px, float h_px, bool keep_surface = false);
@@ -305,6 +306,8 @@ class Renderer {
     std::unique_ptr<uint32_t[]> spans;  ///< the surface's row spans (its userdata)
     uint64_t made = 0;                  ///< the frame it was made in
     bool rough = false;                 ///< made by the texel under each pixel, while it moved
+    SDL_Surface* smooth = nullptr;      ///< its smooth composite, being made a band of rows a frame
+    int smooth_rows = 0;                ///< rows of it made so far
   };
   std::map<uint64_t, Composite> composites_;
   std::map<std::pair<int, int>, TextureEntry> boxes_;
