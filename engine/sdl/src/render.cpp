@@ -883,9 +883,11 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
   SDL_Surface* made = nullptr;
   if (pool_ && svg && still && keep_surface) {
-    // Art of a mask composite that holds its size now: made on the workers, composited meanwhile from
-    // the raster of it nearest in size.
-    if (TextureEntry* other = AnyRaster(image, w_px, h_px, true)) {
+    // Art of a composite at the size it holds now: made on the workers, composited meanwhile from the
+    // raster of it nearest in size (its surface, or the pixels it is blended from).
+    TextureEntry* other = AnyRaster(image, w_px, h_px, true);
+    if (!other && direct_) other = AnyRaster(image, w_px, h_px);
+    if (other && (other->surface || other->pixels)) {
       Ahead(key, true, false, false);
       other->used = frame_;
       return other;
@@ -1494,7 +1496,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     if (!m->image.empty()) {
       TextureEntry* e = ArtTexture(m->image, ms.p.w, ms.p.h, MemoKey(*o, 1), nullptr, true);
       if (!e) continue;
-      ms.surface = e->surface;
+      ms.surface = e->surface ? e->surface : e->pixels;
     }
     masks.push_back(ms);
     sig.insert(sig.end(), {ms.p.cx, ms.p.cy, ms.p.w, ms.p.h, ms.p.angle, float(ms.p.flip_x),
@@ -1504,7 +1506,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   if (!s.image.empty()) {
     TextureEntry* e = ArtTexture(s.image, p.w, p.h, MemoKey(s.object(), 0), nullptr, true);
     if (!e) return;
-    art = e->surface;
+    art = e->surface ? e->surface : e->pixels;
     sig.push_back(float(reinterpret_cast<uintptr_t>(art) & 0xFFFFFF));
   }
 
