@@ -255,4 +255,52 @@ TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
   EXPECT_TRUE(pixels(target) == smooth) << "never made smooth";
 }
 
+// In the window (with a budget) a sprite that stops turning keeps being drawn as while it turned until
+// its smooth turned composite is made, a band of rows a frame; then it shows as a renderer meeting it
+// still draws it.
+TEST(MaskedMotionTest, ASpriteThatStopsTurningGetsItsSmoothCompositeInBands) {
+  const std::string fixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
+  engine::EngineConfig config;
+  config.assets_dir = fixtures;
+  engine::Engine engine(config);
+  auto scene = std::make_unique<engine::Scene>(engine, "Frame");
+  engine::GameObject& cam = scene->Create("Camera");
+  cam.local_position = {0, 0, -10};
+  cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
+  engine::GameObject& spin = scene->Create("Spin");
+  spin.AddSprite().image = "halves.svg";
+  spin.sprite()->size = {6, 3};
+  engine.RunScene(std::move(scene));
+  auto pixels = [](const engine_sdl::SoftwareTarget& t) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < 180; ++y)
+      for (int x = 0; x < 320; ++x) out.push_back(t.Pixel(x, y) >> 8);
+    return out;
+  };
+  engine_sdl::SoftwareTarget still_target(320, 180);
+  engine_sdl::SoftwareTarget target(320, 180);
+  engine_sdl::Renderer renderer(target.renderer(), fixtures);
+  renderer.DrawInto(target.surface());
+  renderer.SetPartial(true);
+  renderer.SetRasterBudget(1500);
+  for (int i = 0; i < 5; ++i) {
+    spin.local_rotation.z = 11.0f * float(i + 1);
+    renderer.Draw(engine);
+  }
+  const std::vector<uint32_t> turning = pixels(target);
+  engine_sdl::Renderer met(still_target.renderer(), fixtures);
+  met.DrawInto(still_target.surface());
+  met.Draw(engine);
+  const std::vector<uint32_t> smooth = pixels(still_target);
+  ASSERT_FALSE(turning == smooth) << "this test cannot tell the two drawings apart";
+  int frames = 0;
+  for (; frames < 100; ++frames) {
+    renderer.Draw(engine);
+    if (pixels(target) == smooth) break;
+    ASSERT_TRUE(pixels(target) == turning) << "frame " << frames << ": neither as it turned nor smooth";
+  }
+  EXPECT_GT(frames, 1) << "made in one band";
+  EXPECT_TRUE(pixels(target) == smooth) << "never made smooth";
+}
+
 }  // namespace

@@ -1435,13 +1435,14 @@ void Renderer::DrawSprite(engine::Engine& engine, const engine::Sprite& s) {
     auto [it, fresh] = turns_.try_emplace(MemoKey(o, 3), Turn{});
     Turn now{p.angle, p.w, p.h, Pack(s.color), p.flip_x, p.flip_y, frame_};
     const Turn last = it->second;
+    const bool seen_last = !fresh && last.frame + 1 == frame_;
+    const bool same = last.angle == now.angle && last.w == now.w && last.h == now.h &&
+                      last.rgba == now.rgba && last.flip_x == now.flip_x && last.flip_y == now.flip_y;
+    now.turning = seen_last && !same;
     it->second = now;
-    if (fresh || last.frame + 1 != frame_ ||
-        (last.angle == now.angle && last.w == now.w && last.h == now.h && last.rgba == now.rgba &&
-         last.flip_x == now.flip_x && last.flip_y == now.flip_y)) {
-      DrawMasked(engine, s, p, false);
-      return;
-    }
+    // In the window, art that stopped turning just now is drawn as while it turned until its turned
+    // composite is made, a band of rows a frame.
+    if ((!seen_last || same) && DrawMasked(engine, s, p, false, budget_ && seen_last && last.turning)) return;
   }
   SDL_Texture* tex = White();
   TextureEntry* art = nullptr;
@@ -1461,8 +1462,8 @@ void Renderer::DrawSprite(engine::Engine& engine, const engine::Sprite& s) {
   DrawQuad(tex, p, nullptr, rgba, art);
 }
 
-void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p,
-                          bool use_masks) {
+bool Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p, bool use_masks,
+                          bool banded) {
   // Sprite masks have no counterpart in SDL's blend modes (the software renderer has no custom ones), so
   // the masked sprite is composited here: each output pixel samples the sprite's art and the masks'
   // shapes. The result is kept while nothing about it changes.
@@ -1505,7 +1506,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   SDL_Surface* art = nullptr;
   if (!s.image.empty()) {
     TextureEntry* e = ArtTexture(s.image, p.w, p.h, MemoKey(s.object(), 0), nullptr, true);
-    if (!e) return;
+    if (!e) return true;
     art = e->surface ? e->surface : e->pixels;
     sig.push_back(float(reinterpret_cast<uintptr_t>(art) & 0xFFFFFF));
   }
@@ -1520,7 +1521,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   int by0 = std::max(int(std::floor(y0)), int(std::floor(game_.y)));
   int bx1 = std::min(int(std::ceil(x1)), int(std::ceil(game_.x + game_.w)));
   int by1 = std::min(int(std::ceil(y1)), int(std::ceil(game_.y + game_.h)));
-  if (bx1 <= bx0 || by1 <= by0) return;
+  if (bx1 <= bx0 || by1 <= by0) return true;
 
   const engine::ObjectId id = s.object().id();
   const uint64_t key = uint64_t(id.scene) << 40 ^ uint64_t(id.index) << 20 ^ id.generation;
@@ -1583,12 +1584,37 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   const bool changed = (!comp.texture && !comp.surface) || comp.signature != sig;
   const bool moving = changed && !fresh && comp.made != frame_;
   const bool settle = !changed && comp.rough && comp.made != frame_;
-  if (changed && comp.smooth) {
+  if (comp.smooth && comp.signature != sig) {  // a smooth composite begun for another look
     SDL_FreeSurface(comp.smooth);
     comp.smooth = nullptr;
     comp.smooth_rows = 0;
   }
-  if (settle && budget_ && comp.surface && comp.surface->w == w && comp.surface->h == h) {
+  if ((banded || (budget_ && comp.smooth && comp.signature == sig)) && !comp.surface && !comp.texture) {
+    // A drawing that stopped turning just now: its smooth composite is made a band of rows a frame,
+    // within the budget, and the caller draws it as while it turned until it is done.
+    if (comp.smooth && (comp.signature != sig || comp.smooth->w != w || comp.smooth->h != h)) {
+      SDL_FreeSurface(comp.smooth);
+      comp.smooth = nullptr;
+      comp.smooth_rows = 0;
+    }
+    comp.signature = sig;
+    if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!comp.smooth) return false;
+    Spend(0);
+    const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
+    Spend(size_t(rows) * size_t(w));
+    smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
+    comp.smooth_rows += rows;
+    if (comp.smooth_rows < h) return false;
+    comp.surface = comp.smooth;
+    comp.smooth = nullptr;
+    comp.smooth_rows = 0;
+    comp.spans.reset(RowSpans(comp.surface));
+    comp.surface->userdata = comp.spans.get();
+    comp.serial = 0;
+    comp.rough = false;
+    comp.made = frame_;
+  } else if (settle && budget_ && comp.surface && comp.surface->w == w && comp.surface->h == h) {
     // In the window the smooth composite of a drawing that stopped is made a band of rows a frame,
     // within the frame's budget; the rough one is shown until it is done.
     if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -1624,7 +1650,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     comp.made = frame_;
     comp.rough = moving;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return;
+    if (!out) return true;
     if (moving) {
       std::vector<engine_sdl::MaskShape> shapes;
       for (const Shape& m : masks)
@@ -1641,7 +1667,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     } else {
       comp.texture = SDL_CreateTextureFromSurface(r_, out);
       SDL_FreeSurface(out);
-      if (!comp.texture) return;
+      if (!comp.texture) return true;
       SDL_SetTextureBlendMode(comp.texture, SDL_BLENDMODE_BLEND);
     }
   }
@@ -1666,6 +1692,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     op.texture = comp.texture;
   }
   Emit(op);
+  return true;
 }
 
 void Renderer::DrawParticles(const engine::GameObject& o) {

@@ -226,7 +226,10 @@ class Renderer {
   void DrawSprite(engine::Engine& engine, const engine::Sprite& s);
   /// Composites a sprite on the CPU into one image of the output pixels it covers: through the masks
   /// (`use_masks`), or just turned and mirrored.
-  void DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p, bool use_masks);
+  /// With `banded` (a drawing that stopped turning just now, in the window), its smooth composite is made
+  /// a band of rows a frame: false while it is not done, and the caller draws the sprite another way.
+  bool DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p, bool use_masks,
+                  bool banded = false);
   void DrawParticles(const engine::GameObject& o);
   void DrawImage(engine::Engine& engine, const engine::UIImage& im);
   void DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba,
@@ -250,6 +253,7 @@ class Renderer {
     uint32_t rgba = 0;
     bool flip_x = false, flip_y = false;
     uint64_t frame = 0;
+    bool turning = false;  ///< it had turned (or changed size or tint) since the frame before that
   };
   std::map<uint64_t, Turn> turns_;  ///< how turned sprites were drawn the frame before
   // Drawing only what changed: the draws of this frame and of the one before, what the whole frame
