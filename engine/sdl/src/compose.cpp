@@ -260,7 +260,7 @@ void ComposeMasked(const SDL_Surface* art, const Quad& q, uint32_t rgba, const s
     if (hi <= lo) continue;
     for (size_t k = 0; k < shapes.size(); ++k)
       if (!shapes[k].Row(oy + y, &starts[2 * k], &starts[2 * k + 1])) starts[2 * k] = INT64_MIN / 4;
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch) - ox;
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
     for (int64_t x = lo; x < hi; ++x) {
       uint32_t cover = 0;
       for (size_t k = 0; k < shapes.size() && cover < 255; ++k) {
@@ -275,7 +275,7 @@ void ComposeMasked(const SDL_Surface* art, const Quad& q, uint32_t rgba, const s
       const uint32_t t = art ? *Texel(art, ax + x * m.dtx, ay + x * m.dty) : 0xFFFFFFFFu;
       const uint32_t a = Mul255(Mul255(t >> 24, ta), cover);
       if (a == 0) continue;
-      row[x] =
+      row[x - ox] =
           a << 24 | Mul255(t >> 16 & 0xFF, tr) << 16 | Mul255(t >> 8 & 0xFF, tg) << 8 | Mul255(t & 0xFF, tb);
     }
   }
