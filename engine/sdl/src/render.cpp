@@ -8,9 +8,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 #include <pthread.h>
 #include <sched.h>
 
@@ -35,6 +32,7 @@
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine_sdl/asset_check.h"
+#include "engine_sdl/compose.h"
 
 namespace engine_sdl {
 
@@ -62,10 +60,16 @@ bool IsSvg(const std::string& path) {
   return ext == ".svg";
 }
 
+// std::lround for a float from 0 up to 2^23, without the library call (a pixel loop's rounding).
+inline long RoundHalfUp(float x) {
+  const long i = long(x);
+  return x - float(i) >= 0.5f ? i + 1 : i;
+}
+
 uint8_t Byte(float v) {
   if (!(v > 0)) return 0;
   if (v >= 1) return 255;
-  return uint8_t(std::lround(v * 255));
+  return uint8_t(RoundHalfUp(v * 255));
 }
 
 uint32_t Pack(engine::Color c) {
@@ -78,13 +82,18 @@ uint32_t SampleSmooth(const SDL_Surface* surf, float u, float v) {
   const float fx = u * float(surf->w) - 0.5f, fy = v * float(surf->h) - 0.5f;
   const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
   const float ax = fx - float(x0), ay = fy - float(y0);
-  float a = 0, r = 0, g = 0, b = 0;
+  uint32_t texels[2][2];
   for (int j = 0; j < 2; ++j) {
     const int y = std::clamp(y0 + j, 0, surf->h - 1);
     const auto* row =
         reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch);
+    for (int i = 0; i < 2; ++i) texels[j][i] = row[std::clamp(x0 + i, 0, surf->w - 1)];
+  }
+  if (((texels[0][0] | texels[0][1] | texels[1][0] | texels[1][1]) >> 24) == 0) return 0;  // all clear
+  float a = 0, r = 0, g = 0, b = 0;
+  for (int j = 0; j < 2; ++j) {
     for (int i = 0; i < 2; ++i) {
-      const uint32_t t = row[std::clamp(x0 + i, 0, surf->w - 1)];
+      const uint32_t t = texels[j][i];
       const float w = (i ? ax : 1 - ax) * (j ? ay : 1 - ay) * float(t >> 24);
       a += w;
       r += w * float((t >> 16) & 0xFF);
@@ -93,9 +102,8 @@ uint32_t SampleSmooth(const SDL_Surface* surf, float u, float v) {
     }
   }
   if (a <= 0) return 0;
-  auto channel = [a](float c) { return uint32_t(std::clamp(std::lround(c / a), 0L, 255L)); };
-  return uint32_t(std::clamp(std::lround(a), 0L, 255L)) << 24 | channel(r) << 16 | channel(g) << 8 |
-         channel(b);
+  auto channel = [a](float c) { return uint32_t(std::min(RoundHalfUp(std::max(c / a, 0.0f)), 255L)); };
+  return uint32_t(std::min(RoundHalfUp(a), 255L)) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
 SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
@@ -148,88 +156,6 @@ SDL_Surface* Stretched(const std::string& path, SDL_Surface* fitted, int w, int 
   return out;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// Eight pixels at a time with AVX2, where the processor has it: the same arithmetic as the SSE2 loop
-// below (so the same pixels), twice as wide. Returns how many pixels of the row it did.
-__attribute__((target("avx2"))) __m256i BlendHalf8(__m256i s16, __m256i d16) {
-  __m256i a =
-      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(s16, a),
-                       _mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(256), a))),
-      8);
-}
-
-__attribute__((target("avx2"))) int BlendRow8(const uint32_t* sp, uint32_t* dp, int n) {
-  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(255);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp + i));
-    const __m256i alpha = _mm256_srli_epi32(sv, 24);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;  // eight clear pixels
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {        // eight solid ones
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i), sv);
-      continue;
-    }
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp + i));
-    const __m256i lo = BlendHalf8(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero));
-    const __m256i hi = BlendHalf8(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + i), _mm256_packus_epi16(lo, hi));
-  }
-  return i;
-}
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-#endif
-
-// Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
-// `clip`: out = (src * a + dst * (256 - a)) / 256 per channel, with a scaled to 0..256.
-// Blends a row of `n` straight-alpha ARGB pixels over an opaque 32-bit row: out = (src * a + dst *
-// (256 - a)) / 256 per channel, with a scaled to 0..256; wholly clear pixels leave it as it is.
-void BlendRow(const uint32_t* sp, uint32_t* dp, int n) {
-  auto blend1 = [](uint32_t sp, uint32_t dp) {
-    uint32_t a = sp >> 24;
-    if (a == 0) return dp;
-    if (a == 255) return sp;
-    a += a >> 7;
-    uint32_t rb = ((sp & 0xFF00FFu) * a + (dp & 0xFF00FFu) * (256 - a)) >> 8 & 0xFF00FFu;
-    uint32_t g = ((sp & 0xFF00u) * a + (dp & 0xFF00u) * (256 - a)) >> 8 & 0xFF00u;
-    return 0xFF000000u | rb | g;
-  };
-  int i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (HaveAvx2()) i = BlendRow8(sp, dp, n);
-#endif
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(255), k256 = _mm_set1_epi16(256);
-  for (; i + 4 <= n; i += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
-    const __m128i alpha = _mm_srli_epi32(sv, 24);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // four clear pixels
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {        // four solid ones
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), sv);
-      continue;
-    }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
-    auto half = [&](__m128i s16, __m128i d16) {
-      __m128i a =
-          _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-      a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
-      return _mm_srli_epi16(
-          _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(k256, a))), 8);
-    };
-    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), _mm_packus_epi16(lo, hi));
-  }
-#endif
-  for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
-}
-
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
 // `clip`. Where a surface of art has its row spans (see RowSpans) in `userdata`, only those are visited.
 void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
@@ -250,32 +176,6 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
                          s.x + (x0 - dx);
     uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
     BlendRow(sp, dp, x1 - x0);
-  }
-}
-
-// Blends the part `s` of `src` scaled to the output rectangle `d` (fractional pixels), each output pixel
-// taking the texel under its centre, over the frame inside `clip`. For art drawn while its size changes:
-// several times cheaper than SDL's scaled blended copy. `row` and `columns` are scratch space.
-void BlendScaled(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, SDL_FRect d, SDL_Rect clip,
-                 std::vector<uint32_t>& row, std::vector<int>& columns) {
-  if (!(d.w > 0 && d.h > 0) || s.w <= 0 || s.h <= 0) return;
-  const int x0 = std::max({int(std::ceil(d.x - 0.5f)), clip.x, 0});
-  const int x1 = std::min({int(std::ceil(d.x + d.w - 0.5f)), clip.x + clip.w, dst->w});
-  const int y0 = std::max({int(std::ceil(d.y - 0.5f)), clip.y, 0});
-  const int y1 = std::min({int(std::ceil(d.y + d.h - 0.5f)), clip.y + clip.h, dst->h});
-  if (x1 <= x0 || y1 <= y0) return;
-  const int n = x1 - x0;
-  columns.resize(size_t(n));
-  row.resize(size_t(n));
-  for (int i = 0; i < n; ++i)
-    columns[size_t(i)] = s.x + std::clamp(int((float(x0 + i) + 0.5f - d.x) / d.w * float(s.w)), 0, s.w - 1);
-  for (int y = y0; y < y1; ++y) {
-    const int sy = s.y + std::clamp(int((float(y) + 0.5f - d.y) / d.h * float(s.h)), 0, s.h - 1);
-    const auto* sp =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
-    for (int i = 0; i < n; ++i) row[size_t(i)] = sp[columns[size_t(i)]];
-    BlendRow(row.data(),
-             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0, n);
   }
 }
 
@@ -712,7 +612,8 @@ Renderer::TextureEntry* Renderer::Keep(const ArtKey& key, SDL_Surface* s, bool k
   e.used = frame_;
   if (!keep_surface && direct_) {
     // Blended from its own pixels onto the software frame; the renderer's texture is made only if the
-    // art is ever drawn another way (turned, tinted, in part), so it is not held twice.
+    // art is ever drawn by the renderer (turned or tinted at its own size, in part), so it is not held
+    // twice.
     e.pixels = s;
     if (s->w <= 0xFFFF) s->userdata = RowSpans(s);
     e.bytes = size_t(s->w) * size_t(s->h) * 4;
@@ -766,6 +667,59 @@ struct Renderer::Placement {
   }
 };
 
+namespace {
+
+// Placement::Local with the turn's cosine and sine worked out once, for a pixel loop: the same
+// arithmetic, so the same results.
+struct Turned {
+  float cx, cy, w, h, c, s;
+  bool flip_x, flip_y;
+  template <class P>
+  explicit Turned(const P& p) : cx(p.cx), cy(p.cy), w(p.w), h(p.h), flip_x(p.flip_x), flip_y(p.flip_y) {
+    const float a = engine::DegToRad(p.angle);
+    c = std::cos(a);
+    s = std::sin(a);
+  }
+  void Local(float sx, float sy, float* u, float* v) const {
+    float dx = sx - cx, dy = cy - sy;
+    float lx = dx * c + dy * s, ly = -dx * s + dy * c;
+    if (flip_x) lx = -lx;
+    if (flip_y) ly = -ly;
+    *u = lx / w + 0.5f;
+    *v = 0.5f - ly / h;
+  }
+  // Narrows the output columns `from` .. `to` of the row whose pixel centres lie at `sy` to those whose
+  // centres may lie inside the quad, `margin` pixels more on either side (the bounds are worked out in
+  // double, the margin holds any rounding of Local's).
+  void Columns(float sy, int margin, int* from, int* to) const {
+    double lo = -1e9, hi = 1e9;  // dx = sx - cx
+    const double dy = double(cy) - double(sy), m = margin;
+    // -w/2 - m <= dx * c + dy * s <= w/2 + m and -h/2 - m <= -dx * s + dy * c <= h/2 + m.
+    auto keep = [&](double k, double b, double half) {
+      if (std::fabs(k) < 1e-9) {
+        if (std::fabs(b) > half + m) lo = 1, hi = 0;
+        return;
+      }
+      double a0 = (-half - m - b) / k, a1 = (half + m - b) / k;
+      if (a0 > a1) std::swap(a0, a1);
+      lo = std::max(lo, a0);
+      hi = std::min(hi, a1);
+    };
+    keep(c, dy * s, double(w) / 2);
+    keep(-s, dy * c, double(h) / 2);
+    if (!(hi >= lo)) {
+      *to = *from;
+      return;
+    }
+    const double first = std::floor(double(cx) + lo - 0.5) - m,
+                 last = std::ceil(double(cx) + hi - 0.5) + m + 1;
+    *from = int(std::clamp(first, double(*from), double(*to)));
+    *to = int(std::clamp(last, double(*from), double(*to)));
+  }
+};
+
+}  // namespace
+
 Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string font_path)
     : r_(renderer), sprites_dir_(std::move(assets_dir) + "/sprites"), font_path_(std::move(font_path)) {
   SDL_RendererInfo info;
@@ -800,6 +754,7 @@ Renderer::~Renderer() {
   for (auto& [k, c] : composites_) {
     if (c.texture) SDL_DestroyTexture(c.texture);
     if (c.surface) SDL_FreeSurface(c.surface);
+    if (c.smooth) SDL_FreeSurface(c.smooth);
   }
   if (white_) SDL_DestroyTexture(white_);
   if (dot_) SDL_DestroyTexture(dot_);
@@ -909,24 +864,35 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
     return &it->second;
   }
-  if (svg && !still && !keep_surface) {
+  if (svg && !still) {
     // A drawing changing size (a zoom, a scale tween) is drawn from a raster of the same art kept
     // nearby while it moves, rather than rasterised again every few frames; it gets its exact size
     // once it holds still.
-    if (TextureEntry* near = NearRaster(image, w_px * fit, h_px * fit)) {
+    if (TextureEntry* near = NearRaster(image, w_px * fit, h_px * fit, keep_surface)) {
       near->used = frame_;
       return near;
     }
     // With the workers, drawn from the raster nearest in size while they make one at this size.
     TextureEntry* any = pool_ && !failed_.count(image) ? AnyRaster(image, w_px, h_px) : nullptr;
-    if (any) {
-      Ahead(key, false, true, false);
+    if (any && (!keep_surface || any->surface)) {
+      Ahead(key, keep_surface, true, false);
       any->used = frame_;
       return any;
     }
   }
   if (failed_.count(image) || !engine::StaysInsideFolder(image)) return nullptr;
   SDL_Surface* made = nullptr;
+  if (pool_ && svg && still && keep_surface) {
+    // Art of a composite at the size it holds now: made on the workers, composited meanwhile from the
+    // raster of it nearest in size (its surface, or the pixels it is blended from).
+    TextureEntry* other = AnyRaster(image, w_px, h_px, true);
+    if (!other && direct_) other = AnyRaster(image, w_px, h_px);
+    if (other && (other->surface || other->pixels)) {
+      Ahead(key, true, false, false);
+      other->used = frame_;
+      return other;
+    }
+  }
   if (budget_ && svg && still && !keep_surface && !uncut_.count(image)) {
     // In the window, a still drawing that has a raster of it to show meanwhile is made a band of rows
     // at a time, within the frame's budget, so that no frame waits for a large raster.
@@ -1099,11 +1065,13 @@ SDL_Surface* Renderer::Progress(const ArtKey& key, int fw, int fh, Part cut, boo
   return failed ? nullptr : done;
 }
 
-Renderer::TextureEntry* Renderer::AnyRaster(const std::string& image, float w_px, float h_px) {
+Renderer::TextureEntry* Renderer::AnyRaster(const std::string& image, float w_px, float h_px,
+                                            bool keep_surface) {
   TextureEntry* best = nullptr;
   float best_off = 0;
   for (auto it = textures_.lower_bound(ArtKey{image, 0, 0, 0, 0, 0, 0, 0});
        it != textures_.end() && std::get<0>(it->first) == image; ++it) {
+    if (keep_surface && !it->second.surface) continue;
     if (std::get<3>(it->first) != 0xFFFFFFFFu || std::get<6>(it->first) != 0) continue;
     const float off = std::fabs(std::log(float(std::get<1>(it->first)) / w_px)) +
                       std::fabs(std::log(float(std::get<2>(it->first)) / h_px));
@@ -1112,7 +1080,8 @@ Renderer::TextureEntry* Renderer::AnyRaster(const std::string& image, float w_px
   return best;
 }
 
-Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_px, float h_px) {
+Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_px, float h_px,
+                                             bool keep_surface) {
   // Up to twice as large or as small in each direction; the nearest in proportion wins.
   TextureEntry* best = nullptr;
   float best_off = 0;
@@ -1120,6 +1089,7 @@ Renderer::TextureEntry* Renderer::NearRaster(const std::string& image, float w_p
        it != textures_.end() && std::get<0>(it->first) == image; ++it) {
     if (std::get<3>(it->first) != 0xFFFFFFFFu) continue;  // a tint baked in
     if (std::get<6>(it->first) != 0) continue;            // a part of the drawing only
+    if (keep_surface && !it->second.surface) continue;
     const float rw = float(std::get<1>(it->first)) / w_px, rh = float(std::get<2>(it->first)) / h_px;
     if (!(rw >= 0.5f && rw <= 2 && rh >= 0.5f && rh <= 2)) continue;
     const float off = std::fabs(std::log(rw)) + std::fabs(std::log(rh));
@@ -1214,7 +1184,10 @@ SDL_Rect Visible(const SDL_Surface* src, const SDL_Rect& s, const SDL_Rect& dst)
 
 void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_frac, uint32_t rgba,
                         TextureEntry* art, TextureEntry* source) {
-  SDL_Surface* pixels = art ? art->pixels : nullptr;
+  // The pixels of what is drawn where they are at hand (the art's own, or the surface kept beside its
+  // texture): a software frame gets them blended in here, scaled, turned and tinted as they need.
+  const TextureEntry* own = art ? art : source;
+  SDL_Surface* pixels = own ? (own->pixels ? own->pixels : own->surface) : nullptr;
   const uint8_t a = rgba & 0xFF;
   if (a == 0 || p.w <= 0 || p.h <= 0) return;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
@@ -1268,14 +1241,23 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
   Put(op.look.src, src);
   SDL_FPoint c = p.Point((lx0 + lx1) / 2, (ly0 + ly1) / 2);
   const float w = lx1 - lx0, h = ly1 - ly0;
-  const bool blend_here = direct_ && pixels && rgba == 0xFFFFFFFFu && direct_->format->BytesPerPixel == 4;
-  if (straight && std::fabs(float(src.w) - w) < 1 && std::fabs(float(src.h) - h) < 1) {
+  const bool direct = direct_ && pixels && direct_->format->BytesPerPixel == 4 &&
+                      pixels->format->format == SDL_PIXELFORMAT_ARGB8888;
+  auto blend_quad = [&](float cx, float cy, float qw, float qh) {
+    op.look.kind = DrawOp::kBlendQuad;
+    op.surface = pixels;
+    op.look.fdst[0] = cx, op.look.fdst[1] = cy, op.look.fdst[2] = qw, op.look.fdst[3] = qh;
+    op.look.angle = p.angle;
+    op.look.flip = (p.flip_x ? 1 : 0) | (p.flip_y ? 2 : 0);
+  };
+  const bool own_size = std::fabs(float(src.w) - w) < 1 && std::fabs(float(src.h) - h) < 1;
+  if (straight && own_size) {
     // Art rasterised at the size it is drawn: copied pixel for pixel, the fast path.
     SDL_Rect dst{int(std::lround(c.x - float(src.w) / 2)), int(std::lround(c.y - float(src.h) / 2)), src.w,
                  src.h};
     Put(op.look.dst, dst);
     op.bounds = dst;
-    if (blend_here) {
+    if (direct && rgba == 0xFFFFFFFFu) {
       op.look.kind = DrawOp::kBlendOver;
       op.surface = pixels;
       op.bounds = Visible(pixels, src, dst);
@@ -1288,14 +1270,22 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     return;
   }
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-  Put(op.look.fdst, dst);
   op.bounds = Around(dst, 2);
-  if (straight && blend_here) {
-    op.look.kind = DrawOp::kBlendScaled;
-    op.surface = pixels;
+  if (!straight) {
+    // The turned rectangle's corners, and a few pixels for the rotation's rounding.
+    const float rad = engine::DegToRad(p.angle), cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+    const float hw = (w * cs + h * sn) / 2, hh = (w * sn + h * cs) / 2;
+    op.bounds = Around(c.x - hw, c.y - hh, c.x + hw, c.y + hh, 3);
+  }
+  // Art drawn at another size than its raster's (a zoom, a scale tween) is scaled, turned, mirrored and
+  // tinted straight into a software frame, with no copy made on the way. At its own size, turned or
+  // tinted art goes through the renderer's own copy, as a renderer without the frame draws it.
+  if (direct && !own_size) {
+    blend_quad(c.x, c.y, w, h);
     Emit(op);
     return;
   }
+  Put(op.look.fdst, dst);
   if (!texture()) return;
   op.whole_only = true;
   if (straight) {
@@ -1305,10 +1295,6 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     op.look.angle = p.angle;
     op.look.flip = (p.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_y ? SDL_FLIP_VERTICAL : 0);
     op.look.origin = tex == white_;  // the whole texture
-    // The turned rectangle's corners, and a few pixels for the rotation's rounding.
-    const float rad = engine::DegToRad(p.angle), cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
-    const float hw = (w * cs + h * sn) / 2, hh = (w * sn + h * cs) / 2;
-    op.bounds = Around(c.x - hw, c.y - hh, c.x + hw, c.y + hh, 3);
   }
   Emit(op);
 }
@@ -1346,9 +1332,12 @@ void Renderer::Run(const DrawOp& op) {
       SDL_RenderFlush(r_);  // what the renderer has queued goes first
       BlendOver(op.surface, RectOf(l.src), direct_, l.dst[0], l.dst[1], clip);
       return;
-    case DrawOp::kBlendScaled:
+    case DrawOp::kBlendQuad:
       SDL_RenderFlush(r_);
-      BlendScaled(op.surface, RectOf(l.src), direct_, FRectOf(l.fdst), clip, scratch_row_, scratch_columns_);
+      BlendQuad(
+          op.surface, RectOf(l.src),
+          Quad{l.fdst[0], l.fdst[1], l.fdst[2], l.fdst[3], l.angle, (l.flip & 1) != 0, (l.flip & 2) != 0},
+          rgba, direct_, clip, &scratch_row_);
       return;
     case DrawOp::kCopy: {
       const SDL_Rect src = RectOf(l.src), dst = RectOf(l.dst);
@@ -1446,13 +1435,14 @@ void Renderer::DrawSprite(engine::Engine& engine, const engine::Sprite& s) {
     auto [it, fresh] = turns_.try_emplace(MemoKey(o, 3), Turn{});
     Turn now{p.angle, p.w, p.h, Pack(s.color), p.flip_x, p.flip_y, frame_};
     const Turn last = it->second;
+    const bool seen_last = !fresh && last.frame + 1 == frame_;
+    const bool same = last.angle == now.angle && last.w == now.w && last.h == now.h &&
+                      last.rgba == now.rgba && last.flip_x == now.flip_x && last.flip_y == now.flip_y;
+    now.turning = seen_last && !same;
     it->second = now;
-    if (fresh || last.frame + 1 != frame_ ||
-        (last.angle == now.angle && last.w == now.w && last.h == now.h && last.rgba == now.rgba &&
-         last.flip_x == now.flip_x && last.flip_y == now.flip_y)) {
-      DrawMasked(engine, s, p, false);
-      return;
-    }
+    // In the window, art that stopped turning just now is drawn as while it turned until its turned
+    // composite is made, a band of rows a frame.
+    if ((!seen_last || same) && DrawMasked(engine, s, p, false, budget_ && seen_last && last.turning)) return;
   }
   SDL_Texture* tex = White();
   TextureEntry* art = nullptr;
@@ -1472,16 +1462,16 @@ void Renderer::DrawSprite(engine::Engine& engine, const engine::Sprite& s) {
   DrawQuad(tex, p, nullptr, rgba, art);
 }
 
-void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p,
-                          bool use_masks) {
+bool Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p, bool use_masks,
+                          bool banded) {
   // Sprite masks have no counterpart in SDL's blend modes (the software renderer has no custom ones), so
   // the masked sprite is composited here: each output pixel samples the sprite's art and the masks'
   // shapes. The result is kept while nothing about it changes.
-  struct MaskShape {
+  struct Shape {
     Placement p;
     SDL_Surface* surface;  // nullptr: the whole rectangle
   };
-  std::vector<MaskShape> masks;
+  std::vector<Shape> masks;
   std::vector<float> sig{p.cx,
                          p.cy,
                          p.w,
@@ -1500,14 +1490,14 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     engine::Vec3 scale = o->lossy_scale();
     float cx = 0, cy = 0, ppu = 0;
     if (!Project(o->position(), &cx, &cy, &ppu)) continue;
-    MaskShape ms{{cx, cy, std::fabs(m->size.x * scale.x) * ppu, std::fabs(m->size.y * scale.y) * ppu,
-                  o->world_rotation_z(), scale.x < 0, scale.y < 0},
-                 nullptr};
+    Shape ms{{cx, cy, std::fabs(m->size.x * scale.x) * ppu, std::fabs(m->size.y * scale.y) * ppu,
+              o->world_rotation_z(), scale.x < 0, scale.y < 0},
+             nullptr};
     if (ms.p.w < 0.01f || ms.p.h < 0.01f) continue;
     if (!m->image.empty()) {
       TextureEntry* e = ArtTexture(m->image, ms.p.w, ms.p.h, MemoKey(*o, 1), nullptr, true);
       if (!e) continue;
-      ms.surface = e->surface;
+      ms.surface = e->surface ? e->surface : e->pixels;
     }
     masks.push_back(ms);
     sig.insert(sig.end(), {ms.p.cx, ms.p.cy, ms.p.w, ms.p.h, ms.p.angle, float(ms.p.flip_x),
@@ -1516,8 +1506,8 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   SDL_Surface* art = nullptr;
   if (!s.image.empty()) {
     TextureEntry* e = ArtTexture(s.image, p.w, p.h, MemoKey(s.object(), 0), nullptr, true);
-    if (!e) return;
-    art = e->surface;
+    if (!e) return true;
+    art = e->surface ? e->surface : e->pixels;
     sig.push_back(float(reinterpret_cast<uintptr_t>(art) & 0xFFFFFF));
   }
 
@@ -1531,24 +1521,18 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   int by0 = std::max(int(std::floor(y0)), int(std::floor(game_.y)));
   int bx1 = std::min(int(std::ceil(x1)), int(std::ceil(game_.x + game_.w)));
   int by1 = std::min(int(std::ceil(y1)), int(std::ceil(game_.y + game_.h)));
-  if (bx1 <= bx0 || by1 <= by0) return;
+  if (bx1 <= bx0 || by1 <= by0) return true;
 
   const engine::ObjectId id = s.object().id();
   const uint64_t key = uint64_t(id.scene) << 40 ^ uint64_t(id.index) << 20 ^ id.generation;
-  Composite& comp = composites_[key];
+  auto [at, fresh] = composites_.try_emplace(key);
+  Composite& comp = at->second;
   comp.used = frame_;
-  if ((!comp.texture && !comp.surface) || comp.signature != sig) {
-    if (comp.texture) SDL_DestroyTexture(comp.texture);
-    if (comp.surface) SDL_FreeSurface(comp.surface);
-    comp.texture = nullptr;
-    comp.surface = nullptr;
-    comp.spans.reset();
-    comp.signature = sig;
-    comp.serial = 0;
-    const int w = bx1 - bx0, h = by1 - by0;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return;
-    const bool inside = use_masks && s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask;
+  const int w = bx1 - bx0, h = by1 - by0;
+  const bool inside = use_masks && s.mask_interaction == engine::MaskInteraction::kVisibleInsideMask;
+  // The smooth composite's rows y_begin .. y_end: each pixel samples the art between its four nearest
+  // texels, and the masks' shapes.
+  auto smooth = [&](SDL_Surface* out, int y_begin, int y_end) {
     const float tr = s.color.r, tg = s.color.g, tb = s.color.b, ta = std::clamp(s.color.a, 0.0f, 1.0f);
     auto sample = [](SDL_Surface* surf, float u, float v) -> uint32_t {
       int x = std::clamp(int(u * float(surf->w)), 0, surf->w - 1);
@@ -1556,20 +1540,32 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surf->pixels) +
                                                y * surf->pitch)[x];
     };
-    for (int y = 0; y < h; ++y) {
+    const Turned turned(p);
+    std::vector<Turned> turned_masks;
+    for (const Shape& m : masks) turned_masks.emplace_back(m.p);
+    for (int y = y_begin; y < y_end; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-      for (int x = 0; x < w; ++x) {
+      // The columns where the row may meet the quad, two pixels wider than it on either side: the
+      // pixels beyond stay clear without being looked at.
+      int from = bx0, to = bx0 + w;
+      turned.Columns(float(by0 + y) + 0.5f, 2, &from, &to);
+      from = std::clamp(from - bx0, 0, w);
+      to = std::clamp(to - bx0, from, w);
+      std::fill(row, row + from, 0u);
+      std::fill(row + to, row + w, 0u);
+      for (int x = from; x < to; ++x) {
         const float sx = float(bx0 + x) + 0.5f, sy = float(by0 + y) + 0.5f;
         float u, v;
-        p.Local(sx, sy, &u, &v);
+        turned.Local(sx, sy, &u, &v);
         if (u < 0 || u >= 1 || v < 0 || v >= 1) {
           row[x] = 0;
           continue;
         }
         float cover = 0;
-        for (const MaskShape& m : masks) {
+        for (size_t k = 0; k < masks.size(); ++k) {
+          const Shape& m = masks[k];
           float mu, mv;
-          m.p.Local(sx, sy, &mu, &mv);
+          turned_masks[k].Local(sx, sy, &mu, &mv);
           if (mu < 0 || mu >= 1 || mv < 0 || mv >= 1) continue;
           cover = std::max(cover, m.surface ? float(sample(m.surface, mu, mv) >> 24) / 255.0f : 1.0f);
           if (cover >= 1) break;
@@ -1582,6 +1578,88 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
                  Byte(float(texel & 0xFF) / 255.0f * tb);
       }
     }
+  };
+  // A composite that changed since the frame before (the drawing moves, turns or zooms) is made by the
+  // texel under each pixel, as moving art is drawn; once the drawing holds still it is made smooth.
+  const bool changed = (!comp.texture && !comp.surface) || comp.signature != sig;
+  const bool moving = changed && !fresh && comp.made != frame_;
+  const bool settle = !changed && comp.rough && comp.made != frame_;
+  if (comp.smooth && comp.signature != sig) {  // a smooth composite begun for another look
+    SDL_FreeSurface(comp.smooth);
+    comp.smooth = nullptr;
+    comp.smooth_rows = 0;
+  }
+  if ((banded || (budget_ && comp.smooth && comp.signature == sig)) && !comp.surface && !comp.texture) {
+    // A drawing that stopped turning just now: its smooth composite is made a band of rows a frame,
+    // within the budget, and the caller draws it as while it turned until it is done.
+    if (comp.smooth && (comp.signature != sig || comp.smooth->w != w || comp.smooth->h != h)) {
+      SDL_FreeSurface(comp.smooth);
+      comp.smooth = nullptr;
+      comp.smooth_rows = 0;
+    }
+    comp.signature = sig;
+    if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!comp.smooth) return false;
+    Spend(0);
+    const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
+    Spend(size_t(rows) * size_t(w));
+    smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
+    comp.smooth_rows += rows;
+    if (comp.smooth_rows < h) return false;
+    comp.surface = comp.smooth;
+    comp.smooth = nullptr;
+    comp.smooth_rows = 0;
+    comp.spans.reset(RowSpans(comp.surface));
+    comp.surface->userdata = comp.spans.get();
+    comp.serial = 0;
+    comp.rough = false;
+    comp.made = frame_;
+  } else if (settle && budget_ && comp.surface && comp.surface->w == w && comp.surface->h == h) {
+    // In the window the smooth composite of a drawing that stopped is made a band of rows a frame,
+    // within the frame's budget; the rough one is shown until it is done.
+    if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (comp.smooth) {
+      Spend(0);
+      const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
+      Spend(size_t(rows) * size_t(w));
+      smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
+      comp.smooth_rows += rows;
+      if (comp.smooth_rows == h) {
+        SDL_FreeSurface(comp.surface);
+        comp.surface = comp.smooth;
+        comp.smooth = nullptr;
+        comp.smooth_rows = 0;
+        comp.spans.reset(RowSpans(comp.surface));
+        comp.surface->userdata = comp.spans.get();
+        comp.serial = 0;
+        comp.rough = false;
+        comp.made = frame_;
+      }
+    }
+  } else if (changed || settle) {
+    if (comp.texture) SDL_DestroyTexture(comp.texture);
+    if (comp.surface) SDL_FreeSurface(comp.surface);
+    if (comp.smooth) SDL_FreeSurface(comp.smooth);
+    comp.texture = nullptr;
+    comp.surface = nullptr;
+    comp.smooth = nullptr;
+    comp.smooth_rows = 0;
+    comp.spans.reset();
+    comp.signature = sig;
+    comp.serial = 0;
+    comp.made = frame_;
+    comp.rough = moving;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return true;
+    if (moving) {
+      std::vector<engine_sdl::MaskShape> shapes;
+      for (const Shape& m : masks)
+        shapes.push_back({Quad{m.p.cx, m.p.cy, m.p.w, m.p.h, m.p.angle, m.p.flip_x, m.p.flip_y}, m.surface});
+      ComposeMasked(art, Quad{p.cx, p.cy, p.w, p.h, p.angle, p.flip_x, p.flip_y}, Pack(s.color), shapes,
+                    inside, out, bx0, by0);
+    } else {
+      smooth(out, 0, h);
+    }
     if (direct_) {
       comp.surface = out;  // blended straight onto the software frame, only where it is not clear
       comp.spans.reset(RowSpans(out));
@@ -1589,7 +1667,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     } else {
       comp.texture = SDL_CreateTextureFromSurface(r_, out);
       SDL_FreeSurface(out);
-      if (!comp.texture) return;
+      if (!comp.texture) return true;
       SDL_SetTextureBlendMode(comp.texture, SDL_BLENDMODE_BLEND);
     }
   }
@@ -1614,6 +1692,7 @@ void Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     op.texture = comp.texture;
   }
   Emit(op);
+  return true;
 }
 
 void Renderer::DrawParticles(const engine::GameObject& o) {
@@ -1982,6 +2061,7 @@ void Renderer::Evict() {
     if (it->second.used != frame_) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      if (it->second.smooth) SDL_FreeSurface(it->second.smooth);
       it = composites_.erase(it);
     } else {
       ++it;

@@ -19,14 +19,14 @@ namespace engine_sdl {
 
 struct DrawOp {
   enum Kind : uint32_t {
-    kBlendOver,    ///< a surface's part blended pixel for pixel (art, a composite)
-    kBlendScaled,  ///< a surface's part scaled to a rectangle, nearest texel
-    kBlendFill,    ///< a half-clear rectangle blended onto the frame
-    kFill,         ///< a rectangle filled by the renderer
-    kCopy,         ///< a texture's part copied pixel for pixel by the renderer
-    kCopyScaled,   ///< a texture's part stretched by the renderer
-    kCopyTurned,   ///< a texture's part turned or mirrored by the renderer
-    kRadial,       ///< a texture's pie swept from its centre (a round fill)
+    kBlendOver,   ///< a surface's part blended pixel for pixel (art, a composite)
+    kBlendQuad,   ///< a surface's part scaled, turned, mirrored or tinted into a quad (see BlendQuad)
+    kBlendFill,   ///< a half-clear rectangle blended onto the frame
+    kFill,        ///< a rectangle filled by the renderer
+    kCopy,        ///< a texture's part copied pixel for pixel by the renderer
+    kCopyScaled,  ///< a texture's part stretched by the renderer
+    kCopyTurned,  ///< a texture's part turned or mirrored by the renderer
+    kRadial,      ///< a texture's pie swept from its centre (a round fill)
   };
   /// Everything that decides the draw's pixels, compared between frames.
   struct Look {

@@ -188,10 +188,12 @@ class Renderer {
   /// within the frame's budget: the finished raster (the caller owns it), or nullptr while it is not
   /// done, or when a band did not rasterise (`cannot` set; the caller then rasterises it at once).
   SDL_Surface* Progress(const ArtKey& key, int fw, int fh, Part cut, bool* cannot);
-  /// The raster of `image` held whole (untinted) nearest in size to `w_px` x `h_px`, at any size.
-  TextureEntry* AnyRaster(const std::string& image, float w_px, float h_px);
-  /// A raster of `image` already made, near enough to `w_px` x `h_px` to draw a moving drawing from.
-  TextureEntry* NearRaster(const std::string& image, float w_px, float h_px);
+  /// The raster of `image` held whole (untinted) nearest in size to `w_px` x `h_px`, at any size (with
+  /// `keep_surface`, one that keeps its surface).
+  TextureEntry* AnyRaster(const std::string& image, float w_px, float h_px, bool keep_surface = false);
+  /// A raster of `image` already made, near enough to `w_px` x `h_px` to draw a moving drawing from
+  /// (with `keep_surface`, one that keeps its surface, for a mask composite).
+  TextureEntry* NearRaster(const std::string& image, float w_px, float h_px, bool keep_surface = false);
   /// Whether the drawing `key` kept its size since the frame before (and, in `tint_at_rest`, its tint).
   bool AtRest(uint64_t key, float w, float h, uint32_t rgba, bool* tint_at_rest);
   void SetCamera(engine::Engine& engine);
@@ -224,7 +226,10 @@ class Renderer {
   void DrawSprite(engine::Engine& engine, const engine::Sprite& s);
   /// Composites a sprite on the CPU into one image of the output pixels it covers: through the masks
   /// (`use_masks`), or just turned and mirrored.
-  void DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p, bool use_masks);
+  /// With `banded` (a drawing that stopped turning just now, in the window), its smooth composite is made
+  /// a band of rows a frame: false while it is not done, and the caller draws the sprite another way.
+  bool DrawMasked(engine::Engine& engine, const engine::Sprite& s, const Placement& p, bool use_masks,
+                  bool banded = false);
   void DrawParticles(const engine::GameObject& o);
   void DrawImage(engine::Engine& engine, const engine::UIImage& im);
   void DrawRadial(SDL_Texture* tex, const Placement& p, float amount, int origin, uint32_t rgba,
@@ -248,6 +253,7 @@ class Renderer {
     uint32_t rgba = 0;
     bool flip_x = false, flip_y = false;
     uint64_t frame = 0;
+    bool turning = false;  ///< it had turned (or changed size or tint) since the frame before that
   };
   std::map<uint64_t, Turn> turns_;  ///< how turned sprites were drawn the frame before
   // Drawing only what changed: the draws of this frame and of the one before, what the whole frame
@@ -262,8 +268,7 @@ class Renderer {
   uint64_t serials_ = 2;  ///< 1 and 2 are the plain white square and the particles' dot
   std::string sprites_dir_;
   std::string font_path_;
-  std::vector<uint32_t> scratch_row_;  ///< a scaled blend's row of texels
-  std::vector<int> scratch_columns_;   ///< and the texel column of each of its pixels
+  std::vector<uint32_t> scratch_row_;  ///< a scaled, turned or tinted blend's row of texels
   int out_w_ = 0, out_h_ = 0;          ///< the output's size in pixels
   View view_;                          ///< the engine's screen in output pixels
   View game_;  ///< the engine's game view in output pixels: drawn into, bars around it
@@ -303,6 +308,10 @@ class Renderer {
     uint64_t used = 0;
     uint64_t serial = 0;                ///< names its pixels among a frame's draws (0: not named yet)
     std::unique_ptr<uint32_t[]> spans;  ///< the surface's row spans (its userdata)
+    uint64_t made = 0;                  ///< the frame it was made in
+    bool rough = false;                 ///< made by the texel under each pixel, while it moved
+    SDL_Surface* smooth = nullptr;      ///< its smooth composite, being made a band of rows a frame
+    int smooth_rows = 0;                ///< rows of it made so far
   };
   std::map<uint64_t, Composite> composites_;
   std::map<std::pair<int, int>, TextureEntry> boxes_;
