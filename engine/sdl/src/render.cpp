@@ -24,6 +24,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/asset_path.h"
 #include "engine/audio.h"
@@ -1579,6 +1580,27 @@ bool Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       }
     }
   };
+  // Makes the next band of rows of the smooth composite within the frame's budget; once it is whole it
+  // becomes the composite shown (true).
+  auto smooth_band = [&] {
+    if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!comp.smooth) return false;
+    Spend(0);
+    const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
+    Spend(size_t(rows) * size_t(w));
+    smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
+    comp.smooth_rows += rows;
+    if (comp.smooth_rows < h) return false;
+    if (comp.surface) SDL_FreeSurface(comp.surface);
+    comp.surface = std::exchange(comp.smooth, nullptr);
+    comp.smooth_rows = 0;
+    comp.spans.reset(RowSpans(comp.surface));
+    comp.surface->userdata = comp.spans.get();
+    comp.serial = 0;
+    comp.rough = false;
+    comp.made = frame_;
+    return true;
+  };
   // A composite that changed since the frame before (the drawing moves, turns or zooms) is made by the
   // texel under each pixel, as moving art is drawn; once the drawing holds still it is made smooth.
   const bool changed = (!comp.texture && !comp.surface) || comp.signature != sig;
@@ -1598,44 +1620,11 @@ bool Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       comp.smooth_rows = 0;
     }
     comp.signature = sig;
-    if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!comp.smooth) return false;
-    Spend(0);
-    const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
-    Spend(size_t(rows) * size_t(w));
-    smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
-    comp.smooth_rows += rows;
-    if (comp.smooth_rows < h) return false;
-    comp.surface = comp.smooth;
-    comp.smooth = nullptr;
-    comp.smooth_rows = 0;
-    comp.spans.reset(RowSpans(comp.surface));
-    comp.surface->userdata = comp.spans.get();
-    comp.serial = 0;
-    comp.rough = false;
-    comp.made = frame_;
+    if (!smooth_band()) return false;
   } else if (settle && budget_ && comp.surface && comp.surface->w == w && comp.surface->h == h) {
     // In the window the smooth composite of a drawing that stopped is made a band of rows a frame,
     // within the frame's budget; the rough one is shown until it is done.
-    if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (comp.smooth) {
-      Spend(0);
-      const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
-      Spend(size_t(rows) * size_t(w));
-      smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
-      comp.smooth_rows += rows;
-      if (comp.smooth_rows == h) {
-        SDL_FreeSurface(comp.surface);
-        comp.surface = comp.smooth;
-        comp.smooth = nullptr;
-        comp.smooth_rows = 0;
-        comp.spans.reset(RowSpans(comp.surface));
-        comp.surface->userdata = comp.spans.get();
-        comp.serial = 0;
-        comp.rough = false;
-        comp.made = frame_;
-      }
-    }
+    smooth_band();
   } else if (changed || settle) {
     if (comp.texture) SDL_DestroyTexture(comp.texture);
     if (comp.surface) SDL_FreeSurface(comp.surface);
