@@ -184,18 +184,38 @@ TEST(BlendQuadPiecesTest, AFrameDrawnInPiecesEqualsTheFrameDrawnWhole) {
   }
 }
 
+// A grey scene of the render fixtures' art on a 320x180 software frame, and its pixels' colours.
+struct MotionFrame {
+  const std::string fixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
+  engine::Engine engine{[this] {
+    engine::EngineConfig config;
+    config.assets_dir = fixtures;
+    return config;
+  }()};
+  std::unique_ptr<engine::Scene> Scene() {
+    auto scene = std::make_unique<engine::Scene>(engine, "Frame");
+    engine::GameObject& cam = scene->Create("Camera");
+    cam.local_position = {0, 0, -10};
+    cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
+    return scene;
+  }
+};
+
+std::vector<uint32_t> pixels(const engine_sdl::SoftwareTarget& t) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) out.push_back(t.Pixel(x, y) >> 8);
+  return out;
+}
+
 // A sprite seen through a round mask, drawn on a software frame: while it moves its composite is made
 // by the texel under each pixel; the frame after it stops shows it as a renderer meeting it still draws
 // it (smooth), and not the rough composite of its last move.
 TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
-  const std::string fixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
-  engine::EngineConfig config;
-  config.assets_dir = fixtures;
-  engine::Engine engine(config);
-  auto scene = std::make_unique<engine::Scene>(engine, "Frame");
-  engine::GameObject& cam = scene->Create("Camera");
-  cam.local_position = {0, 0, -10};
-  cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
+  MotionFrame f;
+  engine::Engine& engine = f.engine;
+  const std::string& fixtures = f.fixtures;
+  auto scene = f.Scene();
   engine::GameObject& window = scene->Create("Window");
   window.AddMask().image = "circle.svg";
   window.mask()->size = {3, 3};
@@ -205,12 +225,6 @@ TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
   sprite.size = {4, 2.6f};
   sprite.mask_interaction = engine::MaskInteraction::kVisibleInsideMask;
   engine.RunScene(std::move(scene));
-  auto pixels = [](const engine_sdl::SoftwareTarget& t) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < 180; ++y)
-      for (int x = 0; x < 320; ++x) out.push_back(t.Pixel(x, y) >> 8);
-    return out;
-  };
   // The scene as it stands, drawn by a renderer that meets it now.
   auto met_still = [&] {
     engine_sdl::SoftwareTarget t(320, 180);
@@ -259,24 +273,14 @@ TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
 // its smooth turned composite is made, a band of rows a frame; then it shows as a renderer meeting it
 // still draws it.
 TEST(MaskedMotionTest, ASpriteThatStopsTurningGetsItsSmoothCompositeInBands) {
-  const std::string fixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
-  engine::EngineConfig config;
-  config.assets_dir = fixtures;
-  engine::Engine engine(config);
-  auto scene = std::make_unique<engine::Scene>(engine, "Frame");
-  engine::GameObject& cam = scene->Create("Camera");
-  cam.local_position = {0, 0, -10};
-  cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
+  MotionFrame f;
+  engine::Engine& engine = f.engine;
+  const std::string& fixtures = f.fixtures;
+  auto scene = f.Scene();
   engine::GameObject& spin = scene->Create("Spin");
   spin.AddSprite().image = "halves.svg";
   spin.sprite()->size = {6, 3};
   engine.RunScene(std::move(scene));
-  auto pixels = [](const engine_sdl::SoftwareTarget& t) {
-    std::vector<uint32_t> out;
-    for (int y = 0; y < 180; ++y)
-      for (int x = 0; x < 320; ++x) out.push_back(t.Pixel(x, y) >> 8);
-    return out;
-  };
   engine_sdl::SoftwareTarget still_target(320, 180);
   engine_sdl::SoftwareTarget target(320, 180);
   engine_sdl::Renderer renderer(target.renderer(), fixtures);
