@@ -452,6 +452,11 @@ int RunWindow(const Options& given, std::ostream& err) {
     SDL_RendererInfo info{};
     const bool software =
         SDL_GetRendererInfo(sdl_renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (software) {
+      // The window's pixels are memory shared with the display server: touched once here, so that the
+      // first frame does not wait for the system to map them.
+      if (SDL_Surface* pixels = SDL_GetWindowSurface(window.get())) SDL_FillRect(pixels, nullptr, 0);
+    }
     while (running) {
       if (stats) stats->Begin();
       if (software) {
