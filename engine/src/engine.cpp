@@ -11,7 +11,10 @@
 
 namespace engine {
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      random_(config_.seed),
+      scene_documents_(std::make_unique<SceneDocuments>()) {
   trace_.SetClock([this] { return Stamp(); });
   trace_.SetStream(config_.trace_out);
   prefs_ = std::make_unique<Prefs>(config_.data_dir, [this](const std::string& message) {

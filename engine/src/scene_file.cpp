@@ -316,17 +316,19 @@ class Reader {
     }
     auto cached = prefab_files_.find(resolved);
     if (cached == prefab_files_.end()) {
-      std::string text, why;
+      // The engine keeps the document of each file it read: one read again with the same text takes it.
+      SceneDocuments& documents = engine_.scene_documents();
+      std::string& text = documents.reading();
+      std::string why;
       if (!ReadFileText(path, &text, &why)) Fail(where, "prefab", "cannot read " + Quoted(path) + ": " + why);
-      // The document points into its text, kept beside it (a map's entries stay where they are made).
-      cached = prefab_files_.emplace(resolved, PrefabFile{std::move(text), {}}).first;
+      const JsonDocument* doc = nullptr;
       try {
-        cached->second.doc = ReadJsonDocumentInPlace(cached->second.text);
+        doc = &documents.Document(path, text);
       } catch (const JsonReadError& e) {
         Fail(where, "prefab", shown + ": " + e.what());
       }
-      if (!cached->second.doc.root.is_object())
-        Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
+      if (!doc->root.is_object()) Fail(where, "prefab", Quoted(path) + " must hold one JSON object");
+      cached = prefab_files_.emplace(resolved, doc).first;
     }
     Origin inside;
     const size_t slash = shown.find_last_of('/');
@@ -335,7 +337,7 @@ class Reader {
     inside.link = &links_.emplace_back(PrefabLink{&shown, &resolved, origin.link});
     json object;
     children = inside;
-    const json& file_object = cached->second.doc.root;
+    const json& file_object = cached->second->root;
     if (file_object.contains("prefab")) {
       object = ExpandPrefab(file_object, inside, where, children, prefab);
     } else {
@@ -1060,13 +1062,10 @@ class Reader {
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
   std::string folder_;  // the scene file's folder, with its '/'
-  struct PrefabFile {
-    std::string text;
-    JsonDocument doc;  // its strings point into `text`
-  };
-  std::map<std::string, PrefabFile> prefab_files_;  // read once per load, by resolved path
-  std::vector<JsonValue::Member> merging_;          // the members of the prefab object being merged
-  JsonArena merged_;                                // prefab objects with the keys given beside them
+  // Read once per load, by resolved path (the documents are the engine's: SceneDocuments).
+  std::map<std::string, const JsonDocument*> prefab_files_;
+  std::vector<JsonValue::Member> merging_;  // the members of the prefab object being merged
+  JsonArena merged_;                        // prefab objects with the keys given beside them
   // The loader's own notes live in one arena of the load, freed with it.
   std::pmr::monotonic_buffer_resource arena_{32 * 1024};
   // object path -> the prefab it comes from
@@ -1078,6 +1077,53 @@ class Reader {
 
 }  // namespace
 
+namespace {
+
+// Builds the scene from its file's document. The documents the load replaced in the engine's keeping
+// (a prefab whose text changed) are freed when it is done, whatever the outcome.
+std::unique_ptr<Scene> Build(Engine& engine, const std::string& name, const JsonValue& root,
+                             const std::string& file) {
+  struct LoadEnd {
+    SceneDocuments& documents;
+    ~LoadEnd() { documents.EndLoad(); }
+  } load_end{engine.scene_documents()};
+  auto scene = std::make_unique<Scene>(engine, name);
+  // Objects report nothing while they are built: the trace starts with the scene's load.
+  scene->set_quiet(true);
+  Reader reader(engine, *scene, file);
+  reader.Read(root);
+  reader.CheckTrackPaths();
+  scene->set_quiet(false);
+  return scene;
+}
+
+}  // namespace
+
+const JsonDocument& SceneDocuments::Document(const std::string& path, std::string& text) {
+  std::unique_ptr<Entry>& known = by_path_[path];
+  if (known && known->text == text) return known->doc;
+  auto entry = std::make_unique<Entry>();
+  entry->text = std::move(text);
+  entry->doc = ReadJsonDocumentInPlace(entry->text);  // (a throw leaves what was known as it was)
+  bytes_ += entry->text.size();
+  if (known) {
+    bytes_ -= known->text.size();
+    replaced_.push_back(std::move(known));
+  }
+  known = std::move(entry);
+  return known->doc;
+}
+
+void SceneDocuments::EndLoad() {
+  replaced_.clear();
+  // The game's files take well under a megabyte; a run that reads ever new files forgets them all.
+  constexpr size_t kMostText = 8 << 20;
+  if (bytes_ > kMostText) {
+    by_path_.clear();
+    bytes_ = 0;
+  }
+}
+
 std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, const std::string& text,
                                      const std::string& file) {
   JsonDocument root;
@@ -1086,20 +1132,22 @@ std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, co
   } catch (const JsonReadError& e) {
     throw SceneFileError(file + ": " + e.what());
   }
-  auto scene = std::make_unique<Scene>(engine, name);
-  // Objects report nothing while they are built: the trace starts with the scene's load.
-  scene->set_quiet(true);
-  Reader reader(engine, *scene, file);
-  reader.Read(root.root);
-  reader.CheckTrackPaths();
-  scene->set_quiet(false);
-  return scene;
+  return Build(engine, name, root.root, file);
 }
 
 std::unique_ptr<Scene> LoadSceneFile(Engine& engine, const std::string& name, const std::string& path) {
-  std::string text, why;
+  SceneDocuments& documents = engine.scene_documents();
+  std::string& text = documents.reading();
+  std::string why;
   if (!ReadFileText(path, &text, &why)) throw SceneFileError(path + ": cannot read the scene file: " + why);
-  return LoadSceneText(engine, name, text, path);
+  const JsonDocument* doc = nullptr;
+  try {
+    doc = &documents.Document(path, text);
+  } catch (const JsonReadError& e) {
+    documents.EndLoad();
+    throw SceneFileError(path + ": " + e.what());
+  }
+  return Build(engine, name, doc->root, path);
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 namespace engine {
 
 class Scene;
+class SceneDocuments;
 
 struct EngineConfig {
   uint64_t seed = 1;
@@ -54,6 +55,8 @@ class Engine {
   Random& random() { return random_; }
   Input& input() { return input_; }
   Registry& registry() { return registry_; }
+  /// The scene files and prefabs read so far, with their documents (see scene_file.h).
+  SceneDocuments& scene_documents() { return *scene_documents_; }
 
   /// A game service that outlives scenes and lives as long as this engine (the analytics stand-in, the
   /// debug log): made with its default constructor on first use, one per type.
@@ -177,6 +180,7 @@ class Engine {
   Input input_;
   Registry registry_;
   std::map<std::string, std::string, std::less<>> scene_files_;
+  std::unique_ptr<SceneDocuments> scene_documents_;
   std::map<std::type_index, std::shared_ptr<void>> services_;
   std::unique_ptr<Scene> scene_;
   std::string pending_load_;  ///< room for the longest scene name, made as the names are added

@@ -6,6 +6,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/json_value.h"
 
 namespace engine {
 
@@ -16,6 +20,30 @@ class Scene;
 class SceneFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+/// The scene files and prefabs an engine has read, each with its document: a file whose text is the same
+/// as when it was read last takes the document made then (reading the text costs a small part of parsing
+/// it, and the same text gives the same document), so a scene loaded again is not parsed again.
+class SceneDocuments {
+ public:
+  /// Room for the text of the file being read (kept from one read to the next).
+  std::string& reading() { return reading_; }
+  /// The document of `text`, just read from the file at `path`: the one made the last time that file
+  /// held this text, else a new one (which takes the text). Throws JsonReadError.
+  const JsonDocument& Document(const std::string& path, std::string& text);
+  /// A load is done: documents it replaced are freed, and past a bound of text all are forgotten.
+  void EndLoad();
+
+ private:
+  struct Entry {
+    std::string text;
+    JsonDocument doc;  // its strings point into `text`
+  };
+  std::unordered_map<std::string, std::unique_ptr<Entry>> by_path_;
+  std::vector<std::unique_ptr<Entry>> replaced_;  // kept while the load that replaced them may hold them
+  std::string reading_;
+  size_t bytes_ = 0;  // the text the documents were made from
 };
 
 /// Reads the scene file at `path` and builds scene `name` for `engine`, not yet started. Throws
