@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -902,15 +903,17 @@ class Reader {
   // ---- pass two: references ----
   // An object name (unique in the scene), a path from the top ("Canvas/Exit_Panel"), or a path below
   // `from` ("./Hint"), as a prefab names its own parts.
-  GameObject* Resolve(const std::string& ref, const GameObject* from, const std::string& obj,
+  GameObject* Resolve(std::string_view ref, const GameObject* from, const std::string& obj,
                       FieldName field) const {
-    if (ref.rfind("./", 0) == 0) {
+    if (ref.starts_with("./")) {
       if (!from) Fail(obj, field, Quoted(ref) + " is below nothing: name an object or give its path");
-      GameObject* o = ref.size() > 2 ? from->FindDescendant(std::string_view(ref).substr(2)) : nullptr;
+      GameObject* o = ref.size() > 2 ? from->FindDescendant(ref.substr(2)) : nullptr;
       if (!o) Fail(obj, field, "no object at " + Quoted(ref) + " below " + Quoted(from->path()));
       return o;
     }
     if (ref.find('/') == std::string::npos) {
+      // A name that one object has is that object; the others are told apart below.
+      if (GameObject* only = scene_.FindByPath(ref)) return only;
       auto all = scene_.FindAllByName(ref);
       if (all.empty()) Fail(obj, field, "no object " + Quoted(ref) + " in the scene");
       if (all.size() > 1)
@@ -946,8 +949,8 @@ class Reader {
 
   void BindRef(const FieldDecl& def, const json& v, const GameObject& from, const std::string& obj,
                FieldName f) {
-    std::string ref = String(v, obj, f);
-    GameObject* target = Resolve(ref, &from, obj, f);
+    if (!v.is_string()) String(v, obj, f);  // (the error)
+    GameObject* target = Resolve(v.string_view(), &from, obj, f);
     if (!def.set_ref(*target))
       Fail(obj, f, "object " + Quoted(target->path()) + " does not carry " + def.requirement);
   }
@@ -965,9 +968,10 @@ class Reader {
                "expected at least " + std::to_string(def.min_count) + " entries, got " +
                    std::to_string(v.size()));
         for (size_t i = 0; i < v.size(); ++i) {
-          char index[24];
-          std::snprintf(index, sizeof index, "[%zu]", i);
-          BindRef(def, v[i], from, obj, f.With(index));
+          char index[24] = "[";
+          char* end = std::to_chars(index + 1, index + sizeof index - 1, i).ptr;
+          *end++ = ']';
+          BindRef(def, v[i], from, obj, f.With(std::string_view(index, static_cast<size_t>(end - index))));
         }
         break;
       case FieldDecl::Kind::kFloat:
