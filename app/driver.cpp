@@ -11,7 +11,6 @@
 #include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/file_text.h"
-#include "engine/heap.h"
 #include "engine/scene.h"
 #include "engine/scene_file.h"
 #include "engine_sdl/asset_check.h"
@@ -79,8 +78,6 @@ int RunHeadless(const Options& o, std::ostream& err) {
   std::ostream* trace_out = nullptr;
   if (!OpenTrace(o, trace_file, &trace_out, err)) return kExitBadInput;
 
-  // The heap's room is made once, before the first scene: no load takes a page fault for it.
-  engine::PrepareHeap(engine::kHeadlessHeap);
   engine::EngineConfig config;
   config.seed = o.seed;
   config.data_dir = o.data_dir;

@@ -15,7 +15,6 @@
 #include "autoplay/autoplay.h"
 #include "driver.h"
 #include "engine/engine.h"
-#include "engine/heap.h"
 #include "engine/scene.h"
 #include "engine_sdl/asset_check.h"
 #include "front_end.h"
@@ -45,7 +44,6 @@ inline long MinorFaults() {
 /// An engine on the game's scene files, its trace kept nowhere, with `scene` loaded (not yet started: its
 /// first frame starts it). Treatments alone are benchmarked on it.
 inline std::unique_ptr<engine::Engine> SceneEngine(const std::string& scene) {
-  engine::PrepareHeap(engine::kHeadlessHeap);  // as the headless driver does
   engine::EngineConfig config;
   config.assets_dir = std::string(DENTAL_SOURCE_DIR) + "/assets";
   auto engine = std::make_unique<engine::Engine>(config);
@@ -64,7 +62,6 @@ class Road {
     options_.autoplay_count = patients;
     options_.scene = std::move(scene);
     const std::string root = app::ProjectRoot(options_);
-    engine::PrepareHeap(engine::kHeadlessHeap);
     engine::EngineConfig config;
     config.seed = options_.seed;
     config.assets_dir = root + "/assets";
