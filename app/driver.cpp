@@ -88,6 +88,7 @@ int RunHeadless(const Options& o, std::ostream& err) {
   config.warn = [&err](const std::string& m) { err << "dental-clinic: warning: " << m << "\n"; };
   // The driver's dt is the frame; a frame is never cut, whatever its length.
   config.max_frame = o.dt;
+  config.keep_scene_documents = true;  // the clinic hall, loaded after every patient, is parsed once
 
   try {
     engine::Engine engine(config);

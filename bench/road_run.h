@@ -46,6 +46,7 @@ inline long MinorFaults() {
 inline std::unique_ptr<engine::Engine> SceneEngine(const std::string& scene) {
   engine::EngineConfig config;
   config.assets_dir = std::string(DENTAL_SOURCE_DIR) + "/assets";
+  config.keep_scene_documents = true;  // as the headless driver
   auto engine = std::make_unique<engine::Engine>(config);
   engine->trace().SetKeep(false);
   game::RegisterGame(*engine, DENTAL_SOURCE_DIR);
@@ -68,6 +69,7 @@ class Road {
     config.screen_width = options_.screen_width;
     config.screen_height = options_.screen_height;
     config.max_frame = options_.dt;
+    config.keep_scene_documents = true;  // as the headless driver
     engine_ = std::make_unique<engine::Engine>(config);
     engine_->trace().SetKeep(false);
     checker_ =

@@ -33,7 +33,6 @@ TEST(SceneDocumentsTest, AFileIsReadAsItIsAtEachLoad) {
   auto prefab_text = [](const char* child) {
     return std::string(R"({"name": "Part", "children": [{"name": ")") + child + "\"}]}";
   };
-  Engine engine;
   struct Step {
     const char* scene_name;  // the root the scene file names (nullptr: a broken file)
     const char* part_child;  // the child the prefab names
@@ -41,26 +40,31 @@ TEST(SceneDocumentsTest, AFileIsReadAsItIsAtEachLoad) {
   // Names of one length: the texts change and their sizes do not.
   const Step steps[] = {{"First", "Old"}, {"First", "Old"}, {"Again", "New"},
                         {nullptr, "New"}, {"First", "Old"}, {"First", "New"}};
-  for (const Step& step : steps) {
-    Write(scene, step.scene_name ? scene_text(step.scene_name) : R"({"objects": [)");
-    Write(prefab, prefab_text(step.part_child));
-    const std::string label =
-        std::string(step.scene_name ? step.scene_name : "broken") + "/" + step.part_child;
-    if (!step.scene_name) {
-      try {
-        LoadSceneFile(engine, "T", scene);
-        ADD_FAILURE() << "a broken file loaded";
-      } catch (const SceneFileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(scene + ": ", 0), 0u) << e.what();
+  for (const bool keep : {true, false}) {
+    EngineConfig config;
+    config.keep_scene_documents = keep;
+    Engine engine(config);
+    for (const Step& step : steps) {
+      Write(scene, step.scene_name ? scene_text(step.scene_name) : R"({"objects": [)");
+      Write(prefab, prefab_text(step.part_child));
+      const std::string label = std::string(keep ? "kept: " : "not kept: ") +
+                                (step.scene_name ? step.scene_name : "broken") + "/" + step.part_child;
+      if (!step.scene_name) {
+        try {
+          LoadSceneFile(engine, "T", scene);
+          ADD_FAILURE() << label << ": a broken file loaded";
+        } catch (const SceneFileError& e) {
+          EXPECT_EQ(std::string(e.what()).rfind(scene + ": ", 0), 0u) << e.what();
+        }
+        continue;
       }
-      continue;
+      auto loaded = LoadSceneFile(engine, "T", scene);
+      const std::string other_name = std::string(step.scene_name) == "First" ? "Again" : "First";
+      const std::string other_child = std::string(step.part_child) == "Old" ? "New" : "Old";
+      EXPECT_NE(loaded->FindByPath(step.scene_name), nullptr) << label;
+      EXPECT_EQ(loaded->FindByPath(other_name), nullptr) << label;
+      EXPECT_NE(loaded->FindByPath(std::string("Part/") + step.part_child), nullptr) << label;
+      EXPECT_EQ(loaded->FindByPath("Part/" + other_child), nullptr) << label;
     }
-    auto loaded = LoadSceneFile(engine, "T", scene);
-    EXPECT_NE(loaded->FindByPath(step.scene_name), nullptr) << label;
-    EXPECT_EQ(loaded->FindByPath(std::string(step.scene_name) == "First" ? "Again" : "First"), nullptr)
-        << label;
-    EXPECT_NE(loaded->FindByPath(std::string("Part/") + step.part_child), nullptr) << label;
-    EXPECT_EQ(loaded->FindByPath(std::string(step.part_child) == "Old" ? "Part/New" : "Part/Old"), nullptr)
-        << label;
   }
 }

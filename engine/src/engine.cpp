@@ -14,7 +14,7 @@ namespace engine {
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       random_(config_.seed),
-      scene_documents_(std::make_unique<SceneDocuments>()) {
+      scene_documents_(std::make_unique<SceneDocuments>(config_.keep_scene_documents)) {
   trace_.SetClock([this] { return Stamp(); });
   trace_.SetStream(config_.trace_out);
   prefs_ = std::make_unique<Prefs>(config_.data_dir, [this](const std::string& message) {

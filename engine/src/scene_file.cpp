@@ -1122,7 +1122,7 @@ void SceneDocuments::EndLoad() {
   replaced_.clear();
   // The game's files take well under a megabyte; a run that reads ever new files forgets them all.
   constexpr size_t kMostText = 8 << 20;
-  if (bytes_ > kMostText) {
+  if (!keep_ || bytes_ > kMostText) {
     by_path_.clear();
     bytes_ = 0;
   }

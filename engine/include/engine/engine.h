@@ -36,6 +36,9 @@ struct EngineConfig {
   std::ostream* trace_out = nullptr;
   /// Warnings (a damaged preferences file) besides the trace's "warning" record.
   std::function<void(const std::string&)> warn;
+  /// Keep the document of every scene file and prefab read, for the next load of the same text (about a
+  /// megabyte for the game's files): the headless driver does; the window spends no memory on it.
+  bool keep_scene_documents = false;
 };
 
 class Engine {
@@ -55,7 +58,8 @@ class Engine {
   Random& random() { return random_; }
   Input& input() { return input_; }
   Registry& registry() { return registry_; }
-  /// The scene files and prefabs read so far, with their documents (see scene_file.h).
+  /// The scene files and prefabs read so far, with their documents (see scene_file.h); without
+  /// `keep_scene_documents`, those of the load under way only.
   SceneDocuments& scene_documents() { return *scene_documents_; }
 
   /// A game service that outlives scenes and lives as long as this engine (the analytics stand-in, the

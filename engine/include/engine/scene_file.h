@@ -27,6 +27,8 @@ class SceneFileError : public std::runtime_error {
 /// it, and the same text gives the same document), so a scene loaded again is not parsed again.
 class SceneDocuments {
  public:
+  /// `keep`: documents are kept from one load to the next; else each load's go when it is done.
+  explicit SceneDocuments(bool keep = true) : keep_(keep) {}
   /// Room for the text of the file being read (kept from one read to the next).
   std::string& reading() { return reading_; }
   /// The document of `text`, just read from the file at `path`: the one made the last time that file
@@ -44,6 +46,7 @@ class SceneDocuments {
   std::vector<std::unique_ptr<Entry>> replaced_;  // kept while the load that replaced them may hold them
   std::string reading_;
   size_t bytes_ = 0;  // the text the documents were made from
+  bool keep_;
 };
 
 /// Reads the scene file at `path` and builds scene `name` for `engine`, not yet started. Throws
