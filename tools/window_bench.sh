@@ -105,6 +105,11 @@ print(f"{len(frames)} frames, {len(scenes)} scenes; longest frame {worst[1]:.2f}
 for name, xs in scenes.items():
     print(f"  {name:28s} {len(xs):6d} frames  cpu median {quantile(xs, 0.5):6.2f} ms  "
           f"p99 {quantile(xs, 0.99):6.2f} ms  max {max(xs):7.2f} ms")
+# The process's CPU over a frame's interval counts the workers' rasterising while the game's thread
+# sleeps; the game thread's own work (wall time less the sleep) beside it, for comparison (not a figure).
+work = [f[1] for f in frames]
+print(f"game thread's work: median {quantile(work, 0.5):.2f} ms, p99 {quantile(work, 0.99):.2f} ms; "
+      f"{sum(1 for f in frames if f[0] > f[1] + 3)} frames whose CPU exceeds their work by over 3 ms")
 print(f"FIGURE window_frame_cpu_median_ms {quantile(cpu, 0.5):.3f} ms")
 print(f"FIGURE window_frame_cpu_p99_ms {quantile(cpu, 0.99):.3f} ms")
 print(f"FIGURE window_worst_frame_ms {worst[1]:.2f} ms")

@@ -874,8 +874,9 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
       return near;
     }
     // With the workers, drawn from the raster nearest in size while they make one at this size.
+    // (A mask composite samples the pixels a software frame is blended from as well as a surface.)
     TextureEntry* any = pool_ && !failed_.count(image) ? AnyRaster(image, w_px, h_px) : nullptr;
-    if (any && (!keep_surface || any->surface)) {
+    if (any && (!keep_surface || any->surface || any->pixels)) {
       Ahead(key, keep_surface, true, false);
       any->used = frame_;
       return any;
@@ -1604,7 +1605,9 @@ bool Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
   // A composite that changed since the frame before (the drawing moves, turns or zooms) is made by the
   // texel under each pixel, as moving art is drawn; once the drawing holds still it is made smooth.
   const bool changed = (!comp.texture && !comp.surface) || comp.signature != sig;
-  const bool moving = changed && !fresh && comp.made != frame_;
+  // In the window (with a budget) a composite met for the first time is made so too, and smooth a band
+  // of rows a frame from the next, so that no frame waits for all of its smooth pixels.
+  const bool moving = changed && (!fresh || budget_) && comp.made != frame_;
   const bool settle = !changed && comp.rough && comp.made != frame_;
   if (comp.smooth && comp.signature != sig) {  // a smooth composite begun for another look
     SDL_FreeSurface(comp.smooth);
@@ -1653,6 +1656,9 @@ bool Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
       comp.surface = out;  // blended straight onto the software frame, only where it is not clear
       comp.spans.reset(RowSpans(out));
       out->userdata = comp.spans.get();
+      // Met for the first time: its smooth composite is begun at once, and shown in place of the rough
+      // one when it fits in what is left of the frame's budget.
+      if (fresh && budget_) smooth_band();
     } else {
       comp.texture = SDL_CreateTextureFromSurface(r_, out);
       SDL_FreeSurface(out);
