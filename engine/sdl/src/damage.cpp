@@ -1,6 +1,9 @@
 #include "engine_sdl/damage.h"
 
+#include <SDL_surface.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace engine_sdl {
 
@@ -48,7 +51,7 @@ void Merge(std::vector<SDL_Rect>& rects) {
 }  // namespace
 
 bool FindDamage(const std::vector<DrawOp>& before, const std::vector<DrawOp>& now, const SDL_Rect& view,
-                std::vector<SDL_Rect>* rects) {
+                std::vector<SDL_Rect>* rects, int grid) {
   rects->clear();
   const size_t nb = before.size(), nn = now.size();
   size_t head = 0;
@@ -91,10 +94,24 @@ bool FindDamage(const std::vector<DrawOp>& before, const std::vector<DrawOp>& no
     for (const SDL_Rect& r : *rects) all = Union(all, r);
     rects->assign(1, all);
   }
-  // Merged; then each grown to hold whole the whole-only draws it touches, and merged again.
+  // Merged; then each grown to the grid and to hold whole the whole-only draws it touches, and merged
+  // again.
+  auto align = [&](SDL_Rect& r) {
+    const int x0 = r.x / grid * grid, y0 = r.y / grid * grid;
+    const int x1 = (r.x + r.w + grid - 1) / grid * grid, y1 = (r.y + r.h + grid - 1) / grid * grid;
+    const SDL_Rect a{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&a, &view, &in)) return false;
+    const bool moved = !SDL_RectEquals(&in, &r);
+    r = in;
+    return moved;
+  };
   for (bool grown = true; grown;) {
     Merge(*rects);
     grown = false;
+    if (grid > 1)
+      for (SDL_Rect& r : *rects) grown |= align(r);
+    if (grown) continue;
     for (const DrawOp& op : now) {
       if (!op.whole_only || op.bounds.w <= 0 || op.bounds.h <= 0) continue;
       for (SDL_Rect& r : *rects) {
@@ -114,6 +131,75 @@ bool FindDamage(const std::vector<DrawOp>& before, const std::vector<DrawOp>& no
     return false;
   }
   return true;
+}
+
+size_t Underlays::Begin(SDL_Surface* frame, const SDL_Rect& rect, const std::vector<const DrawOp*>& ops,
+                        size_t* keep_at) {
+  redrew_ = true;
+  current_ = nullptr;
+  for (Entry& e : entries_)
+    if (SDL_RectEquals(&e.rect, &rect)) current_ = &e;
+  if (!current_) {
+    entries_.emplace_back();
+    current_ = &entries_.back();
+    current_->rect = rect;
+  }
+  Entry& e = *current_;
+  e.used = true;
+  // The draws the rectangle shares, first to last, with the frame it was last redrawn in: those are
+  // worth keeping the pixels under.
+  size_t same = 0;
+  while (same < ops.size() && same < e.last.size() && ops[same]->Same(e.last[same])) ++same;
+  e.last.resize(ops.size());
+  for (size_t i = 0; i < ops.size(); ++i) {
+    e.last[i].look = ops[i]->look;
+    e.last[i].bounds = ops[i]->bounds;
+  }
+  size_t held = 0;
+  if (e.held > 0 && e.held <= same) {
+    held = e.held;
+    for (int y = 0; y < rect.h; ++y)
+      std::memcpy(static_cast<uint8_t*>(frame->pixels) + (rect.y + y) * frame->pitch + rect.x * 4,
+                  e.pixels.data() + size_t(y) * size_t(rect.w), size_t(rect.w) * 4);
+  } else {
+    e.held = 0;
+  }
+  const int64_t area = int64_t(rect.w) * rect.h;
+  e.keeping = same;
+  *keep_at = same > held && pixels() - int64_t(e.pixels.size()) + area <= kMostPixels ? same : ops.size() + 1;
+  return held;
+}
+
+void Underlays::Keep(const SDL_Surface* frame) {
+  if (!current_) return;
+  Entry& e = *current_;
+  const SDL_Rect& r = e.rect;
+  e.pixels.resize(size_t(r.w) * size_t(r.h));
+  for (int y = 0; y < r.h; ++y)
+    std::memcpy(e.pixels.data() + size_t(y) * size_t(r.w),
+                static_cast<const uint8_t*>(frame->pixels) + (r.y + y) * frame->pitch + r.x * 4,
+                size_t(r.w) * 4);
+  e.held = e.keeping;
+}
+
+void Underlays::EndFrame() {
+  current_ = nullptr;
+  if (!redrew_) return;
+  redrew_ = false;
+  std::erase_if(entries_, [](const Entry& e) { return !e.used; });
+  for (Entry& e : entries_) e.used = false;
+}
+
+void Underlays::Clear() {
+  entries_.clear();
+  current_ = nullptr;
+  redrew_ = false;
+}
+
+int64_t Underlays::pixels() const {
+  int64_t n = 0;
+  for (const Entry& e : entries_) n += int64_t(e.pixels.size());
+  return n;
 }
 
 }  // namespace engine_sdl
