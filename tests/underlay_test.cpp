@@ -12,10 +12,12 @@
 
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "engine_sdl/damage.h"
 #include "engine_sdl/render.h"
 
 namespace {
 
+using engine_sdl::DrawOp;
 using engine_sdl::Renderer;
 using engine_sdl::SoftwareTarget;
 
@@ -109,6 +111,58 @@ TEST(UnderlayTest, WhatLiesUnderASwayingDrawingIsPutBackOnlyWhileItStaysTheSame)
   }
   EXPECT_GT(most_kept, 0) << "nothing was kept under the swaying drawings";
   EXPECT_LE(most_kept, engine_sdl::Underlays::kMostPixels);
+}
+
+// Rectangles on a grid: each edge on a grid line or on the view's edge, still holding what changed, and
+// grown again to hold whole a turned draw that only the grid made them touch.
+TEST(UnderlayTest, RectanglesOnAGridHoldWhatChangedAndEveryWholeOnlyDrawTheyTouch) {
+  auto op = [](int x, int y, int w, int h, uint64_t content, bool whole_only = false) {
+    DrawOp o;
+    o.look.content = content;
+    o.look.dst[0] = x, o.look.dst[1] = y;
+    o.bounds = {x, y, w, h};
+    o.whole_only = whole_only;
+    return o;
+  };
+  const SDL_Rect view{5, 3, 1000, 700};
+  const std::vector<DrawOp> before{op(5, 3, 1000, 700, 1), op(101, 101, 30, 30, 2),
+                                   op(135, 90, 40, 60, 3, true), op(990, 690, 15, 13, 4)};
+  struct Case {
+    const char* what;
+    int changed;              // the draw tinted
+    SDL_Rect must_hold;       // inside one rectangle
+    SDL_Rect must_not_touch;  // outside all
+  };
+  const Case cases[] = {
+      {"beside a turned draw", 1, {101, 90, 74, 60}, {300, 300, 10, 10}},  // the grid reaches the turned one
+      {"at the view's corner", 3, {990, 690, 15, 13}, {101, 101, 30, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<DrawOp> now = before;
+    now[size_t(c.changed)].look.rgba = 9;
+    std::vector<SDL_Rect> rects;
+    ASSERT_TRUE(engine_sdl::FindDamage(before, now, view, &rects, 16));
+    ASSERT_FALSE(rects.empty());
+    bool held = false;
+    for (const SDL_Rect& r : rects) {
+      SDL_Rect u, in;
+      SDL_UnionRect(&r, &c.must_hold, &u);
+      held |= SDL_RectEquals(&u, &r);
+      EXPECT_FALSE(SDL_HasIntersection(&r, &c.must_not_touch));
+      EXPECT_TRUE(SDL_IntersectRect(&r, &view, &in) && SDL_RectEquals(&in, &r)) << "outside the view";
+      EXPECT_TRUE(r.x % 16 == 0 || r.x == view.x) << r.x;
+      EXPECT_TRUE(r.y % 16 == 0 || r.y == view.y) << r.y;
+      EXPECT_TRUE((r.x + r.w) % 16 == 0 || r.x + r.w == view.x + view.w) << r.x + r.w;
+      EXPECT_TRUE((r.y + r.h) % 16 == 0 || r.y + r.h == view.y + view.h) << r.y + r.h;
+      for (const DrawOp& o : now) {
+        if (!o.whole_only || !SDL_HasIntersection(&r, &o.bounds)) continue;
+        SDL_UnionRect(&r, &o.bounds, &u);
+        EXPECT_TRUE(SDL_RectEquals(&u, &r)) << "a turned draw cut";
+      }
+    }
+    EXPECT_TRUE(held);
+  }
 }
 
 }  // namespace
