@@ -157,16 +157,30 @@ size_t Underlays::Begin(SDL_Surface* frame, const SDL_Rect& rect, const std::vec
   }
   size_t held = 0;
   if (e.held > 0 && e.held <= same) {
+    // The frame holds the rectangle as it was drawn last: the kept pixels but where the draws after
+    // them went.
     held = e.held;
-    for (int y = 0; y < rect.h; ++y)
-      std::memcpy(static_cast<uint8_t*>(frame->pixels) + (rect.y + y) * frame->pitch + rect.x * 4,
-                  e.pixels.data() + size_t(y) * size_t(rect.w), size_t(rect.w) * 4);
+    const SDL_Rect& d = e.dirty;
+    for (int y = d.y; y < d.y + d.h; ++y)
+      std::memcpy(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch + d.x * 4,
+                  e.pixels.data() + size_t(y - rect.y) * size_t(rect.w) + size_t(d.x - rect.x),
+                  size_t(d.w) * 4);
   } else {
     e.held = 0;
   }
   const int64_t area = int64_t(rect.w) * rect.h;
   e.keeping = same;
   *keep_at = same > held && pixels() - int64_t(e.pixels.size()) + area <= kMostPixels ? same : ops.size() + 1;
+  // Where this frame's draws after the kept pixels go: what the next frame puts back.
+  e.dirty = {0, 0, 0, 0};
+  for (size_t i = *keep_at <= ops.size() ? *keep_at : held; i < ops.size(); ++i) {
+    SDL_Rect in;
+    if (!SDL_IntersectRect(&ops[i]->bounds, &rect, &in)) continue;
+    if (e.dirty.w > 0)
+      SDL_UnionRect(&e.dirty, &in, &e.dirty);
+    else
+      e.dirty = in;
+  }
   return held;
 }
 

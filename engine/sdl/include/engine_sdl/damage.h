@@ -93,9 +93,10 @@ class Underlays {
  private:
   struct Entry {
     SDL_Rect rect{0, 0, 0, 0};
-    std::vector<DrawOp> last;  ///< the rectangle's draws in the frame it was last redrawn
-    size_t held = 0;           ///< how many first draws of `last` the kept pixels hold (0: none)
-    size_t keeping = 0;        ///< how many the pixels `Keep` takes now hold
+    std::vector<DrawOp> last;    ///< the rectangle's draws in the frame it was last redrawn
+    size_t held = 0;             ///< how many first draws of `last` the kept pixels hold (0: none)
+    size_t keeping = 0;          ///< how many the pixels `Keep` takes now hold
+    SDL_Rect dirty{0, 0, 0, 0};  ///< where the frame differs from the kept pixels (while some are held)
     std::vector<uint32_t> pixels;
     bool used = false;
   };
