@@ -3,7 +3,11 @@
 #include <SDL_surface.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#endif
 
 namespace engine_sdl {
 
@@ -163,14 +167,14 @@ size_t Underlays::Begin(SDL_Surface* frame, const SDL_Rect& rect, const std::vec
     const SDL_Rect& d = e.dirty;
     for (int y = d.y; y < d.y + d.h; ++y)
       std::memcpy(static_cast<uint8_t*>(frame->pixels) + y * frame->pitch + d.x * 4,
-                  e.pixels.data() + size_t(y - rect.y) * size_t(rect.w) + size_t(d.x - rect.x),
+                  e.pixels.get() + size_t(y - rect.y) * size_t(rect.w) + size_t(d.x - rect.x),
                   size_t(d.w) * 4);
   } else {
     e.held = 0;
   }
   const int64_t area = int64_t(rect.w) * rect.h;
   e.keeping = same;
-  *keep_at = same > held && pixels() - int64_t(e.pixels.size()) + area <= kMostPixels ? same : ops.size() + 1;
+  *keep_at = same > held && pixels() - (e.pixels ? area : 0) + area <= kMostPixels ? same : ops.size() + 1;
   // Where this frame's draws after the kept pixels go: what the next frame puts back.
   e.dirty = {0, 0, 0, 0};
   for (size_t i = *keep_at <= ops.size() ? *keep_at : held; i < ops.size(); ++i) {
@@ -188,9 +192,19 @@ void Underlays::Keep(const SDL_Surface* frame) {
   if (!current_) return;
   Entry& e = *current_;
   const SDL_Rect& r = e.rect;
-  e.pixels.resize(size_t(r.w) * size_t(r.h));
+  if (!e.pixels) {
+    const size_t bytes = size_t(r.w) * size_t(r.h) * 4;
+#if defined(__unix__) || defined(__APPLE__)
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) p = nullptr;
+#else
+    void* p = std::malloc(bytes);
+#endif
+    if (!p) return;  // nothing kept: the rectangle is drawn whole again
+    e.pixels = std::unique_ptr<uint32_t[], Entry::Unmap>(static_cast<uint32_t*>(p), Entry::Unmap{bytes});
+  }
   for (int y = 0; y < r.h; ++y)
-    std::memcpy(e.pixels.data() + size_t(y) * size_t(r.w),
+    std::memcpy(e.pixels.get() + size_t(y) * size_t(r.w),
                 static_cast<const uint8_t*>(frame->pixels) + (r.y + y) * frame->pitch + r.x * 4,
                 size_t(r.w) * 4);
   e.held = e.keeping;
@@ -212,8 +226,17 @@ void Underlays::Clear() {
 
 int64_t Underlays::pixels() const {
   int64_t n = 0;
-  for (const Entry& e : entries_) n += int64_t(e.pixels.size());
+  for (const Entry& e : entries_)
+    if (e.pixels) n += int64_t(e.rect.w) * e.rect.h;
   return n;
+}
+
+void Underlays::Entry::Unmap::operator()(uint32_t* p) const {
+#if defined(__unix__) || defined(__APPLE__)
+  munmap(p, bytes);
+#else
+  std::free(p);
+#endif
 }
 
 }  // namespace engine_sdl

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct SDL_Surface;
@@ -97,7 +98,13 @@ class Underlays {
     size_t held = 0;             ///< how many first draws of `last` the kept pixels hold (0: none)
     size_t keeping = 0;          ///< how many the pixels `Keep` takes now hold
     SDL_Rect dirty{0, 0, 0, 0};  ///< where the frame differs from the kept pixels (while some are held)
-    std::vector<uint32_t> pixels;
+    /// The kept pixels, the rectangle's size: pages of their own, given back to the system as soon as
+    /// they are let go, so that they never stay resident beyond their use.
+    struct Unmap {
+      size_t bytes;
+      void operator()(uint32_t* p) const;
+    };
+    std::unique_ptr<uint32_t[], Unmap> pixels;
     bool used = false;
   };
   std::vector<Entry> entries_;
