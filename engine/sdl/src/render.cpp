@@ -51,6 +51,9 @@ constexpr int kMaxCut = 1 << 15;
 constexpr int kMinBand = 16;
 // Frames in a row the window keeps its picture while art met for the first time is being made.
 constexpr int kHoldFrames = 30;
+// The redrawn rectangles' edges lie on a grid of this many pixels, so that a drawing that sways a
+// little every frame is redrawn in the same rectangle, and what lies under it is kept (see Underlays).
+constexpr int kDamageGrid = 16;
 // Captions: font size and margins in pixels of a 1080-high screen.
 constexpr float kCaptionFont = 56, kCaptionPadX = 36, kCaptionPadY = 18, kCaptionMargin = 40;
 
@@ -1948,18 +1951,36 @@ bool Renderer::DrawChanged(engine::Engine& engine, const SDL_Rect& view, uint32_
     ops_.clear();
     if (walks == 1) return false;
   }
-  if (!FindDamage(ops_before_, ops_, view, &changed_)) changed_.assign(1, view);
-  for (const SDL_Rect& r : changed_) {
-    // The background, then every draw that overlaps the rectangle, cut to it.
-    SDL_RenderSetClipRect(r_, &r);
-    clip_ = {r.x, r.y, r.w, r.h};
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, bg >> 24, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, 255);
-    SDL_RenderFillRect(r_, &r);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    for (const DrawOp& op : ops_)
-      if (SDL_HasIntersection(&op.bounds, &r)) Run(op);
+  if (!FindDamage(ops_before_, ops_, view, &changed_, kDamageGrid)) {
+    changed_.assign(1, view);
+    underlays_.Clear();
   }
+  for (const SDL_Rect& r : changed_) {
+    // The background, then every draw that overlaps the rectangle, cut to it; what the rectangle held
+    // under its first draws in the frame before, while they stay the same, is put back instead.
+    rect_ops_.clear();
+    for (const DrawOp& op : ops_)
+      if (SDL_HasIntersection(&op.bounds, &r)) rect_ops_.push_back(&op);
+    SDL_RenderSetClipRect(r_, &r);
+    SDL_RenderFlush(r_);
+    clip_ = {r.x, r.y, r.w, r.h};
+    size_t keep_at = 0;
+    const size_t held = underlays_.Begin(direct_, r, rect_ops_, &keep_at);
+    if (!held) {
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, bg >> 24, (bg >> 16) & 0xFF, (bg >> 8) & 0xFF, 255);
+      SDL_RenderFillRect(r_, &r);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    }
+    for (size_t i = held; i <= rect_ops_.size(); ++i) {
+      if (i == keep_at) {
+        SDL_RenderFlush(r_);  // what the renderer has queued is in the pixels kept
+        underlays_.Keep(direct_);
+      }
+      if (i < rect_ops_.size()) Run(*rect_ops_[i]);
+    }
+  }
+  underlays_.EndFrame();
   return true;
 }
 
@@ -2029,6 +2050,7 @@ void Renderer::Draw(engine::Engine& engine) {
   }
 
   changed_.push_back({0, 0, ow, oh});
+  underlays_.Clear();
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
   // Black bars around the view; the camera's background inside it (one pass when there are no bars).

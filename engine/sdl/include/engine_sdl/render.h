@@ -130,6 +130,8 @@ class Renderer {
   size_t cached_bytes() const { return bytes_; }
   /// Art rasterisations done so far (a cache miss each).
   uint64_t rasterisations() const { return rasterisations_; }
+  /// Pixels kept of what redrawn rectangles hold under their first draws.
+  int64_t kept_pixels() const { return underlays_.pixels(); }
 
  private:
   struct Art;
@@ -261,6 +263,8 @@ class Renderer {
   bool partial_ = false, invalid_ = false, deferred_ = false;
   std::vector<DrawOp> ops_, ops_before_;
   std::vector<SDL_Rect> changed_;
+  Underlays underlays_;                  ///< what redrawn rectangles hold under their first draws
+  std::vector<const DrawOp*> rect_ops_;  ///< the draws of the rectangle being redrawn
   std::vector<float> frame_look_;
   std::map<uint64_t, Memo> memo_saved_;
   std::map<uint64_t, Turn> turns_saved_;
