@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine_sdl/render.h"
+#include "motion_frame.h"
 
 namespace {
 
@@ -184,30 +185,6 @@ TEST(BlendQuadPiecesTest, AFrameDrawnInPiecesEqualsTheFrameDrawnWhole) {
   }
 }
 
-// A grey scene of the render fixtures' art on a 320x180 software frame, and its pixels' colours.
-struct MotionFrame {
-  const std::string fixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
-  engine::Engine engine{[this] {
-    engine::EngineConfig config;
-    config.assets_dir = fixtures;
-    return config;
-  }()};
-  std::unique_ptr<engine::Scene> Scene() {
-    auto scene = std::make_unique<engine::Scene>(engine, "Frame");
-    engine::GameObject& cam = scene->Create("Camera");
-    cam.local_position = {0, 0, -10};
-    cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
-    return scene;
-  }
-};
-
-std::vector<uint32_t> pixels(const engine_sdl::SoftwareTarget& t) {
-  std::vector<uint32_t> out;
-  for (int y = 0; y < 180; ++y)
-    for (int x = 0; x < 320; ++x) out.push_back(t.Pixel(x, y) >> 8);
-  return out;
-}
-
 // A sprite seen through a round mask, drawn on a software frame: while it moves its composite is made
 // by the texel under each pixel; the frame after it stops shows it as a renderer meeting it still draws
 // it (smooth), and not the rough composite of its last move.
@@ -231,7 +208,7 @@ TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
     engine_sdl::Renderer r(t.renderer(), fixtures);
     r.DrawInto(t.surface());
     r.Draw(engine);
-    return pixels(t);
+    return FramePixels(t);
   };
   engine_sdl::SoftwareTarget target(320, 180);
   engine_sdl::Renderer renderer(target.renderer(), fixtures);
@@ -242,13 +219,13 @@ TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
     seen.local_position.x = 0.137f * float(i);
     seen.local_rotation.z = 3.1f * float(i);
     renderer.Draw(engine);
-    if (i > 0) differed = differed || pixels(target) != met_still();
+    if (i > 0) differed = differed || FramePixels(target) != met_still();
   }
   EXPECT_TRUE(differed) << "a moving composite looks as a still one: this test cannot tell them apart";
   renderer.Draw(engine);  // held still
-  EXPECT_TRUE(pixels(target) == met_still()) << "the rough composite of the last move is still shown";
+  EXPECT_TRUE(FramePixels(target) == met_still()) << "the rough composite of the last move is still shown";
   renderer.Draw(engine);
-  EXPECT_TRUE(pixels(target) == met_still());
+  EXPECT_TRUE(FramePixels(target) == met_still());
 
   // With a budget (the window's), the smooth composite is made a band of rows a frame: until it is done
   // the rough one stays whole on screen, never a mix of the two, and then the smooth one shows.
@@ -258,15 +235,16 @@ TEST(MaskedMotionTest, AMaskedDrawingIsMadeSmoothOnceItHoldsStill) {
     renderer.Draw(engine);
   }
   renderer.Draw(engine);  // held still: the rough composite of the last move, the smooth one begun
-  const std::vector<uint32_t> rough = pixels(target), smooth = met_still();
+  const std::vector<uint32_t> rough = FramePixels(target), smooth = met_still();
   ASSERT_FALSE(rough == smooth) << "the smooth composite was made at once despite the budget";
   int frames = 0;
-  for (; frames < 100 && pixels(target) != smooth; ++frames) {
+  for (; frames < 100 && FramePixels(target) != smooth; ++frames) {
     renderer.Draw(engine);
-    ASSERT_TRUE(pixels(target) == rough || pixels(target) == smooth) << "a part-made composite is shown";
+    ASSERT_TRUE(FramePixels(target) == rough || FramePixels(target) == smooth)
+        << "a part-made composite is shown";
   }
   EXPECT_GT(frames, 1) << "made in one band";
-  EXPECT_TRUE(pixels(target) == smooth) << "never made smooth";
+  EXPECT_TRUE(FramePixels(target) == smooth) << "never made smooth";
 }
 
 // In the window (with a budget) a sprite that stops turning keeps being drawn as while it turned until
@@ -291,20 +269,20 @@ TEST(MaskedMotionTest, ASpriteThatStopsTurningGetsItsSmoothCompositeInBands) {
     spin.local_rotation.z = 11.0f * float(i + 1);
     renderer.Draw(engine);
   }
-  const std::vector<uint32_t> turning = pixels(target);
+  const std::vector<uint32_t> turning = FramePixels(target);
   engine_sdl::Renderer met(still_target.renderer(), fixtures);
   met.DrawInto(still_target.surface());
   met.Draw(engine);
-  const std::vector<uint32_t> smooth = pixels(still_target);
+  const std::vector<uint32_t> smooth = FramePixels(still_target);
   ASSERT_FALSE(turning == smooth) << "this test cannot tell the two drawings apart";
   int frames = 0;
   for (; frames < 100; ++frames) {
     renderer.Draw(engine);
-    if (pixels(target) == smooth) break;
-    ASSERT_TRUE(pixels(target) == turning) << "frame " << frames << ": neither as it turned nor smooth";
+    if (FramePixels(target) == smooth) break;
+    ASSERT_TRUE(FramePixels(target) == turning) << "frame " << frames << ": neither as it turned nor smooth";
   }
   EXPECT_GT(frames, 1) << "made in one band";
-  EXPECT_TRUE(pixels(target) == smooth) << "never made smooth";
+  EXPECT_TRUE(FramePixels(target) == smooth) << "never made smooth";
 }
 
 }  // namespace

@@ -14,31 +14,9 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine_sdl/render.h"
+#include "motion_frame.h"
 
 namespace {
-
-struct Frame {
-  const std::string fixtures = std::string(DENTAL_SOURCE_DIR) + "/tests/data/render";
-  engine::Engine engine{[this] {
-    engine::EngineConfig config;
-    config.assets_dir = fixtures;
-    return config;
-  }()};
-  std::unique_ptr<engine::Scene> Scene() {
-    auto scene = std::make_unique<engine::Scene>(engine, "Frame");
-    engine::GameObject& cam = scene->Create("Camera");
-    cam.local_position = {0, 0, -10};
-    cam.AddCamera().background = {0.5f, 0.5f, 0.5f, 1};
-    return scene;
-  }
-};
-
-std::vector<uint32_t> Pixels(const engine_sdl::SoftwareTarget& t) {
-  std::vector<uint32_t> out;
-  for (int y = 0; y < 180; ++y)
-    for (int x = 0; x < 320; ++x) out.push_back(t.Pixel(x, y) >> 8);
-  return out;
-}
 
 // A sprite seen through a round mask, and one turned (composited to be blended as it is), each shown
 // first in a running scene.
@@ -54,7 +32,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 class FirstCompositeTest : public testing::TestWithParam<Case> {};
 
 TEST_P(FirstCompositeTest, ShowsRoughAtOnceThenSmoothInBands) {
-  Frame f;
+  MotionFrame f;
   auto scene = f.Scene();
   engine::GameObject& seen = scene->Create("Seen");
   engine::Sprite& sprite = seen.AddSprite();
@@ -79,23 +57,23 @@ TEST_P(FirstCompositeTest, ShowsRoughAtOnceThenSmoothInBands) {
   renderer.Draw(f.engine);  // the scene without the sprite
   seen.SetActive(true);
   renderer.Draw(f.engine);  // the sprite met for the first time
-  const std::vector<uint32_t> rough = Pixels(target);
+  const std::vector<uint32_t> rough = FramePixels(target);
 
   engine_sdl::SoftwareTarget still_target(320, 180);
   engine_sdl::Renderer met(still_target.renderer(), f.fixtures);
   met.DrawInto(still_target.surface());
   met.Draw(f.engine);
-  const std::vector<uint32_t> smooth = Pixels(still_target);
+  const std::vector<uint32_t> smooth = FramePixels(still_target);
   ASSERT_FALSE(rough == smooth) << "the smooth composite was made at once despite the budget";
 
   int frames = 0;
-  for (; frames < 100 && Pixels(target) != smooth; ++frames) {
+  for (; frames < 100 && FramePixels(target) != smooth; ++frames) {
     renderer.Draw(f.engine);
-    ASSERT_TRUE(Pixels(target) == rough || Pixels(target) == smooth)
+    ASSERT_TRUE(FramePixels(target) == rough || FramePixels(target) == smooth)
         << "frame " << frames << ": a part-made composite is shown";
   }
   EXPECT_GT(frames, 1) << "made in one band";
-  EXPECT_TRUE(Pixels(target) == smooth) << "never made smooth";
+  EXPECT_TRUE(FramePixels(target) == smooth) << "never made smooth";
 }
 
 INSTANTIATE_TEST_SUITE_P(Composites, FirstCompositeTest,
