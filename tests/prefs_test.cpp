@@ -1,6 +1,7 @@
 #include "engine/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -343,6 +344,45 @@ TEST_F(PrefsTest, UnreadableFileIsLeftAloneAndChangesStayInMemory) {
   EXPECT_EQ(warnings_.size(), 1u);
   EXPECT_TRUE(fs::exists(File() / "inside"));
   EXPECT_EQ(Listing(dir_), std::vector<std::string>{"prefs.json"});
+}
+
+// A write of the value a key already holds has nothing to write while the file is the one the store saved
+// last (each save makes a new file, renamed over the old): the file stays, and no disk is waited for. A
+// file changed or gone since is written again, as any write is.
+TEST_F(PrefsTest, AValueAlreadyHeldIsNotWrittenAgainWhileTheFileIsAsSaved) {
+  Trace trace;
+  Prefs p = Open();
+  p.SetTrace(&trace);
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(File().c_str(), &st) == 0 ? uint64_t(st.st_ino) : 0;
+  };
+  p.SetInt("Chimni_Button_Pressed_Value", 0);
+  p.SetString("ObjectToFind", "Mirror");
+  const uint64_t saved = inode();
+  p.SetInt("Chimni_Button_Pressed_Value", 0);
+  p.SetString("ObjectToFind", "Mirror");
+  EXPECT_EQ(inode(), saved) << "a write that changes nothing wrote the file again";
+  p.SetInt("Chimni_Button_Pressed_Value", 1);
+  EXPECT_NE(inode(), saved) << "a new value was not written";
+
+  // Changed from outside: the same value is written again, and the file holds every value.
+  WriteFile(File(), R"({"Chimni_Button_Pressed_Value": 7})");
+  p.SetInt("Chimni_Button_Pressed_Value", 1);
+  Prefs q = Open();
+  EXPECT_EQ(q.GetInt("Chimni_Button_Pressed_Value"), 1);
+  EXPECT_EQ(q.GetString("ObjectToFind"), "Mirror");
+
+  // Gone: the same value cannot be saved, and says so.
+  fs::remove_all(dir_);
+  p.SetString("ObjectToFind", "Mirror");
+  auto prefs = trace.OfKind("pref");
+  ASSERT_EQ(prefs.size(), 7u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(prefs[i]->Get("saved"), nullptr) << i;
+  ASSERT_NE(prefs[6]->Get("saved"), nullptr);
+  EXPECT_EQ(std::get<bool>(*prefs[6]->Get("saved")), false);
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("could not save " + File().string()), std::string::npos) << warnings_[0];
 }
 
 }  // namespace

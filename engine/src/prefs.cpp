@@ -191,11 +191,15 @@ bool Prefs::writing() {
 void Prefs::SetInt(std::string_view key, int value) {
   const Writing writing;
   // A key already held takes its new value in place (no copy of the key).
-  if (auto it = values_.find(key); it != values_.end())
+  bool same = false;
+  if (auto it = values_.find(key); it != values_.end()) {
+    const int* held = std::get_if<int>(&it->second);
+    same = held && *held == value;
     it->second = value;
-  else
+  } else {
     values_.emplace(std::string(key), value);
-  const bool saved = Save();
+  }
+  const bool saved = (same && FileAsSaved()) || Save();
   if (!trace_ || !trace_->active()) return;
   TraceFields f = {{"key", std::string(key)}, {"value", int64_t{value}}};
   if (!saved) f.push_back({"saved", false});
@@ -204,9 +208,12 @@ void Prefs::SetInt(std::string_view key, int value) {
 
 void Prefs::SetString(std::string_view key, std::string value) {
   const Writing writing;
+  auto found = values_.find(key);
+  const std::string* held = found != values_.end() ? std::get_if<std::string>(&found->second) : nullptr;
+  const bool same = held && *held == value;
   auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
   (void)inserted;
-  const bool saved = Save();
+  const bool saved = (same && FileAsSaved()) || Save();
   if (!trace_ || !trace_->active()) return;
   TraceFields f = {{"key", std::string(key)}, {"value", std::get<std::string>(it->second)}};
   if (!saved) f.push_back({"saved", false});
@@ -303,6 +310,20 @@ void Prefs::Load() {
     warn_("preferences: " + file_ + ": dropped " + dropped + "; the other settings are kept");
 }
 
+bool Prefs::FileId::Of(const std::string& path, FileId* id) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  *id = {uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), int64_t(st.st_ctim.tv_sec),
+         int64_t(st.st_ctim.tv_nsec)};
+  return true;
+}
+
+bool Prefs::FileAsSaved() const {
+  if (file_.empty()) return true;  // in memory only: nothing to write
+  FileId now;
+  return saved_ && FileId::Of(file_, &now) && now == saved_file_;
+}
+
 bool Prefs::Save() {
   if (file_.empty()) return true;
   nlohmann::json j = nlohmann::json::object();
@@ -311,8 +332,10 @@ bool Prefs::Save() {
   // than losing the whole save.
   std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::string problem = WriteDurably(file_, text);
+  saved_ = false;
   if (problem.empty()) {
     save_failure_reported_ = false;
+    saved_ = FileId::Of(file_, &saved_file_);
     return true;
   }
   if (save_failure_reported_) return false;

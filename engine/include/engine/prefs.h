@@ -1,9 +1,11 @@
 #pragma once
 // The persisted preferences store: string keys to integers or strings, kept in the data directory.
 // A key never written reads 0 or "". Every write goes to disk at once and survives a kill at any moment
-// (temporary file, flush, rename over the old file, flush the directory). A damaged file is kept aside
-// and the store starts empty with one warning.
+// (temporary file, flush, rename over the old file, flush the directory); a write of the value a key
+// already holds, while the file is still the one the store saved last, has nothing to write and waits for
+// no disk. A damaged file is kept aside and the store starts empty with one warning.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,12 +44,25 @@ class Prefs {
  private:
   void Load();
   bool Save();  ///< false when the file could not be written
+  /// True when the file is still the one the last save wrote (so it holds every value as it is now).
+  bool FileAsSaved() const;
   std::string dir_;
   std::string file_;
   std::string set_aside_;
   std::function<void(const std::string&)> warn_;
   Trace* trace_ = nullptr;
   bool save_failure_reported_ = false;  ///< a full disk warns once, not on every toggle
+  /// The file as the last save left it (each save makes a new one): its device, inode, size and change
+  /// time; `saved_` false when the values changed since, or the last save failed.
+  struct FileId {
+    uint64_t dev = 0, ino = 0, size = 0;
+    int64_t ctime_s = 0, ctime_ns = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+    /// The file at `path` now; false when it cannot be looked at.
+    static bool Of(const std::string& path, FileId* id);
+  };
+  FileId saved_file_;
+  bool saved_ = false;
   std::map<std::string, std::variant<int, std::string>, std::less<>> values_;
 };
 
