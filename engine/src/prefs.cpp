@@ -310,18 +310,16 @@ void Prefs::Load() {
     warn_("preferences: " + file_ + ": dropped " + dropped + "; the other settings are kept");
 }
 
-bool Prefs::FileId::Of(const std::string& path, FileId* id) {
+std::optional<Prefs::FileId> Prefs::FileId::Of(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  *id = {uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), int64_t(st.st_ctim.tv_sec),
-         int64_t(st.st_ctim.tv_nsec)};
-  return true;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), int64_t(st.st_ctim.tv_sec),
+                int64_t(st.st_ctim.tv_nsec)};
 }
 
 bool Prefs::FileAsSaved() const {
   if (file_.empty()) return true;  // in memory only: nothing to write
-  FileId now;
-  return saved_ && FileId::Of(file_, &now) && now == saved_file_;
+  return saved_file_ && FileId::Of(file_) == saved_file_;
 }
 
 bool Prefs::Save() {
@@ -332,10 +330,10 @@ bool Prefs::Save() {
   // than losing the whole save.
   std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::string problem = WriteDurably(file_, text);
-  saved_ = false;
+  saved_file_.reset();
   if (problem.empty()) {
     save_failure_reported_ = false;
-    saved_ = FileId::Of(file_, &saved_file_);
+    saved_file_ = FileId::Of(file_);
     return true;
   }
   if (save_failure_reported_) return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -53,16 +54,15 @@ class Prefs {
   Trace* trace_ = nullptr;
   bool save_failure_reported_ = false;  ///< a full disk warns once, not on every toggle
   /// The file as the last save left it (each save makes a new one): its device, inode, size and change
-  /// time; `saved_` false when the values changed since, or the last save failed.
+  /// time; none when the last save failed or the file could not be looked at after it.
   struct FileId {
     uint64_t dev = 0, ino = 0, size = 0;
     int64_t ctime_s = 0, ctime_ns = 0;
     friend bool operator==(const FileId&, const FileId&) = default;
-    /// The file at `path` now; false when it cannot be looked at.
-    static bool Of(const std::string& path, FileId* id);
+    /// The file at `path` now; none when it cannot be looked at.
+    static std::optional<FileId> Of(const std::string& path);
   };
-  FileId saved_file_;
-  bool saved_ = false;
+  std::optional<FileId> saved_file_;
   std::map<std::string, std::variant<int, std::string>, std::less<>> values_;
 };
 
