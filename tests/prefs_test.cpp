@@ -334,6 +334,27 @@ TEST_F(PrefsTest, ASaveThatCannotWriteItsTemporaryFileWarnsOnceAndLeavesTheOldFi
   }
 }
 
+// The wait for the disk runs on the store's own thread, after the write has returned with the file in
+// place. A store moved, or ended, while its flush is still to come keeps every value and warns of nothing.
+TEST_F(PrefsTest, AStoreMovedOrEndedWithItsFlushToComeKeepsEveryValue) {
+  {
+    Prefs first = Open();
+    for (int level = 1; level <= 20; ++level) first.SetInt("Level", level);
+    Prefs moved(std::move(first));
+    moved.SetString("ObjectToFind", "Mirror");
+    EXPECT_TRUE(moved.WaitFlushed());
+    moved.SetInt("Sound_OnOff", 1);
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(File()))["Sound_OnOff"], 1);  // in the file on return
+  }
+  EXPECT_TRUE(warnings_.empty());
+  Prefs again = Open();
+  EXPECT_EQ(again.GetInt("Level"), 20);
+  EXPECT_EQ(again.GetString("ObjectToFind"), "Mirror");
+  EXPECT_EQ(again.GetInt("Sound_OnOff"), 1);
+  EXPECT_TRUE(again.WaitFlushed());
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"prefs.json"});
+}
+
 TEST_F(PrefsTest, UnreadableFileIsLeftAloneAndChangesStayInMemory) {
   fs::create_directories(File() / "inside");  // prefs.json is a folder: it can be neither read nor replaced
   Prefs p = Open();

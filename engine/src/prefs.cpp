@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,10 +41,9 @@ std::string Failed(const char* what, const std::string& path, int err) {
   return std::string(what) + " " + path + ": " + ErrorText(err);
 }
 
-// Writes `text` as the whole of `file` so that a kill or power loss at any moment leaves either the old
-// file or the new one: a temporary file, flushed, renamed over the old one, then the folder flushed so the
-// rename itself is kept. Returns "" on success, otherwise what went wrong.
-std::string WriteDurably(const std::string& file, const std::string& text) {
+// Writes `text` as the whole of `file` so that a kill at any moment leaves either the old file or the new
+// one: a temporary file, renamed over the old one. Returns "" on success, otherwise what went wrong.
+std::string ReplaceFile(const std::string& file, const std::string& text) {
   const std::string tmp = file + ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Failed("creating", tmp, errno);
@@ -62,7 +64,6 @@ std::string WriteDurably(const std::string& file, const std::string& text) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) return give_up("flushing");
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return give_up("closing");
@@ -71,12 +72,26 @@ std::string WriteDurably(const std::string& file, const std::string& text) {
     ::unlink(tmp.c_str());
     return "renaming " + tmp + " to " + file + ": " + ErrorText(err);
   }
+  return "";
+}
+
+// Waits until the disk holds `file` as it is now and its name in its folder, so that a power loss keeps
+// it too. Returns "" on success, otherwise what went wrong. A file or folder gone meanwhile has nothing
+// left to keep: the next save finds that out and says so.
+std::string FlushToDisk(const std::string& file) {
+  // Not held up by something other than a file put in its place.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? "" : Failed("opening", file, errno);
+  int synced = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (synced != 0) return Failed("flushing", file, err);
   std::string dir = fs::path(file).parent_path().string();
   if (dir.empty()) dir = ".";
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return Failed("opening the folder", dir, errno);
-  int synced = ::fsync(dfd);
-  int err = errno;
+  if (dfd < 0) return errno == ENOENT ? "" : Failed("opening the folder", dir, errno);
+  synced = ::fsync(dfd);
+  err = errno;
   ::close(dfd);
   // Some filesystems cannot flush a folder at all; the rename is as safe there as it can be made.
   if (synced != 0 && err != EINVAL && err != ENOTSUP) return Failed("flushing the folder", dir, err);
@@ -145,6 +160,67 @@ std::string CheckValue(const nlohmann::json& v, std::variant<int, std::string>& 
 
 }  // namespace
 
+// The store's own thread for the disk's waits. A request made while a flush runs is served by one more
+// flush after it, so the last write is always on the disk when the thread is idle.
+class Prefs::Flusher {
+ public:
+  explicit Flusher(std::string file) : file_(std::move(file)), thread_([this] { Run(); }) {}
+  ~Flusher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();  // serves a pending request first
+  }
+  Flusher(const Flusher&) = delete;
+  Flusher& operator=(const Flusher&) = delete;
+
+  void Request() {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = true;
+    }
+    wake_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return !pending_ && !busy_; });
+  }
+  /// What the last failed flush reported since the last call, or "".
+  std::string TakeProblem() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(problem_, std::string());
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return pending_ || stop_; });
+      if (!pending_) return;  // stopping with nothing left to flush
+      pending_ = false;
+      busy_ = true;
+      lock.unlock();
+      std::string problem = FlushToDisk(file_);
+      lock.lock();
+      busy_ = false;
+      if (!problem.empty()) problem_ = std::move(problem);
+      if (!pending_) done_.notify_all();
+    }
+  }
+
+  const std::string file_;
+  std::mutex mutex_;
+  std::condition_variable wake_;  ///< a request, or the store's end
+  std::condition_variable done_;  ///< idle with nothing pending
+  bool pending_ = false;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::string problem_;
+  std::thread thread_;  ///< last: starts once the rest is ready
+};
+
 Prefs::Prefs(std::string dir, std::function<void(const std::string&)> warn)
     : dir_(std::move(dir)), warn_(std::move(warn)) {
   if (!warn_) warn_ = [](const std::string& message) { std::cerr << "warning: " << message << '\n'; };
@@ -158,6 +234,27 @@ Prefs::Prefs(std::string dir, std::function<void(const std::string&)> warn)
   }
   file_ = (fs::path(dir_) / kFileName).string();
   Load();
+}
+
+Prefs::~Prefs() {
+  if (!flusher_) return;
+  flusher_->Wait();
+  ReportFlushProblem();
+}
+
+Prefs::Prefs(Prefs&&) noexcept = default;
+
+bool Prefs::WaitFlushed() {
+  if (!flusher_) return true;
+  flusher_->Wait();
+  return ReportFlushProblem();
+}
+
+bool Prefs::ReportFlushProblem() {
+  std::string problem = flusher_ ? flusher_->TakeProblem() : std::string();
+  if (problem.empty()) return true;
+  warn_("preferences: " + file_ + " may not survive a power loss (" + problem + ")");
+  return false;
 }
 
 int Prefs::GetInt(std::string_view key) const {
@@ -329,11 +426,14 @@ bool Prefs::Save() {
   // Text that is not UTF-8 cannot go into JSON as it is; it is stored with replacement characters rather
   // than losing the whole save.
   std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  std::string problem = WriteDurably(file_, text);
+  ReportFlushProblem();
+  std::string problem = ReplaceFile(file_, text);
   saved_file_.reset();
   if (problem.empty()) {
     save_failure_reported_ = false;
     saved_file_ = FileId::Of(file_);
+    if (!flusher_) flusher_ = std::make_unique<Flusher>(file_);
+    flusher_->Request();
     return true;
   }
   if (save_failure_reported_) return false;

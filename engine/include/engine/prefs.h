@@ -1,12 +1,16 @@
 #pragma once
 // The persisted preferences store: string keys to integers or strings, kept in the data directory.
-// A key never written reads 0 or "". Every write goes to disk at once and survives a kill at any moment
-// (temporary file, flush, rename over the old file, flush the directory); a write of the value a key
-// already holds, while the file is still the one the store saved last, has nothing to write and waits for
-// no disk. A damaged file is kept aside and the store starts empty with one warning.
+// A key never written reads 0 or "". Every write replaces the file at once (temporary file, rename over
+// the old one), so the file holds the new value when the write returns and a kill at any moment leaves the
+// old file or the new one. The wait for the disk itself (fsync of the file and of its folder, which only a
+// power loss needs) is left to a thread of the store's own, so no frame waits for it; several writes close
+// together share one, and the store's end waits for the last. A write of the value a key already holds,
+// while the file is still the one the store saved last, has nothing to write. A damaged file is kept aside
+// and the store starts empty with one warning.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +26,10 @@ class Prefs {
   /// Opens the store in `dir` (file "prefs.json"; the folder is made if missing). An empty `dir` keeps
   /// the store in memory only. `warn` receives the one warning about a damaged or unreadable file.
   explicit Prefs(std::string dir = "", std::function<void(const std::string&)> warn = {});
+  /// Waits for the disk to hold the last write (see WaitFlushed).
+  ~Prefs();
+  Prefs(Prefs&&) noexcept;
+  Prefs& operator=(Prefs&&) = delete;
 
   /// Every write is also reported here (kind "pref", fields key and value, and saved: false when the
   /// file could not be written). Not owned.
@@ -37,6 +45,10 @@ class Prefs {
   /// file). The allocation benchmark counts what a write allocates apart, as it does a store's I/O.
   static bool writing();
 
+  /// Waits until the disk holds every write made so far (the flush a power loss needs). False when a flush
+  /// failed since the last call; that failure is also warned about once, here or at the next write.
+  bool WaitFlushed();
+
   /// Where the store lives ("" in memory).
   const std::string& file() const { return file_; }
   /// Where a damaged file was set aside at opening, or "".
@@ -47,6 +59,9 @@ class Prefs {
   bool Save();  ///< false when the file could not be written
   /// True when the file is still the one the last save wrote (so it holds every value as it is now).
   bool FileAsSaved() const;
+  /// Warns about a flush that failed since the last look; false if one did.
+  bool ReportFlushProblem();
+  class Flusher;
   std::string dir_;
   std::string file_;
   std::string set_aside_;
@@ -64,6 +79,7 @@ class Prefs {
   };
   std::optional<FileId> saved_file_;
   std::map<std::string, std::variant<int, std::string>, std::less<>> values_;
+  std::unique_ptr<Flusher> flusher_;  ///< made at the first save
 };
 
 }  // namespace engine
