@@ -355,6 +355,59 @@ TEST_F(PrefsTest, AStoreMovedOrEndedWithItsFlushToComeKeepsEveryValue) {
   EXPECT_EQ(Listing(dir_), std::vector<std::string>{"prefs.json"});
 }
 
+// Several keys set at one moment are saved once, when the outermost batch closes; until then the file is
+// as it was. The trace records follow then, in the order of the writes and with the values written.
+TEST_F(PrefsTest, ABatchSavesItsWritesOnceWhenItClosesAndTracesThemInOrder) {
+  Trace trace;
+  Prefs p = Open();
+  p.SetTrace(&trace);
+  p.SetInt("Piggy_Played", 0);
+  const std::string before = ReadFile(File());
+  {
+    Prefs::Batch batch(p);
+    p.SetInt("Pinguin_Played", 1);
+    p.SetInt("Piggy_Played", 0);  // already held
+    {
+      Prefs::Batch inner(p);
+      p.SetInt("Pinguin_Played", 2);
+    }
+    p.SetInt("Pinguin_Played", 1);
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_EQ(trace.OfKind("pref").size(), 1u);
+  }
+  auto j = nlohmann::json::parse(ReadFile(File()));
+  EXPECT_EQ(j["Pinguin_Played"], 1);
+  EXPECT_EQ(j["Piggy_Played"], 0);
+  auto prefs = trace.OfKind("pref");
+  ASSERT_EQ(prefs.size(), 5u);
+  const std::vector<std::pair<std::string, int64_t>> written = {{"Piggy_Played", 0},
+                                                                {"Pinguin_Played", 1},
+                                                                {"Piggy_Played", 0},
+                                                                {"Pinguin_Played", 2},
+                                                                {"Pinguin_Played", 1}};
+  for (size_t i = 0; i < written.size(); ++i) {
+    EXPECT_EQ(prefs[i]->Text("key"), written[i].first) << i;
+    EXPECT_EQ(std::get<int64_t>(*prefs[i]->Get("value")), written[i].second) << i;
+    EXPECT_EQ(prefs[i]->Get("saved"), nullptr) << i;
+  }
+
+  // A batch whose save fails says so for each of its writes, with one warning.
+  fs::remove_all(dir_);
+  {
+    Prefs::Batch batch(p);
+    p.SetInt("Panda_Played", 1);
+    p.SetString("ObjectToFind", "Mirror");
+  }
+  prefs = trace.OfKind("pref");
+  ASSERT_EQ(prefs.size(), 7u);
+  for (size_t i = 5; i < 7; ++i) {
+    ASSERT_NE(prefs[i]->Get("saved"), nullptr) << i;
+    EXPECT_EQ(std::get<bool>(*prefs[i]->Get("saved")), false) << i;
+  }
+  EXPECT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(p.GetString("ObjectToFind"), "Mirror");
+}
+
 TEST_F(PrefsTest, UnreadableFileIsLeftAloneAndChangesStayInMemory) {
   fs::create_directories(File() / "inside");  // prefs.json is a folder: it can be neither read nor replaced
   Prefs p = Open();

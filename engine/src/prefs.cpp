@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -160,7 +161,9 @@ std::string CheckValue(const nlohmann::json& v, std::variant<int, std::string>& 
 
 }  // namespace
 
-// The store's own thread for the disk's waits. A request made while a flush runs is served by one more
+// The store's own thread for the disk's waits. It flushes once the writes have paused for a moment (a
+// patient's end writes several keys, and a flush running beside a write can hold the write up on a busy
+// disk), or at once when someone waits for it. A request made while a flush runs is served by one more
 // flush after it, so the last write is always on the disk when the thread is idle.
 class Prefs::Flusher {
  public:
@@ -180,12 +183,16 @@ class Prefs::Flusher {
     {
       std::lock_guard lock(mutex_);
       pending_ = true;
+      ++requests_;
     }
     wake_.notify_all();
   }
   void Wait() {
     std::unique_lock lock(mutex_);
+    ++waiting_;
+    wake_.notify_all();
     done_.wait(lock, [this] { return !pending_ && !busy_; });
+    --waiting_;
   }
   /// What the last failed flush reported since the last call, or "".
   std::string TakeProblem() {
@@ -194,11 +201,18 @@ class Prefs::Flusher {
   }
 
  private:
+  static constexpr std::chrono::milliseconds kPause{250};
+
   void Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return pending_ || stop_; });
       if (!pending_) return;  // stopping with nothing left to flush
+      // Until the writes pause, or someone waits.
+      for (uint64_t seen = requests_;; seen = requests_) {
+        auto now = [this] { return stop_ || waiting_ > 0; };
+        if (!wake_.wait_for(lock, kPause, [&] { return now() || requests_ != seen; }) || now()) break;
+      }
       pending_ = false;
       busy_ = true;
       lock.unlock();
@@ -212,11 +226,13 @@ class Prefs::Flusher {
 
   const std::string file_;
   std::mutex mutex_;
-  std::condition_variable wake_;  ///< a request, or the store's end
+  std::condition_variable wake_;  ///< a request, a wait, or the store's end
   std::condition_variable done_;  ///< idle with nothing pending
   bool pending_ = false;
   bool busy_ = false;
   bool stop_ = false;
+  uint64_t requests_ = 0;
+  int waiting_ = 0;
   std::string problem_;
   std::thread thread_;  ///< last: starts once the rest is ready
 };
@@ -296,11 +312,7 @@ void Prefs::SetInt(std::string_view key, int value) {
   } else {
     values_.emplace(std::string(key), value);
   }
-  const bool saved = (same && FileAsSaved()) || Save();
-  if (!trace_ || !trace_->active()) return;
-  TraceFields f = {{"key", std::string(key)}, {"value", int64_t{value}}};
-  if (!saved) f.push_back({"saved", false});
-  trace_->Emit("pref", std::move(f));
+  Wrote(key, same);
 }
 
 void Prefs::SetString(std::string_view key, std::string value) {
@@ -308,13 +320,47 @@ void Prefs::SetString(std::string_view key, std::string value) {
   auto found = values_.find(key);
   const std::string* held = found != values_.end() ? std::get_if<std::string>(&found->second) : nullptr;
   const bool same = held && *held == value;
-  auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
-  (void)inserted;
-  const bool saved = (same && FileAsSaved()) || Save();
+  values_.insert_or_assign(std::string(key), std::move(value));
+  Wrote(key, same);
+}
+
+void Prefs::Wrote(std::string_view key, bool same) {
+  // Nothing to write when the file holds this value already: it is the file last saved, and no write
+  // of this key is waiting in an open batch.
+  bool nothing = same && FileAsSaved();
+  if (batch_depth_ > 0) {
+    for (const Unsaved& u : batch_) nothing = nothing && u.key != key;
+    batch_save_ = batch_save_ || !nothing;
+    batch_.push_back({std::string(key), values_.find(key)->second, nothing});
+    return;
+  }
+  Traced(key, values_.find(key)->second, nothing || Save());
+}
+
+void Prefs::Traced(std::string_view key, const Value& value, bool saved) {
   if (!trace_ || !trace_->active()) return;
-  TraceFields f = {{"key", std::string(key)}, {"value", std::get<std::string>(it->second)}};
+  TraceValue v;
+  if (const int* n = std::get_if<int>(&value))
+    v = int64_t{*n};
+  else
+    v = std::get<std::string>(value);
+  TraceFields f = {{"key", std::string(key)}, {"value", std::move(v)}};
   if (!saved) f.push_back({"saved", false});
   trace_->Emit("pref", std::move(f));
+}
+
+Prefs::Batch::Batch(Prefs& prefs) : prefs_(prefs) {
+  ++prefs_.batch_depth_;
+}
+
+Prefs::Batch::~Batch() {
+  if (--prefs_.batch_depth_ > 0) return;
+  const Writing writing;
+  const bool saved = !prefs_.batch_save_ || prefs_.Save();
+  std::vector<Unsaved> writes = std::move(prefs_.batch_);
+  prefs_.batch_.clear();
+  prefs_.batch_save_ = false;
+  for (const Unsaved& u : writes) prefs_.Traced(u.key, u.value, u.nothing_to_write || saved);
 }
 
 void Prefs::Load() {

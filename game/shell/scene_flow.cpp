@@ -39,6 +39,7 @@ std::string SceneForChosenPatient(Patient p, engine::Prefs& prefs) {
 }
 
 void StorePlayed(Patient p, engine::Prefs& prefs) {
+  const engine::Prefs::Batch together(prefs);  // one file written for the four keys
   for (Patient other : kPatients) prefs.SetInt(Info(other).played_key, other == p ? 1 : 0);
 }
 

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -45,6 +46,20 @@ class Prefs {
   /// file). The allocation benchmark counts what a write allocates apart, as it does a store's I/O.
   static bool writing();
 
+  /// Writes made while a batch is open reach the file together, in one save when the outermost batch
+  /// closes (their trace records follow then, in the order of the writes): for several keys set at one
+  /// moment. Until then the file does not hold them.
+  class Batch {
+   public:
+    explicit Batch(Prefs& prefs);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Prefs& prefs_;
+  };
+
   /// Waits until the disk holds every write made so far (the flush a power loss needs). False when a flush
   /// failed since the last call; that failure is also warned about once, here or at the next write.
   bool WaitFlushed();
@@ -59,6 +74,11 @@ class Prefs {
   bool Save();  ///< false when the file could not be written
   /// True when the file is still the one the last save wrote (so it holds every value as it is now).
   bool FileAsSaved() const;
+  /// After a key took its value (`same`: the value it held): saves, or leaves it to the open batch.
+  void Wrote(std::string_view key, bool same);
+  using Value = std::variant<int, std::string>;
+  /// The trace record of a write of `key`.
+  void Traced(std::string_view key, const Value& value, bool saved);
   /// Warns about a flush that failed since the last look; false if one did.
   bool ReportFlushProblem();
   class Flusher;
@@ -78,8 +98,16 @@ class Prefs {
     static std::optional<FileId> Of(const std::string& path);
   };
   std::optional<FileId> saved_file_;
-  std::map<std::string, std::variant<int, std::string>, std::less<>> values_;
+  std::map<std::string, Value, std::less<>> values_;
   std::unique_ptr<Flusher> flusher_;  ///< made at the first save
+  struct Unsaved {
+    std::string key;
+    Value value;
+    bool nothing_to_write;
+  };
+  int batch_depth_ = 0;
+  std::vector<Unsaved> batch_;  ///< the open batch's writes, in order
+  bool batch_save_ = false;     ///< one of them has something to write
 };
 
 }  // namespace engine
