@@ -1,12 +1,12 @@
 #pragma once
 // The persisted preferences store: string keys to integers or strings, kept in the data directory.
-// A key never written reads 0 or "". Every write replaces the file at once (temporary file, rename over
-// the old one), so the file holds the new value when the write returns and a kill at any moment leaves the
-// old file or the new one. The wait for the disk itself (fsync of the file and of its folder, which only a
-// power loss needs) is left to a thread of the store's own, so no frame waits for it; several writes close
-// together share one, and the store's end waits for the last. A write of the value a key already holds,
-// while the file is still the one the store saved last, has nothing to write. A damaged file is kept aside
-// and the store starts empty with one warning.
+// A key never written reads 0 or "". Every write (outside a Batch) replaces the file at once (temporary
+// file, rename over the old one), so the file holds the new value when the write returns and a kill at any
+// moment leaves the old file or the new one. The wait for the disk itself (fsync of the file and of its
+// folder, which only a power loss needs) is left to a thread of the store's own, so no frame waits for it;
+// several writes close together share one, and the store's end waits for the last. A write of the value a key
+// already holds, while the file is still the one the store saved last, has nothing to write. A damaged file
+// is kept aside and the store starts empty with one warning.
 
 #include <cstdint>
 #include <functional>
