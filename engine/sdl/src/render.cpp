@@ -49,6 +49,9 @@ constexpr int kMaxRaster = 4096;
 constexpr int kMaxCut = 1 << 15;
 // A still drawing made within the window's budget is rasterised in bands of at least this many rows.
 constexpr int kMinBand = 16;
+// A pixel of a smooth composite (about 75 ns here) counts this many against the window's budget, so a
+// band of one costs its frame about 2.5 ms.
+constexpr size_t kSmoothCost = 2;
 // Frames in a row the window keeps its picture while art met for the first time is being made.
 constexpr int kHoldFrames = 30;
 // The redrawn rectangles' edges lie on a grid of this many pixels, so that a drawing that sways a
@@ -161,8 +164,10 @@ SDL_Surface* Stretched(const std::string& path, SDL_Surface* fitted, int w, int 
 }
 
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
-// `clip`. Where a surface of art has its row spans (see RowSpans) in `userdata`, only those are visited.
-void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
+// `clip`, tinted by `rgba` as SDL's copy tints (see BlendRowTinted). Where a surface of art has its row
+// spans (see RowSpans) in `userdata`, only those are visited.
+void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip,
+               uint32_t rgba) {
   const int cx0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
   const int cx1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
             y1 = std::min({dy + s.h, clip.y + clip.h, dst->h});
@@ -179,7 +184,10 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
                                                            (s.y + y - dy) * src->pitch) +
                          s.x + (x0 - dx);
     uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
-    BlendRow(sp, dp, x1 - x0);
+    if (rgba == 0xFFFFFFFFu)
+      BlendRow(sp, dp, x1 - x0);
+    else
+      BlendRowTinted(sp, dp, x1 - x0, rgba);
   }
 }
 
@@ -1262,7 +1270,7 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
                  src.h};
     Put(op.look.dst, dst);
     op.bounds = dst;
-    if (direct && rgba == 0xFFFFFFFFu) {
+    if (direct) {  // tinted too, with SDL's own arithmetic
       op.look.kind = DrawOp::kBlendOver;
       op.surface = pixels;
       op.bounds = Visible(pixels, src, dst);
@@ -1335,7 +1343,7 @@ void Renderer::Run(const DrawOp& op) {
     }
     case DrawOp::kBlendOver:
       SDL_RenderFlush(r_);  // what the renderer has queued goes first
-      BlendOver(op.surface, RectOf(l.src), direct_, l.dst[0], l.dst[1], clip);
+      BlendOver(op.surface, RectOf(l.src), direct_, l.dst[0], l.dst[1], clip, rgba);
       return;
     case DrawOp::kBlendQuad:
       SDL_RenderFlush(r_);
@@ -1590,8 +1598,9 @@ bool Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!comp.smooth) return false;
     Spend(0);
-    const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
-    Spend(size_t(rows) * size_t(w));
+    const int rows =
+        std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / (kSmoothCost * size_t(w)))));
+    Spend(kSmoothCost * size_t(rows) * size_t(w));
     smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
     comp.smooth_rows += rows;
     if (comp.smooth_rows < h) return false;
