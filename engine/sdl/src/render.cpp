@@ -1291,8 +1291,9 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     op.bounds = Around(c.x - hw, c.y - hh, c.x + hw, c.y + hh, 3);
   }
   // Art drawn at another size than its raster's (a zoom, a scale tween) is scaled, turned, mirrored and
-  // tinted straight into a software frame, with no copy made on the way. At its own size, turned or
-  // tinted art goes through the renderer's own copy, as a renderer without the frame draws it.
+  // tinted straight into a software frame, with no copy made on the way. At its own size, turned art
+  // goes through the renderer's own copy, as a renderer without the frame draws it (tinted art is
+  // blended above with the renderer's own arithmetic).
   if (direct && !own_size) {
     blend_quad(c.x, c.y, w, h);
     Emit(op);
