@@ -876,6 +876,28 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
     return &it->second;
   }
+  if (bake != 0xFFFFFFFFu) {
+    // A still tint is baked into a copy of the untinted raster of the same size where there is one:
+    // a raster is tinted only after it is made, so these are the pixels rasterising the drawing again
+    // would give, for one pass over them (a fade that pauses every few frames made a new raster each
+    // time).
+    auto plain = textures_.find(ArtKey{image, w, h, 0xFFFFFFFFu, 0, 0, 0, 0});
+    SDL_Surface* from = plain == textures_.end() ? nullptr
+                        : plain->second.pixels   ? plain->second.pixels
+                                                 : plain->second.surface;
+    if (SDL_Surface* s =
+            from ? SDL_CreateRGBSurfaceWithFormat(0, from->w, from->h, 32, SDL_PIXELFORMAT_ARGB8888)
+                 : nullptr) {
+      for (int y = 0; y < from->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<const uint8_t*>(from->pixels) + y * from->pitch, size_t(from->w) * 4);
+      BakeTint(s, bake);
+      if (TextureEntry* kept = Keep(key, s, keep_surface)) {
+        *rgba = 0xFFFFFFFFu;
+        return kept;
+      }
+    }
+  }
   if (svg && !still) {
     // A drawing changing size (a zoom, a scale tween) is drawn from a raster of the same art kept
     // nearby while it moves, rather than rasterised again every few frames; it gets its exact size
