@@ -97,6 +97,51 @@ void BlendRow(const uint32_t* sp, uint32_t* dp, int n) {
   for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
 }
 
+void BlendRowTinted(const uint32_t* sp, uint32_t* dp, int n, uint32_t rgba) {
+  // SDL's own blend of a modulated copy, in whole numbers: s = s * mod / 255 (alpha too), the colour
+  // then premultiplied, s * a / 255, and d' = s + (255 - a) * d / 255. x / 255 for x up to 255 * 255 is
+  // (x + 1 + (x >> 8)) >> 8. A tint of 255 in a channel leaves it as it is, as SDL's skipped step does.
+  const uint32_t mr = rgba >> 24, mg = (rgba >> 16) & 0xFF, mb = (rgba >> 8) & 0xFF, ma = rgba & 0xFF;
+  auto div255 = [](uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  auto blend1 = [&](uint32_t s, uint32_t d) {
+    if ((s >> 24) == 0) return d;
+    const uint32_t a = div255((s >> 24) * ma);
+    const uint32_t r = div255(div255(((s >> 16) & 0xFF) * mr) * a) + div255((255 - a) * ((d >> 16) & 0xFF));
+    const uint32_t g = div255(div255(((s >> 8) & 0xFF) * mg) * a) + div255((255 - a) * ((d >> 8) & 0xFF));
+    const uint32_t b = div255(div255((s & 0xFF) * mb) * a) + div255((255 - a) * (d & 0xFF));
+    return r << 16 | g << 8 | b;
+  };
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), k255 = _mm_set1_epi16(255);
+  const __m128i mod =
+      _mm_set_epi16(short(ma), short(mr), short(mg), short(mb), short(ma), short(mr), short(mg), short(mb));
+  const __m128i low = _mm_set1_epi32(0x00FFFFFF);
+  auto div = [&](__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
+  auto half = [&](__m128i s16, __m128i d16) {
+    const __m128i m = div(_mm_mullo_epi16(s16, mod));
+    const __m128i a =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_add_epi16(div(_mm_mullo_epi16(m, a)), div(_mm_mullo_epi16(d16, _mm_sub_epi16(k255, a))));
+  };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), zero)) == 0xFFFF) continue;  // all clear
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + i));
+    const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+    // A wholly clear texel leaves the frame's pixel whole (its unused top byte too), as the loop below.
+    const __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), low);
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i),
+                     _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out)));
+  }
+#endif
+  for (; i < n; ++i) dp[i] = blend1(sp[i], dp[i]);
+}
+
 namespace {
 
 // Texel coordinates in fixed point: this many bits below the texel.

@@ -49,6 +49,9 @@ constexpr int kMaxRaster = 4096;
 constexpr int kMaxCut = 1 << 15;
 // A still drawing made within the window's budget is rasterised in bands of at least this many rows.
 constexpr int kMinBand = 16;
+// A pixel of a smooth composite (about 75 ns here) counts this many against the window's budget, so a
+// band of one costs its frame about 2.5 ms.
+constexpr size_t kSmoothCost = 2;
 // Frames in a row the window keeps its picture while art met for the first time is being made.
 constexpr int kHoldFrames = 30;
 // The redrawn rectangles' edges lie on a grid of this many pixels, so that a drawing that sways a
@@ -161,8 +164,10 @@ SDL_Surface* Stretched(const std::string& path, SDL_Surface* fitted, int w, int 
 }
 
 // Blends straight-alpha ARGB pixels of `src` (the part `s`) over an opaque 32-bit frame at dx, dy, inside
-// `clip`. Where a surface of art has its row spans (see RowSpans) in `userdata`, only those are visited.
-void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip) {
+// `clip`, tinted by `rgba` as SDL's copy tints (see BlendRowTinted). Where a surface of art has its row
+// spans (see RowSpans) in `userdata`, only those are visited.
+void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int dy, SDL_Rect clip,
+               uint32_t rgba) {
   const int cx0 = std::max({dx, clip.x, 0}), y0 = std::max({dy, clip.y, 0});
   const int cx1 = std::min({dx + s.w, clip.x + clip.w, dst->w}),
             y1 = std::min({dy + s.h, clip.y + clip.h, dst->h});
@@ -179,7 +184,10 @@ void BlendOver(const SDL_Surface* src, SDL_Rect s, SDL_Surface* dst, int dx, int
                                                            (s.y + y - dy) * src->pitch) +
                          s.x + (x0 - dx);
     uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
-    BlendRow(sp, dp, x1 - x0);
+    if (rgba == 0xFFFFFFFFu)
+      BlendRow(sp, dp, x1 - x0);
+    else
+      BlendRowTinted(sp, dp, x1 - x0, rgba);
   }
 }
 
@@ -868,6 +876,28 @@ Renderer::TextureEntry* Renderer::ArtTexture(const std::string& image, float w_p
     if (bake != 0xFFFFFFFFu) *rgba = 0xFFFFFFFFu;
     return &it->second;
   }
+  if (bake != 0xFFFFFFFFu) {
+    // A still tint is baked into a copy of the untinted raster of the same size where there is one:
+    // a raster is tinted only after it is made, so these are the pixels rasterising the drawing again
+    // would give, for one pass over them (a fade that pauses every few frames made a new raster each
+    // time).
+    auto plain = textures_.find(ArtKey{image, w, h, 0xFFFFFFFFu, 0, 0, 0, 0});
+    SDL_Surface* from = plain == textures_.end() ? nullptr
+                        : plain->second.pixels   ? plain->second.pixels
+                                                 : plain->second.surface;
+    if (SDL_Surface* s =
+            from ? SDL_CreateRGBSurfaceWithFormat(0, from->w, from->h, 32, SDL_PIXELFORMAT_ARGB8888)
+                 : nullptr) {
+      for (int y = 0; y < from->h; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<const uint8_t*>(from->pixels) + y * from->pitch, size_t(from->w) * 4);
+      BakeTint(s, bake);
+      if (TextureEntry* kept = Keep(key, s, keep_surface)) {
+        *rgba = 0xFFFFFFFFu;
+        return kept;
+      }
+    }
+  }
   if (svg && !still) {
     // A drawing changing size (a zoom, a scale tween) is drawn from a raster of the same art kept
     // nearby while it moves, rather than rasterised again every few frames; it gets its exact size
@@ -1262,7 +1292,7 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
                  src.h};
     Put(op.look.dst, dst);
     op.bounds = dst;
-    if (direct && rgba == 0xFFFFFFFFu) {
+    if (direct) {  // tinted too, with SDL's own arithmetic
       op.look.kind = DrawOp::kBlendOver;
       op.surface = pixels;
       op.bounds = Visible(pixels, src, dst);
@@ -1283,8 +1313,9 @@ void Renderer::DrawQuad(SDL_Texture* tex, const Placement& p, const float* src_f
     op.bounds = Around(c.x - hw, c.y - hh, c.x + hw, c.y + hh, 3);
   }
   // Art drawn at another size than its raster's (a zoom, a scale tween) is scaled, turned, mirrored and
-  // tinted straight into a software frame, with no copy made on the way. At its own size, turned or
-  // tinted art goes through the renderer's own copy, as a renderer without the frame draws it.
+  // tinted straight into a software frame, with no copy made on the way. At its own size, turned art
+  // goes through the renderer's own copy, as a renderer without the frame draws it (tinted art is
+  // blended above with the renderer's own arithmetic).
   if (direct && !own_size) {
     blend_quad(c.x, c.y, w, h);
     Emit(op);
@@ -1335,7 +1366,7 @@ void Renderer::Run(const DrawOp& op) {
     }
     case DrawOp::kBlendOver:
       SDL_RenderFlush(r_);  // what the renderer has queued goes first
-      BlendOver(op.surface, RectOf(l.src), direct_, l.dst[0], l.dst[1], clip);
+      BlendOver(op.surface, RectOf(l.src), direct_, l.dst[0], l.dst[1], clip, rgba);
       return;
     case DrawOp::kBlendQuad:
       SDL_RenderFlush(r_);
@@ -1590,8 +1621,9 @@ bool Renderer::DrawMasked(engine::Engine& engine, const engine::Sprite& s, const
     if (!comp.smooth) comp.smooth = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!comp.smooth) return false;
     Spend(0);
-    const int rows = std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / size_t(w))));
-    Spend(size_t(rows) * size_t(w));
+    const int rows =
+        std::min(h - comp.smooth_rows, std::max(kMinBand, int(budget_left_ / (kSmoothCost * size_t(w)))));
+    Spend(kSmoothCost * size_t(rows) * size_t(w));
     smooth(comp.smooth, comp.smooth_rows, comp.smooth_rows + rows);
     comp.smooth_rows += rows;
     if (comp.smooth_rows < h) return false;

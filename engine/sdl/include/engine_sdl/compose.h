@@ -26,6 +26,11 @@ struct Quad {
 /// pixels leave it as it is.
 void BlendRow(const uint32_t* src, uint32_t* dst, int n);
 
+/// Blends a row as SDL's software renderer blends a copy tinted by `rgba` (0xRRGGBBAA; colour and alpha
+/// multiplied in) onto an XRGB row, with the same whole-number arithmetic, so the same pixels; a wholly
+/// clear texel leaves the row's pixel as it is.
+void BlendRowTinted(const uint32_t* src, uint32_t* dst, int n, uint32_t rgba);
+
 /// Blends the part `part` of the straight-alpha ARGB raster `src`, stretched over the quad `q`, each
 /// output pixel taking the texel under its centre, multiplied by the tint `rgba` (0xRRGGBBAA), onto the
 /// frame `dst` inside `clip`. A pixel belongs to the drawing when its centre lies inside the quad. What
