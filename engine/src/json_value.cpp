@@ -33,6 +33,26 @@ bool KeyLess(const JsonValue::Member& a, const JsonValue::Member& b) {
   return CompareKeys(a.key, b.key) < 0;
 }
 
+// An object's members in key order. Objects in a scene have a few keys, often in order already: an
+// insertion sort with the comparison inlined takes them in a pass; larger ones go to std::sort. (Keys
+// are unique in a document that is kept, so either gives the one order.)
+void SortMembers(JsonValue::Member* p, size_t n) {
+  if (n > 24) {
+    std::sort(p, p + n, [](const JsonValue::Member& a, const JsonValue::Member& b) { return KeyLess(a, b); });
+    return;
+  }
+  for (size_t i = 1; i < n; ++i) {
+    if (!KeyLess(p[i], p[i - 1])) continue;
+    const JsonValue::Member m = p[i];
+    size_t j = i;
+    do {
+      p[j] = p[j - 1];
+      --j;
+    } while (j > 0 && KeyLess(m, p[j - 1]));
+    p[j] = m;
+  }
+}
+
 // The loader asks whether an object has a key, then reads it: the second look finds the first's answer.
 struct LastLookup {
   const void* members = nullptr;
@@ -261,7 +281,7 @@ JsonValue JsonArena::Object(std::span<const JsonValue::Member> members, bool key
       const JsonValue key = String(p[i].key);
       p[i].key = key.string_view();
     }
-  std::sort(p, p + members.size(), KeyLess);
+  SortMembers(p, members.size());
   for (size_t i = 0; i < members.size(); ++i) v.keys_ |= JsonValue::KeyBit(p[i].key);
   v.members_ = p;
   return v;
@@ -409,7 +429,7 @@ class JsonParser {
       keys_.resize(first_key);
       v = arena_.Object(members_, true);
       for (size_t i = 1; i < count; ++i)
-        if (v.members_[i - 1].key == v.members_[i].key) {
+        if (SameKey(v.members_[i - 1].key, v.members_[i].key)) {
           v = JsonValue{};
           break;
         }
