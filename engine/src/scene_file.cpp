@@ -1128,6 +1128,54 @@ void SceneDocuments::EndLoad() {
   }
 }
 
+void SceneDocuments::ReadAheadFiles(std::vector<std::string> paths) {
+  if (!keep_) return;
+  ahead_ = std::move(paths);
+  ahead_next_ = 0;
+}
+
+namespace {
+thread_local bool g_making_ahead = false;
+}  // namespace
+
+bool SceneDocuments::making_ahead() {
+  return g_making_ahead;
+}
+
+bool SceneDocuments::ReadAhead(size_t bytes) {
+  g_making_ahead = true;
+  struct Done {
+    ~Done() { g_making_ahead = false; }
+  } done;
+  if (!ahead_reader_) {
+    while (ahead_next_ < ahead_.size()) {
+      const std::string& path = ahead_[ahead_next_++];
+      if (by_path_.count(path)) continue;
+      auto entry = std::make_unique<Entry>();
+      std::string why;
+      if (!ReadFileText(path, &entry->text, &why)) continue;  // its load says why
+      ahead_path_ = path;
+      ahead_entry_ = std::move(entry);
+      ahead_reader_ = std::make_unique<JsonSliceReader>(ahead_entry_->text);
+      return true;
+    }
+    return false;
+  }
+  const JsonSliceReader::State state = ahead_reader_->Read(bytes);
+  if (state == JsonSliceReader::State::kReading) return true;
+  if (state == JsonSliceReader::State::kDone) {
+    std::unique_ptr<Entry>& known = by_path_[ahead_path_];
+    if (!known) {  // (a load may have read it meanwhile)
+      ahead_entry_->doc = ahead_reader_->Take();
+      bytes_ += ahead_entry_->text.size();
+      known = std::move(ahead_entry_);
+    }
+  }
+  ahead_reader_.reset();
+  ahead_entry_.reset();
+  return reading_ahead();
+}
+
 std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, const std::string& text,
                                      const std::string& file) {
   JsonDocument root;

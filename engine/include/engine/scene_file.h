@@ -37,11 +37,30 @@ class SceneDocuments {
   /// A load is done: documents it replaced are freed, and past a bound of text all are forgotten.
   void EndLoad();
 
+  /// Files whose documents are made ahead of their loads (`ReadAhead`), in this order; a file already
+  /// kept is passed over. Only when documents are kept.
+  void ReadAheadFiles(std::vector<std::string> paths);
+  /// Goes on making documents ahead, about `bytes` of text this call: a call reads the next file's
+  /// text, the calls after it read its document a slice each. The document is kept as one a load made;
+  /// a load after it reads the file and compares the text as always, so a file that changed meanwhile
+  /// is read anew, and one that cannot be read or is not plainly valid JSON is left to its load, which
+  /// says what is wrong. False when nothing is left to make.
+  bool ReadAhead(size_t bytes);
+  bool reading_ahead() const { return ahead_next_ < ahead_.size() || ahead_reader_ != nullptr; }
+  /// True inside ReadAhead on this thread (its text and document are a load's work, done early: the
+  /// allocation benchmark counts them apart).
+  static bool making_ahead();
+
  private:
   struct Entry {
     std::string text;
     JsonDocument doc;  // its strings point into `text`
   };
+  std::vector<std::string> ahead_;  // files to make documents of ahead
+  size_t ahead_next_ = 0;
+  std::string ahead_path_;  // the file being made ahead, its text and the reader of its document
+  std::unique_ptr<Entry> ahead_entry_;
+  std::unique_ptr<JsonSliceReader> ahead_reader_;
   std::unordered_map<std::string, std::unique_ptr<Entry>> by_path_;
   std::vector<std::unique_ptr<Entry>> replaced_;  // kept while the load that replaced them may hold them
   std::string reading_;
