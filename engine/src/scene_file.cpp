@@ -928,13 +928,13 @@ class Reader {
   }
 
   void BindFields(PendingBehaviour& p) {
-    Fields fields;
+    Fields& fields = fields_;  // (its room is kept from one behaviour to the next)
+    fields.Clear();
     p.behaviour->DeclareFields(fields);
     if (!p.fields.is_object())
       Fail(p.object_path, FieldName(p.where, ".fields"), "expected an object of field bindings");
     for (auto& [key, value] : p.fields.items()) {
-      const std::string name(key);
-      const FieldDecl* def = fields.Find(name);
+      const FieldDecl* def = fields.Find(key);
       const FieldName f(p.where, ".fields.", key);
       if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
       BindOne(*def, value, p.behaviour->object(), p.object_path, f);
@@ -1063,6 +1063,7 @@ class Reader {
   std::vector<PendingBehaviour> pending_behaviours_;
   std::vector<PendingButton> pending_buttons_;
   std::vector<PendingTrack> pending_tracks_;
+  Fields fields_;  // the fields of the behaviour being bound
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
   std::string folder_;  // the scene file's folder, with its '/'
