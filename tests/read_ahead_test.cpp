@@ -134,3 +134,45 @@ TEST(ReadAheadTest, ASceneMadeAheadLoadsAsItsFileIsAtTheLoad) {
   window.ReadScenesAhead({"T"});
   EXPECT_FALSE(window.scene_documents().reading_ahead());
 }
+
+TEST(ReadAheadTest, ThePrefabsASceneNamesAreMadeAheadInsideItsFolder) {
+  testing_support::TempDir dir("read_ahead_prefabs");
+  std::filesystem::create_directories(dir.path / "scenes" / "prefabs");
+  const std::string folder = (dir.path / "scenes").string() + "/";
+  Write(folder + "start.json", R"({"objects": [{"name": "Start"}]})");
+  Write(folder + "t.json", R"({"objects": [{"prefab": "prefabs/p.json"}, {"name": "Out", "children": [
+                                {"prefab": "../outside.json"}]}]})");
+  Write(folder + "prefabs/p.json",
+        R"({"name": "P", "children": [{"prefab": "q.json"}, {"prefab": "p.json"}]})");
+  Write(folder + "prefabs/q.json", R"({"name": "Q", "children": [{"name": "Old"}]})");
+  Write((dir.path / "outside.json").string(), R"({"name": "Outside"})");
+  EngineConfig config;
+  config.keep_scene_documents = true;
+  Engine engine(config);
+  engine.AddSceneFile("Start", folder + "start.json");
+  engine.AddSceneFile("T", folder + "t.json");
+  engine.LoadScene("Start");
+  engine.ReadScenesAhead({"T"});
+  for (int i = 0; i < 100 && engine.scene_documents().reading_ahead(); ++i) engine.Step(1.0 / 60);
+  const SceneDocuments& documents = engine.scene_documents();
+  EXPECT_TRUE(documents.kept(folder + "t.json"));
+  EXPECT_TRUE(documents.kept(folder + "prefabs/p.json"));
+  EXPECT_TRUE(documents.kept(folder + "prefabs/q.json"));  // named by a prefab: inside its folder
+  EXPECT_FALSE(documents.kept(folder + "../outside.json"));
+  EXPECT_FALSE(documents.kept(folder + "outside.json"));
+  EXPECT_FALSE(documents.kept((dir.path / "outside.json").string()));
+  // A prefab changed after it was made ahead loads as it is now.
+  Write(folder + "prefabs/q.json", R"({"name": "Q", "children": [{"name": "New"}]})");
+  Write(folder + "t.json", R"({"objects": [{"prefab": "prefabs/p.json"}]})");
+  try {
+    engine.LoadScene("T");
+    ADD_FAILURE() << "a prefab that holds itself loaded";
+  } catch (const SceneFileError& e) {
+    // p.json names itself: refused, naming the cycle, as without the read-ahead.
+    EXPECT_NE(std::string(e.what()).find("would contain itself"), std::string::npos) << e.what();
+  }
+  Write(folder + "prefabs/p.json", R"({"name": "P", "children": [{"prefab": "q.json"}]})");
+  engine.LoadScene("T");
+  EXPECT_NE(engine.scene()->FindByPath("P/Q/New"), nullptr);
+  EXPECT_EQ(engine.scene()->FindByPath("P/Q/Old"), nullptr);
+}

@@ -1129,10 +1129,14 @@ void SceneDocuments::EndLoad() {
   }
 }
 
-void SceneDocuments::ReadAheadFiles(std::vector<std::string> paths) {
+void SceneDocuments::ReadAheadFiles(const std::vector<std::string>& paths) {
   if (!keep_) return;
-  ahead_ = std::move(paths);
+  ahead_.clear();
   ahead_next_ = 0;
+  for (const std::string& path : paths) {
+    const size_t slash = path.find_last_of('/');
+    ahead_.push_back({path, slash == std::string::npos ? 0 : slash + 1, ""});
+  }
 }
 
 namespace {
@@ -1143,6 +1147,32 @@ bool SceneDocuments::making_ahead() {
   return g_making_ahead;
 }
 
+// The prefabs `v` names, as the loader finds them (only names that stay inside the folder), put in the
+// queue at `at` onwards, each once.
+void SceneDocuments::QueuePrefabs(const JsonValue& v, const Ahead& from, size_t& at) {
+  if (v.is_array()) {
+    for (const JsonValue& e : v) QueuePrefabs(e, from, at);
+    return;
+  }
+  if (!v.is_object()) return;
+  for (const auto& [key, value] : v.items()) {
+    if (key == "prefab" && value.is_string() && !value.string_view().empty()) {
+      const std::string rel = value.get<std::string>();
+      if (!StaysInsideFolder(rel)) continue;
+      const std::string shown = std::filesystem::path(from.inside + rel).lexically_normal().generic_string();
+      Ahead next{from.path.substr(0, from.folder) + shown, from.folder, ""};
+      const size_t slash = shown.find_last_of('/');
+      if (slash != std::string::npos) next.inside = shown.substr(0, slash + 1);
+      const bool queued = std::any_of(ahead_.begin() + static_cast<std::ptrdiff_t>(ahead_next_), ahead_.end(),
+                                      [&](const Ahead& a) { return a.path == next.path; });
+      if (!queued && !by_path_.count(next.path) && next.path != from.path)
+        ahead_.insert(ahead_.begin() + static_cast<std::ptrdiff_t>(at++), std::move(next));
+      continue;
+    }
+    QueuePrefabs(value, from, at);
+  }
+}
+
 bool SceneDocuments::ReadAhead(size_t bytes) {
   g_making_ahead = true;
   struct Done {
@@ -1150,12 +1180,12 @@ bool SceneDocuments::ReadAhead(size_t bytes) {
   } done;
   if (!ahead_reader_) {
     while (ahead_next_ < ahead_.size()) {
-      const std::string& path = ahead_[ahead_next_++];
-      if (by_path_.count(path)) continue;
+      Ahead& next = ahead_[ahead_next_++];
+      if (by_path_.count(next.path)) continue;
       auto entry = std::make_unique<Entry>();
       std::string why;
-      if (!ReadFileText(path, &entry->text, &why)) continue;  // its load says why
-      ahead_path_ = path;
+      if (!ReadFileText(next.path, &entry->text, &why)) continue;  // its load says why
+      ahead_file_ = std::move(next);
       ahead_entry_ = std::move(entry);
       ahead_reader_ = std::make_unique<JsonSliceReader>(ahead_entry_->text);
       return true;
@@ -1165,11 +1195,14 @@ bool SceneDocuments::ReadAhead(size_t bytes) {
   const JsonSliceReader::State state = ahead_reader_->Read(bytes);
   if (state == JsonSliceReader::State::kReading) return true;
   if (state == JsonSliceReader::State::kDone) {
-    std::unique_ptr<Entry>& known = by_path_[ahead_path_];
+    std::unique_ptr<Entry>& known = by_path_[ahead_file_.path];
     if (!known) {  // (a load may have read it meanwhile)
       ahead_entry_->doc = ahead_reader_->Take();
       bytes_ += ahead_entry_->text.size();
       known = std::move(ahead_entry_);
+      // Its prefabs come next, in the order it names them.
+      size_t at = ahead_next_;
+      QueuePrefabs(known->doc.root, ahead_file_, at);
     }
   }
   ahead_reader_.reset();
