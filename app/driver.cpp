@@ -125,6 +125,8 @@ int RunHeadless(const Options& o, std::ostream& err) {
     // Every clip's length is read now, so that no scene's load opens a sound file.
     engine.audio().PrepareAll();
     if (int code = StartGame(engine, o, root, err); code != kExitOk) return code;
+    // The scene files are read ahead during the first frames, so that no load of the road parses one.
+    engine.ReadScenesAhead(game::ScenesAhead());
 
     while (true) {
       if (shots.Due(engine.unscaled_time())) {

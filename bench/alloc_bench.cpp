@@ -5,8 +5,10 @@
 // Only allocations inside Engine::Step are counted, and frames that load a scene are left out (a load
 // builds a scene). No trace is written. On the road, the autoplay player's own turns (outside the
 // engine's frame) are counted apart, and so are the writes of the preferences inside a frame
-// (engine::Prefs::writing(): a new key's room and the file, I/O as a trace write is): they are printed
-// on a line of their own and are not in the figures. The analytics store's writes run on its worker.
+// (engine::Prefs::writing(): a new key's room and the file, I/O as a trace write is), and the scene
+// documents made ahead of their loads (engine::SceneDocuments::making_ahead(): a load's work, done
+// early): they are printed on lines of their own and are not in the figures. The analytics store's writes run
+// on its worker.
 //
 //   alloc_bench
 // prints the counts and the figures allocs_per_frame_workload, allocs_per_frame_idle_treatment (the worst
@@ -23,6 +25,7 @@
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "engine/scene_file.h"
 #include "game.h"
 #include "road_run.h"
 #include "services/analytics.h"
@@ -34,6 +37,7 @@ namespace {
 thread_local bool g_counting = false;
 long g_allocations = 0;
 long g_pref_writes = 0;  // allocations inside a write of the preferences, counted apart
+long g_made_ahead = 0;   // allocations of scene documents made ahead of their loads, counted apart
 // ALLOC_BENCH_SHOW=N (and ALLOC_BENCH_SKIP=K): the call stacks of N allocations counted (after the first
 // K) go to standard error (raw addresses, for addr2line), to find where they come from.
 long g_show = 0, g_skip = 0;
@@ -48,6 +52,10 @@ void Note() {
   if (!g_counting) return;
   if (engine::Prefs::writing()) {
     ++g_pref_writes;
+    return;
+  }
+  if (engine::SceneDocuments::making_ahead()) {
+    ++g_made_ahead;
     return;
   }
   ++g_allocations;
@@ -219,6 +227,9 @@ int main() {
               road.allocations, road.frames, load_frames, road.per_frame());
   std::printf("road, writes of the preferences inside frames (their I/O, counted apart): %ld allocations\n",
               g_pref_writes - pref_writes_before);
+  std::printf(
+      "road, scene documents made ahead of their loads (a load's work, counted apart): %ld allocations\n",
+      g_made_ahead);
   std::printf("road, the autoplay player's turns: %ld allocations in %ld turns: %.3f a turn\n",
               player.allocations, player.frames, player.per_frame());
 

@@ -6,7 +6,8 @@
 // time, and the heaviest frame in microseconds (scene loads excluded: the frame whose end loads the next
 // scene), then the worst heaviest frame of the runs. With "all", each of the four treatments in turn, and
 // the figure treatment_heaviest_frame_us: the worst heaviest frame of every run of every treatment.
-// Under callgrind, the first three frames of each play are dumped one by one ("frame N").
+// Under callgrind, the first three frames of each play are dumped one by one ("frame N"), and those
+// BENCH_FRAMES names (BENCH_FRAMES=333,2628).
 // Each frame is also timed on the thread's own CPU clock, which leaves out the time the thread was
 // not running (another process on the core): treatment_heaviest_frame_cpu_us, the frame's own work.
 // BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
@@ -45,6 +46,24 @@ double ThreadCpuUs() {
 
 using bench::MinorFaults;
 
+// BENCH_FRAMES=333,2628: under callgrind, these frames (counted from 1) are dumped too, besides the first
+// three (to see what a frame that is heavy in every run does).
+bool DumpFrame(int frame) {
+  static const std::vector<int> frames = [] {
+    std::vector<int> v;
+    if (const char* list = std::getenv("BENCH_FRAMES"))
+      for (const char* p = list; *p;) {
+        char* end = nullptr;
+        const long n = std::strtol(p, &end, 10);
+        if (end == p) break;
+        v.push_back(static_cast<int>(n));
+        p = *end == ',' ? end + 1 : end;
+      }
+    return v;
+  }();
+  return std::find(frames.begin(), frames.end(), frame) != frames.end();
+}
+
 Run PlayOnce(const std::string& scene) {
   const std::unique_ptr<engine::Engine> owned = bench::SceneEngine(scene);
   engine::Engine& engine = *owned;
@@ -63,7 +82,7 @@ Run PlayOnce(const std::string& scene) {
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     const double cpu_us = ThreadCpuUs() - cpu0;
     if (engine.scene()->serial() == serial) r.heaviest_cpu_us = std::max(r.heaviest_cpu_us, cpu_us);
-    if (++frame <= 3) CALLGRIND_DUMP_STATS_AT(("frame " + std::to_string(frame)).c_str());
+    if (++frame <= 3 || DumpFrame(frame)) CALLGRIND_DUMP_STATS_AT(("frame " + std::to_string(frame)).c_str());
     // A frame that loads the next scene builds it from its file: that is a load, not a frame of play.
     r.frame_us.push_back(engine.scene()->serial() == serial ? us : 0);
     if (engine.scene()->serial() == serial && us > r.heaviest_us) {

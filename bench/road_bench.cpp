@@ -9,7 +9,8 @@
 // Under callgrind (`valgrind --tool=callgrind road_bench 1`), each frame that loads a scene is dumped on its
 // own (named by the scene it leaves), so that a first load and a repeated one can be compared.
 // BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
-// slow the play: not for the figures). BENCH_LOADS=1 prints the time of every frame that loads a scene.
+// slow the play: not for the figures). BENCH_LOADS=1 prints the time of every frame that loads a scene,
+// and when the scene documents made ahead of their loads are all made.
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene_file.h"
 #include "road_run.h"
 
 namespace {
@@ -36,6 +38,7 @@ Run PlayOnce() {
   bench::Road road(4);
   Run r;
   const auto start = Clock::now();
+  bool made_ahead = false;
   while (road.Tick()) {
     const std::string scene = road.engine().scene()->name();
     CALLGRIND_ZERO_STATS;
@@ -49,6 +52,10 @@ Run PlayOnce() {
       std::printf("  load after %s: %.3f ms (%ld page faults)\n", scene.c_str(), ms, MinorFaults() - faults);
     if (ms > r.heaviest_ms) r.heaviest_ms = ms, r.heaviest_at = scene + (loaded ? " (its end loads)" : "");
     if (!loaded && ms > r.heaviest_play_ms) r.heaviest_play_ms = ms, r.heaviest_play_at = scene;
+    if (show_loads && !made_ahead && !road.engine().scene_documents().reading_ahead()) {
+      made_ahead = true;
+      std::printf("  scene documents made ahead by %.3f s of play (in %s)\n", road.played(), scene.c_str());
+    }
   }
   r.wall_s = std::chrono::duration<double>(Clock::now() - start).count();
   r.game_s = road.played();

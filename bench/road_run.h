@@ -82,6 +82,7 @@ class Road {
       std::fprintf(stderr, "the game does not start\n");
       std::exit(1);
     }
+    engine_->ReadScenesAhead(game::ScenesAhead());  // as the headless driver
   }
 
   engine::Engine& engine() { return *engine_; }

@@ -55,6 +55,11 @@ void AddBehaviours(engine::Registry& registry) {
 }
 }  // namespace
 
+std::vector<std::string> ScenesAhead() {
+  return {"MainMenu",          "Selection",     "Talking Pinguin", "GamePlay Pinguin", "GamePlay Piggy",
+          "GamePlay Squirrel", "Talking Panda", "GamePlay Panda",  "Talking Piggy"};
+}
+
 void RegisterGame(engine::Engine& engine, const std::string& root) {
   auto& registry = engine.registry();
   for (const char* tag : kTags) registry.AddTag(tag);

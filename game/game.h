@@ -3,6 +3,7 @@
 // with its file.
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Engine;
@@ -17,5 +18,9 @@ inline constexpr const char* kFirstScene = "Splash";
 /// flow variant switched on in the settings (shell/settings.h; set them before the first scene starts),
 /// the first scene of the run also gets an `ABTest_Script`.
 void RegisterGame(engine::Engine& engine, const std::string& root);
+
+/// The scenes a run comes to after the first, in the order the road of patients reaches them: the
+/// headless driver has their documents made ahead (Engine::ReadScenesAhead).
+std::vector<std::string> ScenesAhead();
 
 }  // namespace game

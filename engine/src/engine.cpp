@@ -75,6 +75,14 @@ void Engine::AddSceneFile(std::string name, std::string path) {
   scene_files_[std::move(name)] = std::move(path);
 }
 
+void Engine::ReadScenesAhead(const std::vector<std::string>& names) {
+  if (!config_.keep_scene_documents) return;
+  std::vector<std::string> paths;
+  for (const std::string& name : names)
+    if (auto file = scene_files_.find(name); file != scene_files_.end()) paths.push_back(file->second);
+  scene_documents_->ReadAheadFiles(std::move(paths));
+}
+
 void Engine::LoadScene(std::string_view name) {
   const auto file = scene_files_.find(name);
   if (file == scene_files_.end()) throw SceneFileError("no scene named \"" + std::string(name) + "\"");
@@ -162,6 +170,10 @@ void Engine::Step(double dt) {
     pending_load_.clear();  // keeps its room
     in_frame_ = false;
     SwapScene(LoadSceneFile(*this, file->first, file->second));
+  } else if (scene_documents_->reading_ahead()) {
+    // About 4 KB of JSON a frame: some 25 us here.
+    constexpr size_t kReadAheadBytes = 4096;
+    scene_documents_->ReadAhead(kReadAheadBytes);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/assert.h"
+
 namespace engine {
 
 namespace {
@@ -31,6 +33,26 @@ int CompareKeys(std::string_view a, std::string_view b) {
 
 bool KeyLess(const JsonValue::Member& a, const JsonValue::Member& b) {
   return CompareKeys(a.key, b.key) < 0;
+}
+
+// An object's members in key order. Objects in a scene have a few keys, often in order already: an
+// insertion sort with the comparison inlined takes them in a pass; larger ones go to std::sort. (Keys
+// are unique in a document that is kept, so either gives the one order.)
+void SortMembers(JsonValue::Member* p, size_t n) {
+  if (n > 24) {
+    std::sort(p, p + n, [](const JsonValue::Member& a, const JsonValue::Member& b) { return KeyLess(a, b); });
+    return;
+  }
+  for (size_t i = 1; i < n; ++i) {
+    if (!KeyLess(p[i], p[i - 1])) continue;
+    const JsonValue::Member m = p[i];
+    size_t j = i;
+    do {
+      p[j] = p[j - 1];
+      --j;
+    } while (j > 0 && KeyLess(m, p[j - 1]));
+    p[j] = m;
+  }
 }
 
 // The loader asks whether an object has a key, then reads it: the second look finds the first's answer.
@@ -261,7 +283,7 @@ JsonValue JsonArena::Object(std::span<const JsonValue::Member> members, bool key
       const JsonValue key = String(p[i].key);
       p[i].key = key.string_view();
     }
-  std::sort(p, p + members.size(), KeyLess);
+  SortMembers(p, members.size());
   for (size_t i = 0; i < members.size(); ++i) v.keys_ |= JsonValue::KeyBit(p[i].key);
   v.members_ = p;
   return v;
@@ -321,37 +343,35 @@ class JsonParser {
         arena_(arena),
         in_place_(in_place) {}
 
-  bool Parse(JsonValue* out) {
-    if (!in_place_) {
-      // The text is copied into the arena, NUL-ended (for strtod), so its strings can point into it.
-      const size_t n = static_cast<size_t>(end_ - p_);
-      char* copy = static_cast<char*>(arena_.Allocate(n + 1, 1));
-      if (n) std::memcpy(copy, p_, n);
-      copy[n] = '\0';
-      p_ = copy;
-      end_ = copy + n;
-    }
-    if (p_ != end_ && static_cast<unsigned char>(*p_) == 0xEF) return false;  // a byte-order mark
+  bool Parse(JsonValue* out) { return Run(out, SIZE_MAX) == JsonSliceReader::State::kDone; }
 
-    std::vector<Open> open;
+  // Reads on until the document is done, or until a value would start past `budget` more bytes of the
+  // text: the reader then stands between two values with all it holds in its members, and the next call
+  // goes on from there (so a text read in slices gives the document read whole).
+  JsonSliceReader::State Run(JsonValue* out, size_t budget) {
+    using State = JsonSliceReader::State;
+    if (!started_ && !Begin()) return State::kFailed;
+    const char* pause_at = budget < static_cast<size_t>(end_ - p_) ? p_ + budget : nullptr;
+    std::vector<Open>& open = open_;
     for (;;) {
+      if (pause_at && p_ >= pause_at) return State::kReading;
       SkipSpace();
       JsonValue value;
       if (!open.empty() && open.back().object) {
         // A key (or the end of an empty object was handled below).
-        if (p_ == end_ || *p_ != '"') return false;
+        if (p_ == end_ || *p_ != '"') return State::kFailed;
         std::string_view key;
-        if (!ReadString(&key)) return false;
+        if (!ReadString(&key)) return State::kFailed;
         keys_.push_back(key);
         SkipSpace();
-        if (p_ == end_ || *p_ != ':') return false;
+        if (p_ == end_ || *p_ != ':') return State::kFailed;
         ++p_;
         SkipSpace();
       }
-      if (p_ == end_) return false;
+      if (p_ == end_) return State::kFailed;
       const char c = *p_;
       if (c == '{' || c == '[') {
-        if (static_cast<int>(open.size()) >= max_depth_) return false;
+        if (static_cast<int>(open.size()) >= max_depth_) return State::kFailed;
         ++p_;
         open.push_back({c == '{', values_.size()});
         SkipSpace();
@@ -362,32 +382,47 @@ class JsonParser {
           continue;
         }
       } else if (!ReadScalar(&value)) {
-        return false;
+        return State::kFailed;
       }
       // A value is done; close what it ends.
       for (;;) {
         if (open.empty()) {
           SkipSpace();
-          if (p_ != end_) return false;
+          if (p_ != end_) return State::kFailed;
           *out = value;
-          return true;
+          return State::kDone;
         }
         values_.push_back(value);
         SkipSpace();
-        if (p_ == end_) return false;
+        if (p_ == end_) return State::kFailed;
         if (*p_ == ',') {
           ++p_;
           break;
         }
-        if (*p_ != (open.back().object ? '}' : ']')) return false;
+        if (*p_ != (open.back().object ? '}' : ']')) return State::kFailed;
         ++p_;
         value = Close(open);
-        if (value.type_ == JsonValue::Type::kNull) return false;  // a repeated key
+        if (value.type_ == JsonValue::Type::kNull) return State::kFailed;  // a repeated key
       }
     }
   }
 
  private:
+  bool Begin() {
+    started_ = true;
+    if (!in_place_) {
+      // The text is copied into the arena, NUL-ended (for strtod), so its strings can point into it.
+      const size_t n = static_cast<size_t>(end_ - p_);
+      char* copy = static_cast<char*>(arena_.Allocate(n + 1, 1));
+      if (n) std::memcpy(copy, p_, n);
+      copy[n] = '\0';
+      p_ = copy;
+      end_ = copy + n;
+    }
+    if (p_ != end_ && static_cast<unsigned char>(*p_) == 0xEF) return false;  // a byte-order mark
+    return true;
+  }
+
   // An open container: an object or an array, and where its values start on the scratch stack.
   struct Open {
     bool object;
@@ -409,7 +444,7 @@ class JsonParser {
       keys_.resize(first_key);
       v = arena_.Object(members_, true);
       for (size_t i = 1; i < count; ++i)
-        if (v.members_[i - 1].key == v.members_[i].key) {
+        if (SameKey(v.members_[i - 1].key, v.members_[i].key)) {
           v = JsonValue{};
           break;
         }
@@ -721,6 +756,8 @@ class JsonParser {
   std::vector<std::string_view> keys_;
   std::vector<JsonValue::Member> members_;
   std::string scratch_;
+  std::vector<Open> open_;  // the arrays and objects open where the reader stands
+  bool started_ = false;
 };
 
 namespace {
@@ -746,6 +783,26 @@ JsonDocument ReadJsonDocument(std::string_view text, const JsonReadOptions& opti
 
 JsonDocument ReadJsonDocumentInPlace(const std::string& text, const JsonReadOptions& options) {
   return ReadDocument(text, options, true);  // a std::string's text is NUL-ended
+}
+
+JsonSliceReader::JsonSliceReader(const std::string& text, const JsonReadOptions& options)
+    : doc_(std::make_unique<JsonDocument>()),
+      parser_(std::make_unique<JsonParser>(text, options.max_depth, doc_->arena, true)) {}
+
+JsonSliceReader::~JsonSliceReader() = default;
+
+JsonSliceReader::State JsonSliceReader::Read(size_t bytes) {
+  if (state_ != State::kReading) return state_;
+  state_ = parser_->Run(&doc_->root, bytes);
+  if (state_ != State::kReading) parser_.reset();
+  return state_;
+}
+
+JsonDocument JsonSliceReader::Take() {
+  ENGINE_CHECK(state_ == State::kDone, "a document taken before it is read");
+  JsonDocument doc = std::move(*doc_);
+  doc_.reset();
+  return doc;
 }
 
 }  // namespace engine

@@ -928,13 +928,13 @@ class Reader {
   }
 
   void BindFields(PendingBehaviour& p) {
-    Fields fields;
+    Fields& fields = fields_;  // (its room is kept from one behaviour to the next)
+    fields.Clear();
     p.behaviour->DeclareFields(fields);
     if (!p.fields.is_object())
       Fail(p.object_path, FieldName(p.where, ".fields"), "expected an object of field bindings");
     for (auto& [key, value] : p.fields.items()) {
-      const std::string name(key);
-      const FieldDecl* def = fields.Find(name);
+      const FieldDecl* def = fields.Find(key);
       const FieldName f(p.where, ".fields.", key);
       if (!def) Fail(p.object_path, f, "unknown field of " + p.behaviour->type_name());
       BindOne(*def, value, p.behaviour->object(), p.object_path, f);
@@ -1063,6 +1063,7 @@ class Reader {
   std::vector<PendingBehaviour> pending_behaviours_;
   std::vector<PendingButton> pending_buttons_;
   std::vector<PendingTrack> pending_tracks_;
+  Fields fields_;  // the fields of the behaviour being bound
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
   std::string folder_;  // the scene file's folder, with its '/'
@@ -1126,6 +1127,87 @@ void SceneDocuments::EndLoad() {
     by_path_.clear();
     bytes_ = 0;
   }
+}
+
+void SceneDocuments::ReadAheadFiles(const std::vector<std::string>& paths) {
+  if (!keep_) return;
+  ahead_.clear();
+  ahead_next_ = 0;
+  for (const std::string& path : paths) {
+    const size_t slash = path.find_last_of('/');
+    ahead_.push_back({path, slash == std::string::npos ? 0 : slash + 1, ""});
+  }
+}
+
+namespace {
+thread_local bool g_making_ahead = false;
+}  // namespace
+
+bool SceneDocuments::making_ahead() {
+  return g_making_ahead;
+}
+
+// The prefabs `v` names, as the loader finds them (only names that stay inside the folder), put in the
+// queue at `at` onwards, each once.
+void SceneDocuments::QueuePrefabs(const JsonValue& v, const Ahead& from, size_t& at) {
+  if (v.is_array()) {
+    for (const JsonValue& e : v) QueuePrefabs(e, from, at);
+    return;
+  }
+  if (!v.is_object()) return;
+  for (const auto& [key, value] : v.items()) {
+    if (key == "prefab" && value.is_string() && !value.string_view().empty()) {
+      const std::string rel = value.get<std::string>();
+      if (!StaysInsideFolder(rel)) continue;
+      const std::string shown = std::filesystem::path(from.inside + rel).lexically_normal().generic_string();
+      Ahead next{from.path.substr(0, from.folder) + shown, from.folder, ""};
+      const size_t slash = shown.find_last_of('/');
+      if (slash != std::string::npos) next.inside = shown.substr(0, slash + 1);
+      const bool queued = std::any_of(ahead_.begin() + static_cast<std::ptrdiff_t>(ahead_next_), ahead_.end(),
+                                      [&](const Ahead& a) { return a.path == next.path; });
+      if (!queued && !by_path_.count(next.path) && next.path != from.path)
+        ahead_.insert(ahead_.begin() + static_cast<std::ptrdiff_t>(at++), std::move(next));
+      continue;
+    }
+    QueuePrefabs(value, from, at);
+  }
+}
+
+bool SceneDocuments::ReadAhead(size_t bytes) {
+  g_making_ahead = true;
+  struct Done {
+    ~Done() { g_making_ahead = false; }
+  } done;
+  if (!ahead_reader_) {
+    while (ahead_next_ < ahead_.size()) {
+      Ahead& next = ahead_[ahead_next_++];
+      if (by_path_.count(next.path)) continue;
+      auto entry = std::make_unique<Entry>();
+      std::string why;
+      if (!ReadFileText(next.path, &entry->text, &why)) continue;  // its load says why
+      ahead_file_ = std::move(next);
+      ahead_entry_ = std::move(entry);
+      ahead_reader_ = std::make_unique<JsonSliceReader>(ahead_entry_->text);
+      return true;
+    }
+    return false;
+  }
+  const JsonSliceReader::State state = ahead_reader_->Read(bytes);
+  if (state == JsonSliceReader::State::kReading) return true;
+  if (state == JsonSliceReader::State::kDone) {
+    std::unique_ptr<Entry>& known = by_path_[ahead_file_.path];
+    if (!known) {  // (a load may have read it meanwhile)
+      ahead_entry_->doc = ahead_reader_->Take();
+      bytes_ += ahead_entry_->text.size();
+      known = std::move(ahead_entry_);
+      // Its prefabs come next, in the order it names them.
+      size_t at = ahead_next_;
+      QueuePrefabs(known->doc.root, ahead_file_, at);
+    }
+  }
+  ahead_reader_.reset();
+  ahead_entry_.reset();
+  return reading_ahead();
 }
 
 std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name, const std::string& text,

@@ -95,6 +95,10 @@ class Engine {
   // ---- scenes ----
   /// Maps a scene name to its file; LoadScene("name") reads it.
   void AddSceneFile(std::string name, std::string path);
+  /// With `keep_scene_documents`: the documents of these scenes' files are made ahead, in this order,
+  /// a slice at the end of each frame that loads no scene (about 4 KB of text, tens of microseconds),
+  /// so that their loads find them made (see SceneDocuments::ReadAhead). Elsewhere it does nothing.
+  void ReadScenesAhead(const std::vector<std::string>& names);
   /// Asks for `name` to replace the running scene at the end of this frame (at once when no frame runs).
   /// Loading ends the old scene with everything in it. Throws SceneFileError for a bad file.
   void LoadScene(std::string_view name);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -81,11 +82,14 @@ class Fields {
   void Bind(std::string name, Color* v) { Plain(std::move(name), FieldDecl::Kind::kColor, v); }
 
   const std::vector<FieldDecl>& declared() const { return declared_; }
-  const FieldDecl* Find(const std::string& name) const {
+  const FieldDecl* Find(std::string_view name) const {
     for (auto& s : declared_)
       if (s.name == name) return &s;
     return nullptr;
   }
+  /// Forgets every declaration, keeping the room (the scene loader declares each behaviour's fields in
+  /// turn into one collection).
+  void Clear() { declared_.clear(); }
 
  private:
   void Plain(std::string name, FieldDecl::Kind kind, void* v) {

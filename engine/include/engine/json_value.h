@@ -162,4 +162,29 @@ JsonDocument ReadJsonDocument(std::string_view text, const JsonReadOptions& opti
 /// document unchanged.
 JsonDocument ReadJsonDocumentInPlace(const std::string& text, const JsonReadOptions& options = {});
 
+class JsonParser;
+
+/// ReadJsonDocumentInPlace a slice at a time: each Read takes about `bytes` more of the text, and the
+/// document it gives at the end is the one read whole gives. A text that is not plainly valid JSON (the
+/// whole read would have nlohmann's reader say why, or warn) ends it as failed, with no document.
+class JsonSliceReader {
+ public:
+  enum class State { kReading, kDone, kFailed };
+  /// `text` (NUL-ended, as a std::string is) must outlive the reader and the document, unchanged.
+  explicit JsonSliceReader(const std::string& text, const JsonReadOptions& options = {});
+  ~JsonSliceReader();
+  JsonSliceReader(const JsonSliceReader&) = delete;
+  JsonSliceReader& operator=(const JsonSliceReader&) = delete;
+
+  State Read(size_t bytes);
+  State state() const { return state_; }
+  /// The document, once done (then the reader holds nothing).
+  JsonDocument Take();
+
+ private:
+  std::unique_ptr<JsonDocument> doc_;  // where the parser builds (it holds the arena by reference)
+  std::unique_ptr<JsonParser> parser_;
+  State state_ = State::kReading;
+};
+
 }  // namespace engine
