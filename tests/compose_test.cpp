@@ -19,24 +19,12 @@
 #include "engine/scene.h"
 #include "engine_sdl/render.h"
 #include "motion_frame.h"
+#include "sdl_surface.h"
 
 namespace {
 
 using engine_sdl::BlendQuad;
 using engine_sdl::Quad;
-
-struct Surface {
-  SDL_Surface* s;
-  Surface(int w, int h, uint32_t format) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {}
-  ~Surface() { SDL_FreeSurface(s); }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  uint32_t& At(int x, int y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
-  }
-  // A frame's colour at x, y (its fourth byte is unused).
-  uint32_t Colour(int x, int y) { return At(x, y) & 0xFFFFFF; }
-};
 
 // Art of 9 x 6 texels, each of its own colour, with clear, solid and half-clear ones.
 void FillArt(Surface& art) {

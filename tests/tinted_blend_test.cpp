@@ -9,19 +9,9 @@
 #include <vector>
 
 #include "engine_sdl/compose.h"
+#include "sdl_surface.h"
 
 namespace {
-
-struct Surface {
-  SDL_Surface* s;
-  Surface(int w, int h, uint32_t format) : s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format)) {}
-  ~Surface() { SDL_FreeSurface(s); }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  uint32_t* Row(int y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-  }
-};
 
 // Texel alpha down the rows, each channel across the columns: every alpha meets every channel value.
 void FillArt(Surface& art) {
