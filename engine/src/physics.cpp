@@ -288,6 +288,50 @@ bool KeepInputs(Entry& e, const GameObject& o) {
 
 using Pair = std::pair<uint64_t, uint64_t>;
 
+// What the broad-phase pruning below reads and writes inside Box2D, which keeps it private: the names of
+// an explicit instantiation are not access checked, so each member is handed out by the friend function
+// of such an instantiation (only here, for these members).
+template <typename Tag, typename Tag::type kMember>
+struct Reach {
+  friend typename Tag::type MemberOf(Tag) { return kMember; }
+};
+struct MoveBufferOf {
+  using type = int32* b2BroadPhase::*;
+  friend type MemberOf(MoveBufferOf);
+};
+struct MoveCountOf {
+  using type = int32 b2BroadPhase::*;
+  friend type MemberOf(MoveCountOf);
+};
+struct TreeOf {
+  using type = b2DynamicTree b2BroadPhase::*;
+  friend type MemberOf(TreeOf);
+};
+struct NewContactsOf {
+  using type = bool b2World::*;
+  friend type MemberOf(NewContactsOf);
+};
+struct ProxiesOf {
+  using type = b2FixtureProxy* b2Fixture::*;
+  friend type MemberOf(ProxiesOf);
+};
+struct ProxyCountOf {
+  using type = int32 b2Fixture::*;
+  friend type MemberOf(ProxyCountOf);
+};
+template struct Reach<MoveBufferOf, &b2BroadPhase::m_moveBuffer>;
+template struct Reach<MoveCountOf, &b2BroadPhase::m_moveCount>;
+template struct Reach<TreeOf, &b2BroadPhase::m_tree>;
+template struct Reach<NewContactsOf, &b2World::m_newContacts>;
+template struct Reach<ProxiesOf, &b2Fixture::m_proxies>;
+template struct Reach<ProxyCountOf, &b2Fixture::m_proxyCount>;
+
+// The pruning relies on how Box2D 2.4 finds new pairs (b2BroadPhase::UpdatePairs, in its header; the 2.4.1
+// library calls itself 2.4.0).
+bool PruningKnowsThisBox2D() {
+  return b2_version.major == 2 && b2_version.minor == 4;
+}
+
 }  // namespace
 
 bool ReceivesPointer(const GameObject& o) {
@@ -326,6 +370,7 @@ struct PhysicsWorld::Impl {
 
   void Sync();
   void Update(Entry& e);
+  void PruneQuietMoves();
   void DropBody(Entry& e);
   void WriteBack();
   uint64_t Deliver();
@@ -339,6 +384,7 @@ struct PhysicsWorld::Impl {
   std::vector<Entry> entries;
   // Reused every step so a steady step allocates nothing.
   std::vector<Pair> enters, stays, exits;
+  std::vector<b2AABB> reach;  // the broad-phase boxes of the moving bodies (PruneQuietMoves)
 };
 
 namespace {
@@ -404,6 +450,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::ReserveRoom() {
   impl_->entries.reserve(scene_.colliders().size());
+  impl_->reach.reserve(scene_.colliders().size());
   hits_.reserve(scene_.colliders().size());
   g_order_walk.reserve(scene_.objects().size());
 }
@@ -417,6 +464,7 @@ void PhysicsWorld::FireNext() {
   m.Sync();
   for (Entry& e : m.entries)
     if (!e.gone) m.Update(e);
+  m.PruneQuietMoves();
   m.world.SetGravity(b2Vec2(gravity.x, gravity.y));
   m.world.Step(static_cast<float>(kStep), 8, 3);
   ++steps_;
@@ -555,6 +603,49 @@ void PhysicsWorld::Impl::Update(Entry& e) {
   // A kinematic body is placed every step and a dynamic one moves by itself: only one left in place
   // settles.
   e.settled = mode == Mode::kStatic && KeepInputs(e, *o);
+}
+
+// A fixture made or moved in the broad phase is queued there, and the step's first search for new pairs
+// (b2BroadPhase::UpdatePairs, at the start of b2World::Step once anything was made or moved) queries the
+// tree with each queued box. A pair makes a contact only when one of its bodies is dynamic, so the query of
+// a static body's box that overlaps no dynamic body's box finds only pairs that are turned down at once
+// (b2ContactManager::AddPair asks b2Body::ShouldCollide first and changes nothing when it says no). Such a
+// box is taken out of the queue here, and its moved mark is cleared as the search would clear it: the tree
+// stays as it is, and the contacts made, and their order, stay exactly those the search makes otherwise.
+// The marks matter in one more place: a query skips a queued box of a higher id, whose own query finds
+// the pair; with the mark cleared, a query finding this box adds the pair itself, and that pair is one
+// of two static bodies (a dynamic one's box would have kept this box queued), turned down as before.
+// A mouth whose teeth grow or shrink rebuilds every tooth's fixture each step: with no tool near them,
+// their queries (each finding all the other teeth it overlaps) were most of the step.
+void PhysicsWorld::Impl::PruneQuietMoves() {
+  // Without the mark the queue waits for the search after the solver, when dynamic bodies have moved.
+  static const bool known = PruningKnowsThisBox2D();
+  if (!known || !(world.*MemberOf(NewContactsOf{}))) return;
+  b2BroadPhase& broad = const_cast<b2BroadPhase&>(world.GetContactManager().m_broadPhase);
+  int32* moves = broad.*MemberOf(MoveBufferOf{});
+  const int32 count = broad.*MemberOf(MoveCountOf{});
+  if (count == 0) return;
+  reach.clear();
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      const b2FixtureProxy* proxies = f->*MemberOf(ProxiesOf{});
+      for (int32 i = 0; i < f->*MemberOf(ProxyCountOf{}); ++i)
+        reach.push_back(broad.GetFatAABB(proxies[i].proxyId));
+    }
+  }
+  b2DynamicTree& tree = broad.*MemberOf(TreeOf{});
+  for (int32 i = 0; i < count; ++i) {
+    const int32 id = moves[i];
+    if (id == b2BroadPhase::e_nullProxy) continue;
+    const auto* proxy = static_cast<const b2FixtureProxy*>(broad.GetUserData(id));
+    if (proxy->fixture->GetBody()->GetType() == b2_dynamicBody) continue;
+    const b2AABB& box = broad.GetFatAABB(id);
+    if (std::any_of(reach.begin(), reach.end(), [&](const b2AABB& r) { return b2TestOverlap(box, r); }))
+      continue;
+    moves[i] = b2BroadPhase::e_nullProxy;
+    tree.ClearMoved(id);
+  }
 }
 
 void PhysicsWorld::Impl::WriteBack() {
