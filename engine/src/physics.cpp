@@ -21,6 +21,11 @@
 // while touching ends its contact and begins it again within the same step: that is one continuing touch.
 // When an object is destroyed while touching, the survivor gets no exit: there is no object left to pass
 // as the other one, so the pair is simply forgotten.
+//
+// Broad phase: a fixture is rebuilt (destroyed and made again) rather than reshaped in place, so Box2D's
+// tree of boxes goes through the same changes as always; the order of the pairs a query finds follows the
+// tree, and the order of contacts that begin in one step follows that. What is spared is only the search
+// for the new pairs of a static body's box that no dynamic body's box overlaps (PruneQuietMoves).
 #include "engine/physics.h"
 
 #include <box2d/box2d.h>
