@@ -324,7 +324,12 @@ struct ProxyCountOf {
   using type = int32 b2Fixture::*;
   friend type MemberOf(ProxyCountOf);
 };
+struct BlocksOf {
+  using type = b2BlockAllocator b2World::*;
+  friend type MemberOf(BlocksOf);
+};
 template struct Reach<MoveBufferOf, &b2BroadPhase::m_moveBuffer>;
+template struct Reach<BlocksOf, &b2World::m_blockAllocator>;
 template struct Reach<MoveCountOf, &b2BroadPhase::m_moveCount>;
 template struct Reach<TreeOf, &b2BroadPhase::m_tree>;
 template struct Reach<NewContactsOf, &b2World::m_newContacts>;
@@ -355,6 +360,26 @@ struct PhysicsWorld::Impl {
     constexpr size_t kTouchesAtOnce = 32;
     for (std::vector<Pair>* list : {&enters, &stays, &exits}) list->reserve(kTouchesAtOnce);
     pairs.reserve(kTouchesAtOnce);
+    MakeChunks();
+  }
+  // A room's first step makes its bodies and fixtures, and its first touches their contacts, from chunks
+  // Box2D's block allocator makes as it first needs them, each touched whole as it is made. They are made
+  // here instead, with the world (a scene's load), by a body with a box and a circle that is made and
+  // destroyed again (born switched off, it never enters the broad phase) and a block of a contact's size
+  // taken and given back: nothing is left behind but the chunks.
+  void MakeChunks() {
+    b2BlockAllocator& blocks = world.*MemberOf(BlocksOf{});
+    blocks.Free(blocks.Allocate(sizeof(b2Contact)), sizeof(b2Contact));
+    b2BodyDef def;
+    def.enabled = false;
+    b2Body* body = world.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    body->CreateFixture(&box, 1);
+    body->CreateFixture(&circle, 1);
+    world.DestroyBody(body);
   }
   // Each page of its memory is touched as it is made (a scene's load), so the solver's scratch space
   // inside the world is not first touched in a room's first step. The memory of the world that went
