@@ -293,7 +293,7 @@ bool KeepInputs(Entry& e, const GameObject& o) {
 
 using Pair = std::pair<uint64_t, uint64_t>;
 
-// What the broad-phase pruning below reads and writes inside Box2D, which keeps it private: the names of
+// What the broad-phase pruning and MakeChunks below reach inside Box2D, which keeps it private: the names of
 // an explicit instantiation are not access checked, so each member is handed out by the friend function
 // of such an instantiation (only here, for these members).
 template <typename Tag, typename Tag::type kMember>
@@ -329,12 +329,12 @@ struct BlocksOf {
   friend type MemberOf(BlocksOf);
 };
 template struct Reach<MoveBufferOf, &b2BroadPhase::m_moveBuffer>;
-template struct Reach<BlocksOf, &b2World::m_blockAllocator>;
 template struct Reach<MoveCountOf, &b2BroadPhase::m_moveCount>;
 template struct Reach<TreeOf, &b2BroadPhase::m_tree>;
 template struct Reach<NewContactsOf, &b2World::m_newContacts>;
 template struct Reach<ProxiesOf, &b2Fixture::m_proxies>;
 template struct Reach<ProxyCountOf, &b2Fixture::m_proxyCount>;
+template struct Reach<BlocksOf, &b2World::m_blockAllocator>;
 
 // The pruning relies on how Box2D 2.4 finds new pairs (b2BroadPhase::UpdatePairs, in its header; the 2.4.1
 // library calls itself 2.4.0).
@@ -648,7 +648,8 @@ void PhysicsWorld::Impl::Update(Entry& e) {
 // A mouth whose teeth grow or shrink rebuilds every tooth's fixture each step: with no tool near them,
 // their queries (each finding all the other teeth it overlaps) were most of the step.
 void PhysicsWorld::Impl::PruneQuietMoves() {
-  // Without the mark the queue waits for the search after the solver, when dynamic bodies have moved.
+  // Unless the world is to search before its step (it is once a fixture was made or a body placed), the
+  // queue waits for the search after the solver, when dynamic bodies have moved: then nothing is taken out.
   static const bool known = PruningKnowsThisBox2D();
   if (!known || !(world.*MemberOf(NewContactsOf{}))) return;
   b2BroadPhase& broad = const_cast<b2BroadPhase&>(world.GetContactManager().m_broadPhase);
