@@ -21,6 +21,11 @@
 // while touching ends its contact and begins it again within the same step: that is one continuing touch.
 // When an object is destroyed while touching, the survivor gets no exit: there is no object left to pass
 // as the other one, so the pair is simply forgotten.
+//
+// Broad phase: a fixture is rebuilt (destroyed and made again) rather than reshaped in place, so Box2D's
+// tree of boxes goes through the same changes as always; the order of the pairs a query finds follows the
+// tree, and the order of contacts that begin in one step follows that. What is spared is only the search
+// for the new pairs of a static body's box that no dynamic body's box overlaps (PruneQuietMoves).
 #include "engine/physics.h"
 
 #include <box2d/box2d.h>
@@ -288,6 +293,55 @@ bool KeepInputs(Entry& e, const GameObject& o) {
 
 using Pair = std::pair<uint64_t, uint64_t>;
 
+// What the broad-phase pruning and MakeChunks below reach inside Box2D, which keeps it private: the names of
+// an explicit instantiation are not access checked, so each member is handed out by the friend function
+// of such an instantiation (only here, for these members).
+template <typename Tag, typename Tag::type kMember>
+struct Reach {
+  friend typename Tag::type MemberOf(Tag) { return kMember; }
+};
+struct MoveBufferOf {
+  using type = int32* b2BroadPhase::*;
+  friend type MemberOf(MoveBufferOf);
+};
+struct MoveCountOf {
+  using type = int32 b2BroadPhase::*;
+  friend type MemberOf(MoveCountOf);
+};
+struct TreeOf {
+  using type = b2DynamicTree b2BroadPhase::*;
+  friend type MemberOf(TreeOf);
+};
+struct NewContactsOf {
+  using type = bool b2World::*;
+  friend type MemberOf(NewContactsOf);
+};
+struct ProxiesOf {
+  using type = b2FixtureProxy* b2Fixture::*;
+  friend type MemberOf(ProxiesOf);
+};
+struct ProxyCountOf {
+  using type = int32 b2Fixture::*;
+  friend type MemberOf(ProxyCountOf);
+};
+struct BlocksOf {
+  using type = b2BlockAllocator b2World::*;
+  friend type MemberOf(BlocksOf);
+};
+template struct Reach<MoveBufferOf, &b2BroadPhase::m_moveBuffer>;
+template struct Reach<MoveCountOf, &b2BroadPhase::m_moveCount>;
+template struct Reach<TreeOf, &b2BroadPhase::m_tree>;
+template struct Reach<NewContactsOf, &b2World::m_newContacts>;
+template struct Reach<ProxiesOf, &b2Fixture::m_proxies>;
+template struct Reach<ProxyCountOf, &b2Fixture::m_proxyCount>;
+template struct Reach<BlocksOf, &b2World::m_blockAllocator>;
+
+// The pruning relies on how Box2D 2.4 finds new pairs (b2BroadPhase::UpdatePairs, in its header; the 2.4.1
+// library calls itself 2.4.0).
+bool PruningKnowsThisBox2D() {
+  return b2_version.major == 2 && b2_version.minor == 4;
+}
+
 }  // namespace
 
 bool ReceivesPointer(const GameObject& o) {
@@ -306,6 +360,26 @@ struct PhysicsWorld::Impl {
     constexpr size_t kTouchesAtOnce = 32;
     for (std::vector<Pair>* list : {&enters, &stays, &exits}) list->reserve(kTouchesAtOnce);
     pairs.reserve(kTouchesAtOnce);
+    MakeChunks();
+  }
+  // A room's first step makes its bodies and fixtures, and its first touches their contacts, from chunks
+  // Box2D's block allocator makes as it first needs them, each touched whole as it is made. They are made
+  // here instead, with the world (a scene's load), by a body with a box and a circle that is made and
+  // destroyed again (born switched off, it never enters the broad phase) and a block of a contact's size
+  // taken and given back: nothing is left behind but the chunks.
+  void MakeChunks() {
+    b2BlockAllocator& blocks = world.*MemberOf(BlocksOf{});
+    blocks.Free(blocks.Allocate(sizeof(b2Contact)), sizeof(b2Contact));
+    b2BodyDef def;
+    def.enabled = false;
+    b2Body* body = world.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(0.5f, 0.5f);
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    body->CreateFixture(&box, 1);
+    body->CreateFixture(&circle, 1);
+    world.DestroyBody(body);
   }
   // Each page of its memory is touched as it is made (a scene's load), so the solver's scratch space
   // inside the world is not first touched in a room's first step. The memory of the world that went
@@ -326,6 +400,7 @@ struct PhysicsWorld::Impl {
 
   void Sync();
   void Update(Entry& e);
+  void PruneQuietMoves();
   void DropBody(Entry& e);
   void WriteBack();
   uint64_t Deliver();
@@ -339,6 +414,7 @@ struct PhysicsWorld::Impl {
   std::vector<Entry> entries;
   // Reused every step so a steady step allocates nothing.
   std::vector<Pair> enters, stays, exits;
+  std::vector<b2AABB> reach;  // the broad-phase boxes of the moving bodies (PruneQuietMoves)
 };
 
 namespace {
@@ -404,6 +480,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::ReserveRoom() {
   impl_->entries.reserve(scene_.colliders().size());
+  impl_->reach.reserve(scene_.colliders().size());
   hits_.reserve(scene_.colliders().size());
   g_order_walk.reserve(scene_.objects().size());
 }
@@ -417,6 +494,7 @@ void PhysicsWorld::FireNext() {
   m.Sync();
   for (Entry& e : m.entries)
     if (!e.gone) m.Update(e);
+  m.PruneQuietMoves();
   m.world.SetGravity(b2Vec2(gravity.x, gravity.y));
   m.world.Step(static_cast<float>(kStep), 8, 3);
   ++steps_;
@@ -555,6 +633,50 @@ void PhysicsWorld::Impl::Update(Entry& e) {
   // A kinematic body is placed every step and a dynamic one moves by itself: only one left in place
   // settles.
   e.settled = mode == Mode::kStatic && KeepInputs(e, *o);
+}
+
+// A fixture made or moved in the broad phase is queued there, and the step's first search for new pairs
+// (b2BroadPhase::UpdatePairs, at the start of b2World::Step once anything was made or moved) queries the
+// tree with each queued box. A pair makes a contact only when one of its bodies is dynamic, so the query of
+// a static body's box that overlaps no dynamic body's box finds only pairs that are turned down at once
+// (b2ContactManager::AddPair asks b2Body::ShouldCollide first and changes nothing when it says no). Such a
+// box is taken out of the queue here, and its moved mark is cleared as the search would clear it: the tree
+// stays as it is, and the contacts made, and their order, stay exactly those the search makes otherwise.
+// The marks matter in one more place: a query skips a queued box of a higher id, whose own query finds
+// the pair; with the mark cleared, a query finding this box adds the pair itself, and that pair is one
+// of two static bodies (a dynamic one's box would have kept this box queued), turned down as before.
+// A mouth whose teeth grow or shrink rebuilds every tooth's fixture each step: with no tool near them,
+// their queries (each finding all the other teeth it overlaps) were most of the step.
+void PhysicsWorld::Impl::PruneQuietMoves() {
+  // Unless the world is to search before its step (it is once a fixture was made or a body placed), the
+  // queue waits for the search after the solver, when dynamic bodies have moved: then nothing is taken out.
+  static const bool known = PruningKnowsThisBox2D();
+  if (!known || !(world.*MemberOf(NewContactsOf{}))) return;
+  b2BroadPhase& broad = const_cast<b2BroadPhase&>(world.GetContactManager().m_broadPhase);
+  int32* moves = broad.*MemberOf(MoveBufferOf{});
+  const int32 count = broad.*MemberOf(MoveCountOf{});
+  if (count == 0) return;
+  reach.clear();
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      const b2FixtureProxy* proxies = f->*MemberOf(ProxiesOf{});
+      for (int32 i = 0; i < f->*MemberOf(ProxyCountOf{}); ++i)
+        reach.push_back(broad.GetFatAABB(proxies[i].proxyId));
+    }
+  }
+  b2DynamicTree& tree = broad.*MemberOf(TreeOf{});
+  for (int32 i = 0; i < count; ++i) {
+    const int32 id = moves[i];
+    if (id == b2BroadPhase::e_nullProxy) continue;
+    const auto* proxy = static_cast<const b2FixtureProxy*>(broad.GetUserData(id));
+    if (proxy->fixture->GetBody()->GetType() == b2_dynamicBody) continue;
+    const b2AABB& box = broad.GetFatAABB(id);
+    if (std::any_of(reach.begin(), reach.end(), [&](const b2AABB& r) { return b2TestOverlap(box, r); }))
+      continue;
+    moves[i] = b2BroadPhase::e_nullProxy;
+    tree.ClearMoved(id);
+  }
 }
 
 void PhysicsWorld::Impl::WriteBack() {
