@@ -34,9 +34,36 @@ Scene::Scene(Engine& engine, std::string name)
       tweens_(std::make_unique<TweenSystem>(*this)),
       physics_(std::make_unique<PhysicsWorld>(*this)) {}
 
+void Scene::NameSlots::Insert(uint32_t slot) {
+  if (count_ == 0) {
+    one_ = slot;
+  } else if (count_ == 1) {
+    more_.assign({std::min(one_, slot), std::max(one_, slot)});
+  } else {
+    more_.insert(std::upper_bound(more_.begin(), more_.end(), slot), slot);
+  }
+  ++count_;
+}
+
+bool Scene::NameSlots::Erase(uint32_t slot) {
+  if (count_ < 2) {
+    if (count_ == 1 && one_ == slot) count_ = 0;
+    return count_ == 0;
+  }
+  if (auto at = std::find(more_.begin(), more_.end(), slot); at != more_.end()) {
+    more_.erase(at);
+    if (--count_ == 1) {
+      one_ = more_.front();
+      more_.clear();
+    }
+  }
+  return false;
+}
+
 Scene::~Scene() {
   // Objects (and their behaviours) go first, while the systems they unregister from still exist.
   ending_ = true;
+  by_name_.clear();  // (its keys are the names of the objects that go now)
   roots_.clear();
   for (auto& s : slots_) s.object.reset();
   physics_.reset();
@@ -51,8 +78,7 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
   slot.object =
       std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
   GameObject& o = *slot.object;
-  auto& named = by_name_[o.name()];
-  named.insert(std::upper_bound(named.begin(), named.end(), index), index);
+  by_name_[o.name()].Insert(index);
   if (parent) {
     ENGINE_CHECK(&parent->scene() == this, "parent belongs to another scene");
     o.parent_ = parent;
@@ -145,8 +171,14 @@ void Scene::DestroyNow(GameObject& o) {
   std::erase_if(doomed_behaviours_, [&](Behaviour* b) { return b->object_ == &o; });
   const uint32_t index = o.id().index;  // read before the object is freed
   if (auto named = by_name_.find(o.name()); named != by_name_.end()) {
-    std::erase(named->second, index);
-    if (named->second.empty()) by_name_.erase(named);
+    if (named->second.Erase(index)) {
+      by_name_.erase(named);
+    } else if (named->first.data() == o.name().data()) {
+      // The key views this object's name: another of the same name holds it from now on.
+      auto node = by_name_.extract(named);
+      node.key() = slots_[node.mapped().front()].object->name();
+      by_name_.insert(std::move(node));
+    }
   }
   Slot& slot = slots_[index];
   ++slot.generation;

@@ -419,7 +419,7 @@ class Reader {
     if (at[slot("tag")]) {
       std::string tag = String(*at[slot("tag")], path, "tag");
       if (!engine_.registry().HasTag(tag)) Fail(path, "tag", "unknown tag " + Quoted(tag));
-      o.set_tag(tag);
+      o.set_tag(std::move(tag));
     }
     if (at[slot("active")]) o.SetActive(Bool(*at[slot("active")], path, "active"));
     if (at[slot("position")]) o.local_position = ReadVec3(*at[slot("position")], path, "position");
@@ -453,7 +453,7 @@ class Reader {
       if (c.contains("reference")) cv.reference = ReadVec2(c["reference"], path, "canvas.reference");
       if (c.contains("match")) cv.match_width_or_height = Number(c["match"], path, "canvas.match");
       if (c.contains("order")) cv.sorting_order = Integer(c["order"], path, "canvas.order");
-      o.AddCanvas(cv);
+      o.AddCanvas(std::move(cv));
     }
     if (at[slot("camera")]) {
       const json& c = *at[slot("camera")];
@@ -463,7 +463,7 @@ class Reader {
       if (c.contains("size")) cam.orthographic_size = Number(c["size"], path, "camera.size", kSize);
       if (c.contains("fov")) cam.field_of_view = Number(c["fov"], path, "camera.fov", {0, 180});
       if (c.contains("background")) cam.background = ReadColor(c["background"], path, "camera.background");
-      o.AddCamera(cam);
+      o.AddCamera(std::move(cam));
     }
     if (at[slot("mask")]) {
       const json& m = *at[slot("mask")];
@@ -472,7 +472,7 @@ class Reader {
       if (m.contains("image")) mk.image = String(m["image"], path, "mask.image");
       if (m.contains("size")) mk.size = ReadVec2(m["size"], path, "mask.size", kSize);
       if (m.contains("enabled")) mk.enabled = Bool(m["enabled"], path, "mask.enabled");
-      o.AddMask(mk);
+      o.AddMask(std::move(mk));
     }
     if (at[slot("collider")]) ReadCollider(o, *at[slot("collider")], path);
     if (at[slot("rigidbody")]) {
@@ -492,7 +492,7 @@ class Reader {
       }
       if (r.contains("gravity_scale"))
         rb.gravity_scale = Number(r["gravity_scale"], path, "rigidbody.gravity_scale");
-      o.AddRigidBody(rb);
+      o.AddRigidBody(std::move(rb));
     }
     if (at[slot("animator")]) ReadAnimator(o, *at[slot("animator")], path);
     if (at[slot("emitter")]) ReadEmitter(o, *at[slot("emitter")], path);
@@ -536,7 +536,7 @@ class Reader {
       else
         Fail(path, "sprite.mask", "expected \"none\", \"inside\" or \"outside\", got " + Quoted(m));
     }
-    o.AddSprite(sp);
+    o.AddSprite(std::move(sp));
   }
 
   void ReadImage(GameObject& o, const json& s, const std::string& path) {
@@ -567,7 +567,7 @@ class Reader {
         Fail(path, "image.fill_method",
              "expected \"none\", \"horizontal\", \"vertical\" or \"radial\", got " + Quoted(m));
     }
-    o.AddImage(im);
+    o.AddImage(std::move(im));
   }
 
   void ReadText(GameObject& o, const json& s, const std::string& path) {
@@ -578,7 +578,7 @@ class Reader {
     if (at[Slot(kKeys, "size")]) t.font_size = Number(*at[Slot(kKeys, "size")], path, "text.size", kSize);
     if (at[Slot(kKeys, "color")]) t.color = ReadColor(*at[Slot(kKeys, "color")], path, "text.color");
     if (at[Slot(kKeys, "enabled")]) t.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "text.enabled");
-    o.AddText(t);
+    o.AddText(std::move(t));
   }
 
   void ReadCollider(GameObject& o, const json& s, const std::string& path) {
@@ -603,7 +603,7 @@ class Reader {
     if (at[Slot(kKeys, "trigger")])
       c.is_trigger = Bool(*at[Slot(kKeys, "trigger")], path, "collider.trigger");
     if (at[Slot(kKeys, "enabled")]) c.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "collider.enabled");
-    o.AddCollider(c);
+    o.AddCollider(std::move(c));
   }
 
   static std::optional<AnimProperty> AnimPropertyOf(const std::string& s) {

@@ -132,12 +132,25 @@ class Scene {
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
   // Name -> the slots of the live objects of that name, in slot order (as a walk of the slots finds
-  // them): kept by Create and DestroyNow, so a lookup by name costs what that name has.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  // them): kept by Create and DestroyNow, so a lookup by name costs what that name has. The key is a
+  // view of the name of one of those objects (DestroyNow hands it to another before that one goes),
+  // and a name that one object has keeps its slot in place, so most names cost one node.
+  class NameSlots {
+   public:
+    const uint32_t* begin() const { return count_ < 2 ? &one_ : more_.data(); }
+    const uint32_t* end() const { return count_ < 2 ? &one_ + count_ : more_.data() + count_; }
+    uint32_t front() const { return *begin(); }
+    /// Puts `slot` in its place in slot order.
+    void Insert(uint32_t slot);
+    /// Takes `slot` out; true when none is left.
+    bool Erase(uint32_t slot);
+
+   private:
+    uint32_t count_ = 0;
+    uint32_t one_ = 0;            // the only slot, while there is one
+    std::vector<uint32_t> more_;  // every slot, while there are two or more
   };
-  std::unordered_map<std::string, std::vector<uint32_t>, NameHash, std::equal_to<>> by_name_;
+  std::unordered_map<std::string_view, NameSlots> by_name_;
   std::vector<ObjectId> colliders_, animated_, emitters_, cameras_;
   std::vector<ObjectId> doomed_objects_;
   std::vector<Behaviour*> doomed_behaviours_;
