@@ -155,8 +155,12 @@ class Reader {
     std::string msg = file_ + ":";
     if (!object.empty()) {
       msg += " object " + Quoted(object);
-      if (auto it = prefab_of_.find(std::pmr::string(object)); it != prefab_of_.end())
-        msg += " (prefab " + Quoted(*it->second) + ")";
+      // The last note of that path holds (a note made later for the same path replaces an earlier).
+      for (auto it = prefab_of_.rbegin(); it != prefab_of_.rend(); ++it)
+        if (it->first == object) {
+          if (it->second) msg += " (prefab " + Quoted(*it->second) + ")";
+          break;
+        }
       msg += ":";
     }
     if (!field.empty()) msg += " field " + Quoted(field) + ":";
@@ -273,35 +277,37 @@ class Reader {
   json ExpandPrefab(const json& def, const Origin& origin, const std::string& where, Origin& children,
                     const std::string*& prefab) {
     const json& v = def["prefab"];
-    if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
-    const std::string rel = v.get<std::string>();
+    if (!v.is_string() || v.string_view().empty()) Fail(where, "prefab", "expected a file name");
+    const std::string_view rel = v.string_view();
     // A name checked and normalised once per load: an entry met again takes what it gave.
     // (A folder holds no control character: "\x01" parts it from the name.)
-    std::string named;
-    named.reserve(origin.folder.size() + 1 + rel.size());
-    named.append(origin.folder).append(1, '\x01').append(rel);
-    auto normal = normal_.find(named);
+    std::string& named = named_;  // (its room is kept from one entry to the next)
+    named.assign(origin.folder).append(1, '\x01').append(rel);
+    auto normal = normal_.find(std::string_view(named));
     if (normal == normal_.end()) {
-      if (!StaysInsideFolder(rel))
+      if (!StaysInsideFolder(std::string(rel)))
         Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
       std::string shown =
-          std::filesystem::path(std::string(origin.folder) + rel).lexically_normal().generic_string();
-      normal = normal_.emplace(std::move(named), std::move(shown)).first;
+          std::filesystem::path(std::string(origin.folder).append(rel)).lexically_normal().generic_string();
+      normal = normal_.emplace(named, Named{std::move(shown), {}, nullptr}).first;
+      Named& n = normal->second;
+      n.path = folder_ + n.shown;
+      // Each prefab path is resolved once per load (teeth name the same few prefabs many times) to
+      // the file it names: its device and inode, which every name of one file shares (through links
+      // too), by one look at the file; a name that leads to no file stands for itself.
+      auto known = resolved_.find(n.path);
+      if (known == resolved_.end()) {
+        struct stat st {};
+        std::string resolved = ::stat(n.path.c_str(), &st) == 0
+                                   ? "\x01" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                   : std::filesystem::path(n.path).lexically_normal().generic_string();
+        known = resolved_.emplace(n.path, std::move(resolved)).first;
+      }
+      n.resolved = &known->second;
     }
-    const std::string& shown = normal->second;
-    const std::string path = folder_ + shown;
-    // Each prefab path is resolved once per load (teeth name the same few prefabs many times) to the
-    // file it names: its device and inode, which every name of one file shares (through links too), by
-    // one look at the file; a name that leads to no file stands for itself.
-    auto known = resolved_.find(path);
-    if (known == resolved_.end()) {
-      struct stat st {};
-      std::string resolved = ::stat(path.c_str(), &st) == 0
-                                 ? "\x01" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
-                                 : std::filesystem::path(path).lexically_normal().generic_string();
-      known = resolved_.emplace(path, std::move(resolved)).first;
-    }
-    const std::string& resolved = known->second;
+    const std::string& shown = normal->second.shown;
+    const std::string& path = normal->second.path;
+    const std::string& resolved = *normal->second.resolved;
     const PrefabLink* outermost = nullptr;  // the outermost file of the chain that is this one
     for (const PrefabLink* l = origin.link; l; l = l->outer)
       if (*l->resolved == resolved) outermost = l;
@@ -371,7 +377,7 @@ class Reader {
     std::string where;  // with room for the '/' its children's paths start with
     where.reserve(parent_path.size() + name.size() + 1);
     where.append(parent_path).append(name);
-    if (origin.link) prefab_of_.insert_or_assign(std::pmr::string(where, &arena_), origin.prefab());
+    if (origin.link) prefab_of_.emplace_back(Note(where), origin.prefab());
     if (!def.is_object()) Fail(where, "", "expected an object");
     if (def.contains("prefab")) {
       Origin children;
@@ -397,7 +403,7 @@ class Reader {
     if (std::string_view(path).substr(parent_path.size()) != name) path.assign(parent_path).append(name);
     GameObject& o = scene_.Create(std::move(name), parent);
     if (!parent) root_names_.insert(o.name());
-    if (prefab) prefab_of_.insert_or_assign(std::pmr::string(path, &arena_), prefab);
+    if (prefab) prefab_of_.emplace_back(Note(path), prefab);
     static constexpr std::string_view kFields[] = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
@@ -1073,11 +1079,29 @@ class Reader {
   JsonArena merged_;                        // prefab objects with the keys given beside them
   // The loader's own notes live in one arena of the load, freed with it.
   std::pmr::monotonic_buffer_resource arena_{32 * 1024};
-  // object path -> the prefab it comes from
-  std::pmr::unordered_map<std::pmr::string, const std::string*> prefab_of_{&arena_};
+  // Object path -> the prefab it comes from, in the order noted: looked at only for an error.
+  std::vector<std::pair<std::string_view, const std::string*>> prefab_of_;
+  // A copy of `path` in the load's arena.
+  std::string_view Note(const std::string& path) {
+    char* at = static_cast<char*>(arena_.allocate(path.size(), 1));
+    std::copy(path.begin(), path.end(), at);
+    return {at, path.size()};
+  }
   std::deque<PrefabLink> links_;                 // the chains of prefab files read inside
   std::map<std::string, std::string> resolved_;  // prefab path as named -> the file it names
-  std::map<std::string, std::string> normal_;    // folder "\x01" prefab name (inside it) -> shown
+  // A prefab as named in a folder: as shown in errors, the path of the file, and the file it names.
+  struct Named {
+    std::string shown;
+    std::string path;
+    const std::string* resolved = nullptr;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // folder "\x01" prefab name (inside it) -> what it names
+  std::unordered_map<std::string, Named, NameHash, std::equal_to<>> normal_;
+  std::string named_;  // the key being looked up
 };
 
 }  // namespace
