@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <limits>
+#include <new>
 
 #include "engine/animator.h"
 #include "engine/assert.h"
@@ -13,6 +15,16 @@
 #include "engine/physics.h"
 #include "engine/tween.h"
 #include "slots.h"
+
+// A sanitizer build is told which rooms of the scene's objects hold no object.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ENGINE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ENGINE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ENGINE_POISON(p, n) ((void)(p), (void)(n))
+#define ENGINE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace engine {
 
@@ -33,6 +45,45 @@ Scene::Scene(Engine& engine, std::string name)
       sequences_([this] { return now_; }),
       tweens_(std::make_unique<TweenSystem>(*this)),
       physics_(std::make_unique<PhysicsWorld>(*this)) {}
+
+Scene::ObjectRoom::~ObjectRoom() {
+  for (std::byte* b : blocks_) {
+    ENGINE_UNPOISON(b, kPerBlock * sizeof(GameObject));
+    ::operator delete(b);
+  }
+}
+
+void* Scene::ObjectRoom::Take() {
+  void* room;
+  if (free_) {
+    room = free_;
+    ENGINE_UNPOISON(room, sizeof(void*));
+    free_ = *static_cast<void**>(room);
+  } else {
+    if (used_ == kPerBlock) {
+      blocks_.push_back(static_cast<std::byte*>(::operator new(kPerBlock * sizeof(GameObject))));
+      used_ = 0;
+      ENGINE_POISON(blocks_.back(), kPerBlock * sizeof(GameObject));
+    }
+    room = blocks_.back() + used_++ * sizeof(GameObject);
+  }
+  ENGINE_UNPOISON(room, sizeof(GameObject));
+  return room;
+}
+
+void Scene::ObjectRoom::Give(void* room) {
+  // A room given back holds the one given back before it (no list of its own to grow in a frame); a
+  // sanitizer build catches a use of the destroyed object that was there.
+  *static_cast<void**>(room) = free_;
+  free_ = room;
+  ENGINE_POISON(room, sizeof(GameObject));
+}
+
+void Scene::ObjectEnd::operator()(GameObject* o) const {
+  Scene& scene = o->scene();
+  o->~GameObject();
+  scene.object_room_.Give(o);
+}
 
 void Scene::NameSlots::Insert(uint32_t slot) {
   if (count_ == 0) {
@@ -75,8 +126,8 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
   ++makeup_;
   update_order_stale_ = true;
   Slot& slot = slots_[index];
-  slot.object =
-      std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
+  void* room = object_room_.Take();
+  slot.object.reset(new (room) GameObject(*this, ObjectId{serial_, index, slot.generation}, std::move(name)));
   GameObject& o = *slot.object;
   by_name_[o.name()].Insert(index);
   if (parent) {

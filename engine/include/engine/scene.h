@@ -113,8 +113,29 @@ class Scene {
 
  private:
   friend class GameObject;
+  // The room the scene's objects live in: blocks of rooms of an object's size, taken in turn; a
+  // destroyed object's room is taken again by the next object made, and the blocks go with the scene.
+  class ObjectRoom {
+   public:
+    ObjectRoom() = default;
+    ObjectRoom(const ObjectRoom&) = delete;
+    ObjectRoom& operator=(const ObjectRoom&) = delete;
+    ~ObjectRoom();
+    void* Take();
+    void Give(void* room);
+
+   private:
+    static constexpr size_t kPerBlock = 64;
+    std::vector<std::byte*> blocks_;
+    size_t used_ = kPerBlock;  // rooms of the last block taken so far
+    void* free_ = nullptr;     // the last room given back, which holds the one given back before it
+  };
+  /// Ends an object and gives its room back to its scene's.
+  struct ObjectEnd {
+    void operator()(GameObject* o) const;
+  };
   struct Slot {
-    std::unique_ptr<GameObject> object;
+    std::unique_ptr<GameObject, ObjectEnd> object;
     uint32_t generation = 1;
   };
   void DestroyNow(GameObject& o);
@@ -128,6 +149,7 @@ class Scene {
   uint64_t makeup_ = 0;
   uint64_t removals_ = 0;
   ParticleRoom particle_room_;  ///< the room of the emitters the scene started with (outlives them)
+  ObjectRoom object_room_;      ///< (outlives the objects)
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
