@@ -113,8 +113,7 @@ class Reader {
       if (k != "objects" && k != "controller" && k != "comment") Fail("", std::string(k), "unknown field");
     if (!root.contains("objects") || !root["objects"].is_array())
       Fail("", "objects", "expected an array of objects");
-    static const std::string kTop;
-    for (const json& o : root["objects"]) ReadObject(o, nullptr, kTop, Origin{});
+    for (const json& o : root["objects"]) ReadObject(o, nullptr, 0, Origin{});
     if (root.contains("controller")) {
       if (!root["controller"].is_string()) Fail("", "controller", "expected an object name or path");
       controller_ = Resolve(root["controller"].get<std::string>(), nullptr, "", "controller");
@@ -370,37 +369,38 @@ class Reader {
 
   // ---- objects ----
   // An object written in `origin` (its children list too, unless it is a prefab entry), below the
-  // object at `parent_path` ("" for a root, else its path and a '/').
-  void ReadObject(const json& def, GameObject* parent, const std::string& parent_path, const Origin& origin) {
+  // object whose path and a '/' are the first `parent_path` characters of `path_` (none for a root).
+  // The object's own path is `path_` while it is read; its children's paths are written after it.
+  void ReadObject(const json& def, GameObject* parent, size_t parent_path, const Origin& origin) {
     const json& named = def["name"];
     const std::string_view name = def.is_object() && named.is_string() ? named.string_view() : "?";
-    std::string where;  // with room for the '/' its children's paths start with
-    where.reserve(parent_path.size() + name.size() + 1);
-    where.append(parent_path).append(name);
+    path_.resize(parent_path);
+    path_.append(name);
+    const std::string& where = path_;
     if (origin.link) prefab_of_.emplace_back(Note(where), origin.prefab());
     if (!def.is_object()) Fail(where, "", "expected an object");
     if (def.contains("prefab")) {
       Origin children;
       const std::string* prefab = nullptr;
       json object = ExpandPrefab(def, origin, where, children, prefab);
-      ReadPlainObject(object, parent, parent_path, std::move(where), children, prefab);
+      ReadPlainObject(object, parent, parent_path, children, prefab);
       return;
     }
-    ReadPlainObject(def, parent, parent_path, std::move(where), origin, origin.prefab());
+    ReadPlainObject(def, parent, parent_path, origin, origin.prefab());
   }
 
   // An object that is no prefab entry; `prefab` is the prefab file it comes from (null for the scene
   // file), `children` the origin of its children list, `where` the path its entry was read at.
-  void ReadPlainObject(const json& def, GameObject* parent, const std::string& parent_path, std::string where,
-                       const Origin& children, const std::string* prefab) {
+  void ReadPlainObject(const json& def, GameObject* parent, size_t parent_path, const Origin& children,
+                       const std::string* prefab) {
     if (!def["name"].is_string() || def["name"].string_view().empty())
-      Fail(parent_path + "?", "name", "every object needs a non-empty name");
+      Fail(path_.substr(0, parent_path) + "?", "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
     if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
-      Fail(parent_path + name, "name", "two siblings share this name");
-    std::string path = std::move(where);  // o.path(): the entry's path, unless a prefab renamed it
-    if (std::string_view(path).substr(parent_path.size()) != name) path.assign(parent_path).append(name);
+      Fail(path_.substr(0, parent_path) + name, "name", "two siblings share this name");
+    std::string& path = path_;  // o.path(): the entry's path, unless a prefab renamed it
+    if (std::string_view(path).substr(parent_path) != name) path.resize(parent_path), path.append(name);
     GameObject& o = scene_.Create(std::move(name), parent);
     if (!parent) root_names_.insert(o.name());
     if (prefab) prefab_of_.emplace_back(Note(path), prefab);
@@ -513,7 +513,8 @@ class Reader {
     if (at[slot("children")]) {
       if (!at[slot("children")]->is_array()) Fail(path, "children", "expected an array of objects");
       path.push_back('/');  // the path the children's paths start with (the last use of this one)
-      for (const json& c : *at[slot("children")]) ReadObject(c, &o, path, children);
+      const size_t children_path = path.size();
+      for (const json& c : *at[slot("children")]) ReadObject(c, &o, children_path, children);
     }
   }
 
@@ -1072,6 +1073,7 @@ class Reader {
   Fields fields_;  // the fields of the behaviour being bound
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
+  std::string path_;    // the path of the object being read (its room kept from one object to the next)
   std::string folder_;  // the scene file's folder, with its '/'
   // Read once per load, by resolved path (the documents are the engine's: SceneDocuments).
   std::map<std::string, const JsonDocument*> prefab_files_;
