@@ -514,6 +514,7 @@ class Reader {
       if (!at[slot("children")]->is_array()) Fail(path, "children", "expected an array of objects");
       path.push_back('/');  // the path the children's paths start with (the last use of this one)
       const size_t children_path = path.size();
+      o.ReserveChildren(at[slot("children")]->size());
       for (const json& c : *at[slot("children")]) ReadObject(c, &o, children_path, children);
     }
   }
