@@ -710,13 +710,14 @@ class Reader {
     auto p = AnimPropertyOf(prop);
     if (!p) Fail(path, FieldName(f, ".property"), "unknown property " + Quoted(prop));
     track.property = *p;
-    pending_tracks_.push_back({&o, track.path, path, f + ".path"});
+    pending_tracks_.push_back({&o, track.path, f + ".path"});
     size_t width = (*p == AnimProperty::kColor)                                  ? 4
                    : (*p == AnimProperty::kAlpha || *p == AnimProperty::kActive) ? 1
                                                                                  : 3;
     if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
       Fail(path, FieldName(f, ".keys"), "expected a non-empty array of keys");
     float last = 0;
+    track.keys.reserve(t["keys"].size());
     for (size_t k = 0; k < t["keys"].size(); ++k) {
       const json& key = t["keys"][k];
       Keyframe frame;
@@ -901,7 +902,7 @@ class Reader {
     std::string type = String(def["type"], path, FieldName(where, ".type"));
     auto b = engine_.registry().Make(type);
     if (!b) Fail(path, FieldName(where, ".type"), "unknown behaviour type " + Quoted(type));
-    b->set_type_name(type);
+    b->set_type_name(std::move(type));
     if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, FieldName(where, ".enabled")));
     Behaviour& added = o.AddBehaviour(std::move(b));
     pending_behaviours_.push_back(
@@ -1053,15 +1054,14 @@ class Reader {
   void CheckTrackPaths() const {
     for (auto& t : pending_tracks_) {
       if (!t.owner->FindDescendant(t.path))
-        Fail(t.object_path, t.field, "no child at " + Quoted(t.path) + " under this animator");
+        Fail(t.owner->path(), t.field, "no child at " + Quoted(t.path) + " under this animator");
     }
   }
 
  private:
   struct PendingTrack {
-    GameObject* owner;
+    GameObject* owner;  // (its path is the one the track was read at)
     std::string path;
-    std::string object_path;
     std::string field;
   };
   Engine& engine_;
