@@ -19,7 +19,9 @@ struct Names {
   const char* kept;   // the name of the objects destroyed and kept
   const char* other;  // the name of the objects that take their rooms
 };
-void PrintTo(const Names& n, std::ostream* os) { *os << n.kept << " then " << n.other; }
+void PrintTo(const Names& n, std::ostream* os) {
+  *os << n.kept << " then " << n.other;
+}
 
 class ObjectRoomTest : public testing::TestWithParam<Names> {};
 
