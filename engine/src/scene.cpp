@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <limits>
+#include <new>
 
 #include "engine/animator.h"
 #include "engine/assert.h"
@@ -13,6 +15,16 @@
 #include "engine/physics.h"
 #include "engine/tween.h"
 #include "slots.h"
+
+// A sanitizer build is told which rooms of the scene's objects hold no object.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ENGINE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ENGINE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ENGINE_POISON(p, n) ((void)(p), (void)(n))
+#define ENGINE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace engine {
 
@@ -34,9 +46,75 @@ Scene::Scene(Engine& engine, std::string name)
       tweens_(std::make_unique<TweenSystem>(*this)),
       physics_(std::make_unique<PhysicsWorld>(*this)) {}
 
+Scene::ObjectRoom::~ObjectRoom() {
+  for (std::byte* b : blocks_) {
+    ENGINE_UNPOISON(b, kPerBlock * sizeof(GameObject));
+    ::operator delete(b);
+  }
+}
+
+void* Scene::ObjectRoom::Take() {
+  void* room;
+  if (free_) {
+    room = free_;
+    ENGINE_UNPOISON(room, sizeof(void*));
+    free_ = *static_cast<void**>(room);
+  } else {
+    if (used_ == kPerBlock) {
+      blocks_.push_back(static_cast<std::byte*>(::operator new(kPerBlock * sizeof(GameObject))));
+      used_ = 0;
+      ENGINE_POISON(blocks_.back(), kPerBlock * sizeof(GameObject));
+    }
+    room = blocks_.back() + used_++ * sizeof(GameObject);
+  }
+  ENGINE_UNPOISON(room, sizeof(GameObject));
+  return room;
+}
+
+void Scene::ObjectRoom::Give(void* room) {
+  // A room given back holds the one given back before it (no list of its own to grow in a frame); a
+  // sanitizer build catches a use of the destroyed object that was there.
+  *static_cast<void**>(room) = free_;
+  free_ = room;
+  ENGINE_POISON(room, sizeof(GameObject));
+}
+
+void Scene::ObjectEnd::operator()(GameObject* o) const {
+  Scene& scene = o->scene();
+  o->~GameObject();
+  scene.object_room_.Give(o);
+}
+
+void Scene::NameSlots::Insert(uint32_t slot) {
+  if (count_ == 0) {
+    one_ = slot;
+  } else if (count_ == 1) {
+    more_.assign({std::min(one_, slot), std::max(one_, slot)});
+  } else {
+    more_.insert(std::upper_bound(more_.begin(), more_.end(), slot), slot);
+  }
+  ++count_;
+}
+
+bool Scene::NameSlots::Erase(uint32_t slot) {
+  if (count_ < 2) {
+    if (count_ == 1 && one_ == slot) count_ = 0;
+    return count_ == 0;
+  }
+  if (auto at = std::find(more_.begin(), more_.end(), slot); at != more_.end()) {
+    more_.erase(at);
+    if (--count_ == 1) {
+      one_ = more_.front();
+      more_.clear();
+    }
+  }
+  return false;
+}
+
 Scene::~Scene() {
   // Objects (and their behaviours) go first, while the systems they unregister from still exist.
   ending_ = true;
+  by_name_.clear();  // (its keys are the names of the objects that go now)
   roots_.clear();
   for (auto& s : slots_) s.object.reset();
   physics_.reset();
@@ -48,11 +126,10 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
   ++makeup_;
   update_order_stale_ = true;
   Slot& slot = slots_[index];
-  slot.object =
-      std::make_unique<GameObject>(*this, ObjectId{serial_, index, slot.generation}, std::move(name));
+  void* room = object_room_.Take();
+  slot.object.reset(new (room) GameObject(*this, ObjectId{serial_, index, slot.generation}, std::move(name)));
   GameObject& o = *slot.object;
-  auto& named = by_name_[o.name()];
-  named.insert(std::upper_bound(named.begin(), named.end(), index), index);
+  by_name_[o.name()].Insert(index);
   if (parent) {
     ENGINE_CHECK(&parent->scene() == this, "parent belongs to another scene");
     o.parent_ = parent;
@@ -145,8 +222,14 @@ void Scene::DestroyNow(GameObject& o) {
   std::erase_if(doomed_behaviours_, [&](Behaviour* b) { return b->object_ == &o; });
   const uint32_t index = o.id().index;  // read before the object is freed
   if (auto named = by_name_.find(o.name()); named != by_name_.end()) {
-    std::erase(named->second, index);
-    if (named->second.empty()) by_name_.erase(named);
+    if (named->second.Erase(index)) {
+      by_name_.erase(named);
+    } else if (named->first.data() == o.name().data()) {
+      // The key views this object's name: another of the same name holds it from now on.
+      auto node = by_name_.extract(named);
+      node.key() = slots_[node.mapped().front()].object->name();
+      by_name_.insert(std::move(node));
+    }
   }
   Slot& slot = slots_[index];
   ++slot.generation;

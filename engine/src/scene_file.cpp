@@ -113,8 +113,7 @@ class Reader {
       if (k != "objects" && k != "controller" && k != "comment") Fail("", std::string(k), "unknown field");
     if (!root.contains("objects") || !root["objects"].is_array())
       Fail("", "objects", "expected an array of objects");
-    static const std::string kTop;
-    for (const json& o : root["objects"]) ReadObject(o, nullptr, kTop, Origin{});
+    for (const json& o : root["objects"]) ReadObject(o, nullptr, 0, Origin{});
     if (root.contains("controller")) {
       if (!root["controller"].is_string()) Fail("", "controller", "expected an object name or path");
       controller_ = Resolve(root["controller"].get<std::string>(), nullptr, "", "controller");
@@ -155,8 +154,12 @@ class Reader {
     std::string msg = file_ + ":";
     if (!object.empty()) {
       msg += " object " + Quoted(object);
-      if (auto it = prefab_of_.find(std::pmr::string(object)); it != prefab_of_.end())
-        msg += " (prefab " + Quoted(*it->second) + ")";
+      // The last note of that path holds (a note made later for the same path replaces an earlier).
+      for (auto it = prefab_of_.rbegin(); it != prefab_of_.rend(); ++it)
+        if (it->first == object) {
+          if (it->second) msg += " (prefab " + Quoted(*it->second) + ")";
+          break;
+        }
       msg += ":";
     }
     if (!field.empty()) msg += " field " + Quoted(field) + ":";
@@ -273,35 +276,37 @@ class Reader {
   json ExpandPrefab(const json& def, const Origin& origin, const std::string& where, Origin& children,
                     const std::string*& prefab) {
     const json& v = def["prefab"];
-    if (!v.is_string() || v.get<std::string>().empty()) Fail(where, "prefab", "expected a file name");
-    const std::string rel = v.get<std::string>();
+    if (!v.is_string() || v.string_view().empty()) Fail(where, "prefab", "expected a file name");
+    const std::string_view rel = v.string_view();
     // A name checked and normalised once per load: an entry met again takes what it gave.
     // (A folder holds no control character: "\x01" parts it from the name.)
-    std::string named;
-    named.reserve(origin.folder.size() + 1 + rel.size());
-    named.append(origin.folder).append(1, '\x01').append(rel);
-    auto normal = normal_.find(named);
+    std::string& named = named_;  // (its room is kept from one entry to the next)
+    named.assign(origin.folder).append(1, '\x01').append(rel);
+    auto normal = normal_.find(std::string_view(named));
     if (normal == normal_.end()) {
-      if (!StaysInsideFolder(rel))
+      if (!StaysInsideFolder(std::string(rel)))
         Fail(where, "prefab", Quoted(rel) + " must stay inside the folder of the file that names it");
       std::string shown =
-          std::filesystem::path(std::string(origin.folder) + rel).lexically_normal().generic_string();
-      normal = normal_.emplace(std::move(named), std::move(shown)).first;
+          std::filesystem::path(std::string(origin.folder).append(rel)).lexically_normal().generic_string();
+      normal = normal_.emplace(named, Named{std::move(shown), {}, nullptr}).first;
+      Named& n = normal->second;
+      n.path = folder_ + n.shown;
+      // Each prefab path is resolved once per load (teeth name the same few prefabs many times) to
+      // the file it names: its device and inode, which every name of one file shares (through links
+      // too), by one look at the file; a name that leads to no file stands for itself.
+      auto known = resolved_.find(n.path);
+      if (known == resolved_.end()) {
+        struct stat st {};
+        std::string resolved = ::stat(n.path.c_str(), &st) == 0
+                                   ? "\x01" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                   : std::filesystem::path(n.path).lexically_normal().generic_string();
+        known = resolved_.emplace(n.path, std::move(resolved)).first;
+      }
+      n.resolved = &known->second;
     }
-    const std::string& shown = normal->second;
-    const std::string path = folder_ + shown;
-    // Each prefab path is resolved once per load (teeth name the same few prefabs many times) to the
-    // file it names: its device and inode, which every name of one file shares (through links too), by
-    // one look at the file; a name that leads to no file stands for itself.
-    auto known = resolved_.find(path);
-    if (known == resolved_.end()) {
-      struct stat st {};
-      std::string resolved = ::stat(path.c_str(), &st) == 0
-                                 ? "\x01" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
-                                 : std::filesystem::path(path).lexically_normal().generic_string();
-      known = resolved_.emplace(path, std::move(resolved)).first;
-    }
-    const std::string& resolved = known->second;
+    const std::string& shown = normal->second.shown;
+    const std::string& path = normal->second.path;
+    const std::string& resolved = *normal->second.resolved;
     const PrefabLink* outermost = nullptr;  // the outermost file of the chain that is this one
     for (const PrefabLink* l = origin.link; l; l = l->outer)
       if (*l->resolved == resolved) outermost = l;
@@ -364,40 +369,41 @@ class Reader {
 
   // ---- objects ----
   // An object written in `origin` (its children list too, unless it is a prefab entry), below the
-  // object at `parent_path` ("" for a root, else its path and a '/').
-  void ReadObject(const json& def, GameObject* parent, const std::string& parent_path, const Origin& origin) {
+  // object whose path and a '/' are the first `parent_path` characters of `path_` (none for a root).
+  // The object's own path is `path_` while it is read; its children's paths are written after it.
+  void ReadObject(const json& def, GameObject* parent, size_t parent_path, const Origin& origin) {
     const json& named = def["name"];
     const std::string_view name = def.is_object() && named.is_string() ? named.string_view() : "?";
-    std::string where;  // with room for the '/' its children's paths start with
-    where.reserve(parent_path.size() + name.size() + 1);
-    where.append(parent_path).append(name);
-    if (origin.link) prefab_of_.insert_or_assign(std::pmr::string(where, &arena_), origin.prefab());
+    path_.resize(parent_path);
+    path_.append(name);
+    const std::string& where = path_;
+    if (origin.link) prefab_of_.emplace_back(Note(where), origin.prefab());
     if (!def.is_object()) Fail(where, "", "expected an object");
     if (def.contains("prefab")) {
       Origin children;
       const std::string* prefab = nullptr;
       json object = ExpandPrefab(def, origin, where, children, prefab);
-      ReadPlainObject(object, parent, parent_path, std::move(where), children, prefab);
+      ReadPlainObject(object, parent, parent_path, children, prefab);
       return;
     }
-    ReadPlainObject(def, parent, parent_path, std::move(where), origin, origin.prefab());
+    ReadPlainObject(def, parent, parent_path, origin, origin.prefab());
   }
 
   // An object that is no prefab entry; `prefab` is the prefab file it comes from (null for the scene
   // file), `children` the origin of its children list, `where` the path its entry was read at.
-  void ReadPlainObject(const json& def, GameObject* parent, const std::string& parent_path, std::string where,
-                       const Origin& children, const std::string* prefab) {
+  void ReadPlainObject(const json& def, GameObject* parent, size_t parent_path, const Origin& children,
+                       const std::string* prefab) {
     if (!def["name"].is_string() || def["name"].string_view().empty())
-      Fail(parent_path + "?", "name", "every object needs a non-empty name");
+      Fail(path_.substr(0, parent_path) + "?", "name", "every object needs a non-empty name");
     std::string name = def["name"].get<std::string>();
     if (name.find('/') != std::string::npos) Fail(name, "name", "a name cannot hold '/'");
     if (parent ? parent->FindChild(name) != nullptr : HasRoot(name))
-      Fail(parent_path + name, "name", "two siblings share this name");
-    std::string path = std::move(where);  // o.path(): the entry's path, unless a prefab renamed it
-    if (std::string_view(path).substr(parent_path.size()) != name) path.assign(parent_path).append(name);
+      Fail(path_.substr(0, parent_path) + name, "name", "two siblings share this name");
+    std::string& path = path_;  // o.path(): the entry's path, unless a prefab renamed it
+    if (std::string_view(path).substr(parent_path) != name) path.resize(parent_path), path.append(name);
     GameObject& o = scene_.Create(std::move(name), parent);
     if (!parent) root_names_.insert(o.name());
-    if (prefab) prefab_of_.insert_or_assign(std::pmr::string(path, &arena_), prefab);
+    if (prefab) prefab_of_.emplace_back(Note(path), prefab);
     static constexpr std::string_view kFields[] = {
         "name",    "tag",   "active", "position",   "rotation", "scale",    "sprite",    "image",
         "button",  "text",  "canvas", "camera",     "mask",     "collider", "rigidbody", "animator",
@@ -419,7 +425,7 @@ class Reader {
     if (at[slot("tag")]) {
       std::string tag = String(*at[slot("tag")], path, "tag");
       if (!engine_.registry().HasTag(tag)) Fail(path, "tag", "unknown tag " + Quoted(tag));
-      o.set_tag(tag);
+      o.set_tag(std::move(tag));
     }
     if (at[slot("active")]) o.SetActive(Bool(*at[slot("active")], path, "active"));
     if (at[slot("position")]) o.local_position = ReadVec3(*at[slot("position")], path, "position");
@@ -453,7 +459,7 @@ class Reader {
       if (c.contains("reference")) cv.reference = ReadVec2(c["reference"], path, "canvas.reference");
       if (c.contains("match")) cv.match_width_or_height = Number(c["match"], path, "canvas.match");
       if (c.contains("order")) cv.sorting_order = Integer(c["order"], path, "canvas.order");
-      o.AddCanvas(cv);
+      o.AddCanvas(std::move(cv));
     }
     if (at[slot("camera")]) {
       const json& c = *at[slot("camera")];
@@ -463,7 +469,7 @@ class Reader {
       if (c.contains("size")) cam.orthographic_size = Number(c["size"], path, "camera.size", kSize);
       if (c.contains("fov")) cam.field_of_view = Number(c["fov"], path, "camera.fov", {0, 180});
       if (c.contains("background")) cam.background = ReadColor(c["background"], path, "camera.background");
-      o.AddCamera(cam);
+      o.AddCamera(std::move(cam));
     }
     if (at[slot("mask")]) {
       const json& m = *at[slot("mask")];
@@ -472,7 +478,7 @@ class Reader {
       if (m.contains("image")) mk.image = String(m["image"], path, "mask.image");
       if (m.contains("size")) mk.size = ReadVec2(m["size"], path, "mask.size", kSize);
       if (m.contains("enabled")) mk.enabled = Bool(m["enabled"], path, "mask.enabled");
-      o.AddMask(mk);
+      o.AddMask(std::move(mk));
     }
     if (at[slot("collider")]) ReadCollider(o, *at[slot("collider")], path);
     if (at[slot("rigidbody")]) {
@@ -492,7 +498,7 @@ class Reader {
       }
       if (r.contains("gravity_scale"))
         rb.gravity_scale = Number(r["gravity_scale"], path, "rigidbody.gravity_scale");
-      o.AddRigidBody(rb);
+      o.AddRigidBody(std::move(rb));
     }
     if (at[slot("animator")]) ReadAnimator(o, *at[slot("animator")], path);
     if (at[slot("emitter")]) ReadEmitter(o, *at[slot("emitter")], path);
@@ -507,7 +513,9 @@ class Reader {
     if (at[slot("children")]) {
       if (!at[slot("children")]->is_array()) Fail(path, "children", "expected an array of objects");
       path.push_back('/');  // the path the children's paths start with (the last use of this one)
-      for (const json& c : *at[slot("children")]) ReadObject(c, &o, path, children);
+      const size_t children_path = path.size();
+      o.ReserveChildren(at[slot("children")]->size());
+      for (const json& c : *at[slot("children")]) ReadObject(c, &o, children_path, children);
     }
   }
 
@@ -536,7 +544,7 @@ class Reader {
       else
         Fail(path, "sprite.mask", "expected \"none\", \"inside\" or \"outside\", got " + Quoted(m));
     }
-    o.AddSprite(sp);
+    o.AddSprite(std::move(sp));
   }
 
   void ReadImage(GameObject& o, const json& s, const std::string& path) {
@@ -567,7 +575,7 @@ class Reader {
         Fail(path, "image.fill_method",
              "expected \"none\", \"horizontal\", \"vertical\" or \"radial\", got " + Quoted(m));
     }
-    o.AddImage(im);
+    o.AddImage(std::move(im));
   }
 
   void ReadText(GameObject& o, const json& s, const std::string& path) {
@@ -578,7 +586,7 @@ class Reader {
     if (at[Slot(kKeys, "size")]) t.font_size = Number(*at[Slot(kKeys, "size")], path, "text.size", kSize);
     if (at[Slot(kKeys, "color")]) t.color = ReadColor(*at[Slot(kKeys, "color")], path, "text.color");
     if (at[Slot(kKeys, "enabled")]) t.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "text.enabled");
-    o.AddText(t);
+    o.AddText(std::move(t));
   }
 
   void ReadCollider(GameObject& o, const json& s, const std::string& path) {
@@ -603,7 +611,7 @@ class Reader {
     if (at[Slot(kKeys, "trigger")])
       c.is_trigger = Bool(*at[Slot(kKeys, "trigger")], path, "collider.trigger");
     if (at[Slot(kKeys, "enabled")]) c.enabled = Bool(*at[Slot(kKeys, "enabled")], path, "collider.enabled");
-    o.AddCollider(c);
+    o.AddCollider(std::move(c));
   }
 
   static std::optional<AnimProperty> AnimPropertyOf(const std::string& s) {
@@ -702,13 +710,14 @@ class Reader {
     auto p = AnimPropertyOf(prop);
     if (!p) Fail(path, FieldName(f, ".property"), "unknown property " + Quoted(prop));
     track.property = *p;
-    pending_tracks_.push_back({&o, track.path, path, f + ".path"});
+    pending_tracks_.push_back({&o, track.path, f + ".path"});
     size_t width = (*p == AnimProperty::kColor)                                  ? 4
                    : (*p == AnimProperty::kAlpha || *p == AnimProperty::kActive) ? 1
                                                                                  : 3;
     if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
       Fail(path, FieldName(f, ".keys"), "expected a non-empty array of keys");
     float last = 0;
+    track.keys.reserve(t["keys"].size());
     for (size_t k = 0; k < t["keys"].size(); ++k) {
       const json& key = t["keys"][k];
       Keyframe frame;
@@ -893,7 +902,7 @@ class Reader {
     std::string type = String(def["type"], path, FieldName(where, ".type"));
     auto b = engine_.registry().Make(type);
     if (!b) Fail(path, FieldName(where, ".type"), "unknown behaviour type " + Quoted(type));
-    b->set_type_name(type);
+    b->set_type_name(std::move(type));
     if (def.contains("enabled")) b->set_enabled(Bool(def["enabled"], path, FieldName(where, ".enabled")));
     Behaviour& added = o.AddBehaviour(std::move(b));
     pending_behaviours_.push_back(
@@ -1045,15 +1054,14 @@ class Reader {
   void CheckTrackPaths() const {
     for (auto& t : pending_tracks_) {
       if (!t.owner->FindDescendant(t.path))
-        Fail(t.object_path, t.field, "no child at " + Quoted(t.path) + " under this animator");
+        Fail(t.owner->path(), t.field, "no child at " + Quoted(t.path) + " under this animator");
     }
   }
 
  private:
   struct PendingTrack {
-    GameObject* owner;
+    GameObject* owner;  // (its path is the one the track was read at)
     std::string path;
-    std::string object_path;
     std::string field;
   };
   Engine& engine_;
@@ -1066,6 +1074,7 @@ class Reader {
   Fields fields_;  // the fields of the behaviour being bound
   std::set<std::string> tween_ids_;
   std::set<std::string> root_names_;
+  std::string path_;    // the path of the object being read (its room kept from one object to the next)
   std::string folder_;  // the scene file's folder, with its '/'
   // Read once per load, by resolved path (the documents are the engine's: SceneDocuments).
   std::map<std::string, const JsonDocument*> prefab_files_;
@@ -1073,11 +1082,29 @@ class Reader {
   JsonArena merged_;                        // prefab objects with the keys given beside them
   // The loader's own notes live in one arena of the load, freed with it.
   std::pmr::monotonic_buffer_resource arena_{32 * 1024};
-  // object path -> the prefab it comes from
-  std::pmr::unordered_map<std::pmr::string, const std::string*> prefab_of_{&arena_};
+  // Object path -> the prefab it comes from, in the order noted: looked at only for an error.
+  std::vector<std::pair<std::string_view, const std::string*>> prefab_of_;
+  // A copy of `path` in the load's arena.
+  std::string_view Note(const std::string& path) {
+    char* at = static_cast<char*>(arena_.allocate(path.size(), 1));
+    std::copy(path.begin(), path.end(), at);
+    return {at, path.size()};
+  }
   std::deque<PrefabLink> links_;                 // the chains of prefab files read inside
   std::map<std::string, std::string> resolved_;  // prefab path as named -> the file it names
-  std::map<std::string, std::string> normal_;    // folder "\x01" prefab name (inside it) -> shown
+  // A prefab as named in a folder: as shown in errors, the path of the file, and the file it names.
+  struct Named {
+    std::string shown;
+    std::string path;
+    const std::string* resolved = nullptr;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // folder "\x01" prefab name (inside it) -> what it names
+  std::unordered_map<std::string, Named, NameHash, std::equal_to<>> normal_;
+  std::string named_;  // the key being looked up
 };
 
 }  // namespace

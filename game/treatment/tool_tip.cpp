@@ -224,9 +224,11 @@ void ToolTip::ReturnHome(engine::Callback then) {
 void ToolTip::CheckTeethCount(const std::string& file,
                               const std::vector<engine::GameObject*>& objects) const {
   auto found_of = [&objects](const ContactRule& r) {
+    // (views of the rule's words, measured once: most objects differ in the tag's length)
+    const std::string_view tag = r.tag, name = r.name ? std::string_view(r.name) : std::string_view();
     int found = 0;
     for (engine::GameObject* o : objects)
-      if (o->tag() == r.tag && (!r.name || o->name() == r.name)) ++found;
+      if (o->tag() == tag && (!r.name || o->name() == name)) ++found;
     return found;
   };
   for (const ContactRule& r : member_.rules) {

@@ -24,12 +24,25 @@ const char* RequirementName();
 template <class T>
 T* ComponentOf(GameObject& o);
 
+/// A field's name as a behaviour declares it: a view of a word that outlives the declaration (a literal,
+/// or a string the behaviour keeps); a temporary string does not compile.
+class FieldKey {
+ public:
+  FieldKey(const char* s) : name_(s) {}         // NOLINT: names convert implicitly
+  FieldKey(const std::string& s) : name_(s) {}  // NOLINT
+  FieldKey(std::string&&) = delete;
+  std::string_view view() const { return name_; }
+
+ private:
+  std::string_view name_;
+};
+
 /// One declared field: how to set it from a bound object, or from a plain value.
 struct FieldDecl {
   enum class Kind { kRef, kRefList, kFloat, kInt, kBool, kString, kVec3, kColor };
-  std::string name;
+  std::string_view name;  ///< the declaring behaviour's word (see FieldKey)
   Kind kind;
-  std::string requirement;                   ///< refs: what the object must carry
+  const char* requirement = "";              ///< refs: what the object must carry
   std::function<bool(GameObject&)> set_ref;  ///< refs: sets or appends; false if unmet
   void* value = nullptr;                     ///< plain values: float*, int*, bool*, ...
   bool optional = false;                     ///< refs: may be left out (plain values always may)
@@ -42,8 +55,8 @@ class Fields {
   /// A reference to an object (T = GameObject), a component of it, or a behaviour on it.
   /// The scene file must bind it.
   template <class T>
-  void Bind(std::string name, T** slot) {
-    declared_.push_back({std::move(name), FieldDecl::Kind::kRef, RequirementName<T>(),
+  void Bind(FieldKey name, T** slot) {
+    declared_.push_back({name.view(), FieldDecl::Kind::kRef, RequirementName<T>(),
                          [slot](GameObject& o) {
                            T* t = ComponentOf<T>(o);
                            if (t) *slot = t;
@@ -53,20 +66,20 @@ class Fields {
   }
   /// A reference the scene file may leave out (it stays nullptr).
   template <class T>
-  void Optional(std::string name, T** slot) {
-    Bind(std::move(name), slot);
+  void Optional(FieldKey name, T** slot) {
+    Bind(name, slot);
     declared_.back().optional = true;
   }
   /// A list the scene file may leave out (it stays empty).
   template <class T>
-  void Optional(std::string name, std::vector<T*>* slot) {
-    Bind(std::move(name), slot);
+  void Optional(FieldKey name, std::vector<T*>* slot) {
+    Bind(name, slot);
     declared_.back().optional = true;
   }
   /// A list of references, bound from a JSON array of names or paths, in order; at least `min_count`.
   template <class T>
-  void Bind(std::string name, std::vector<T*>* slot, size_t min_count = 0) {
-    declared_.push_back({std::move(name), FieldDecl::Kind::kRefList, RequirementName<T>(),
+  void Bind(FieldKey name, std::vector<T*>* slot, size_t min_count = 0) {
+    declared_.push_back({name.view(), FieldDecl::Kind::kRefList, RequirementName<T>(),
                          [slot](GameObject& o) {
                            T* t = ComponentOf<T>(o);
                            if (t) slot->push_back(t);
@@ -74,12 +87,12 @@ class Fields {
                          },
                          nullptr, false, min_count});
   }
-  void Bind(std::string name, float* v) { Plain(std::move(name), FieldDecl::Kind::kFloat, v); }
-  void Bind(std::string name, int* v) { Plain(std::move(name), FieldDecl::Kind::kInt, v); }
-  void Bind(std::string name, bool* v) { Plain(std::move(name), FieldDecl::Kind::kBool, v); }
-  void Bind(std::string name, std::string* v) { Plain(std::move(name), FieldDecl::Kind::kString, v); }
-  void Bind(std::string name, Vec3* v) { Plain(std::move(name), FieldDecl::Kind::kVec3, v); }
-  void Bind(std::string name, Color* v) { Plain(std::move(name), FieldDecl::Kind::kColor, v); }
+  void Bind(FieldKey name, float* v) { Plain(name, FieldDecl::Kind::kFloat, v); }
+  void Bind(FieldKey name, int* v) { Plain(name, FieldDecl::Kind::kInt, v); }
+  void Bind(FieldKey name, bool* v) { Plain(name, FieldDecl::Kind::kBool, v); }
+  void Bind(FieldKey name, std::string* v) { Plain(name, FieldDecl::Kind::kString, v); }
+  void Bind(FieldKey name, Vec3* v) { Plain(name, FieldDecl::Kind::kVec3, v); }
+  void Bind(FieldKey name, Color* v) { Plain(name, FieldDecl::Kind::kColor, v); }
 
   const std::vector<FieldDecl>& declared() const { return declared_; }
   const FieldDecl* Find(std::string_view name) const {
@@ -92,8 +105,8 @@ class Fields {
   void Clear() { declared_.clear(); }
 
  private:
-  void Plain(std::string name, FieldDecl::Kind kind, void* v) {
-    declared_.push_back({std::move(name), kind, "", nullptr, v});
+  void Plain(FieldKey name, FieldDecl::Kind kind, void* v) {
+    declared_.push_back({name.view(), kind, "", nullptr, v});
   }
   std::vector<FieldDecl> declared_;
 };

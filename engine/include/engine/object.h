@@ -47,6 +47,8 @@ class GameObject {
   const std::vector<GameObject*>& children() const { return children_; }
   /// Moves this object under `parent` (nullptr: a root). Keeps the local transform.
   void SetParent(GameObject* parent);
+  /// Room for `n` children in all (the loader knows how many it is about to make).
+  void ReserveChildren(size_t n) { children_.reserve(n); }
   /// The first direct child with this name, or nullptr.
   GameObject* FindChild(std::string_view name) const;
   /// The descendant at "Child/Grandchild" below this object ("" is the object itself), or nullptr.

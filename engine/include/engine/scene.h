@@ -113,8 +113,29 @@ class Scene {
 
  private:
   friend class GameObject;
+  // The room the scene's objects live in: blocks of rooms of an object's size, taken in turn; a
+  // destroyed object's room is taken again by the next object made, and the blocks go with the scene.
+  class ObjectRoom {
+   public:
+    ObjectRoom() = default;
+    ObjectRoom(const ObjectRoom&) = delete;
+    ObjectRoom& operator=(const ObjectRoom&) = delete;
+    ~ObjectRoom();
+    void* Take();
+    void Give(void* room);
+
+   private:
+    static constexpr size_t kPerBlock = 64;
+    std::vector<std::byte*> blocks_;
+    size_t used_ = kPerBlock;  // rooms of the last block taken so far
+    void* free_ = nullptr;     // the last room given back, which holds the one given back before it
+  };
+  /// Ends an object and gives its room back to its scene's.
+  struct ObjectEnd {
+    void operator()(GameObject* o) const;
+  };
   struct Slot {
-    std::unique_ptr<GameObject> object;
+    std::unique_ptr<GameObject, ObjectEnd> object;
     uint32_t generation = 1;
   };
   void DestroyNow(GameObject& o);
@@ -128,16 +149,30 @@ class Scene {
   uint64_t makeup_ = 0;
   uint64_t removals_ = 0;
   ParticleRoom particle_room_;  ///< the room of the emitters the scene started with (outlives them)
+  ObjectRoom object_room_;      ///< (outlives the objects)
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   std::vector<GameObject*> roots_;
   // Name -> the slots of the live objects of that name, in slot order (as a walk of the slots finds
-  // them): kept by Create and DestroyNow, so a lookup by name costs what that name has.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  // them): kept by Create and DestroyNow, so a lookup by name costs what that name has. The key is a
+  // view of the name of one of those objects (DestroyNow hands it to another before that one goes),
+  // and a name that one object has keeps its slot in place, so most names cost one node.
+  class NameSlots {
+   public:
+    const uint32_t* begin() const { return count_ < 2 ? &one_ : more_.data(); }
+    const uint32_t* end() const { return count_ < 2 ? &one_ + count_ : more_.data() + count_; }
+    uint32_t front() const { return *begin(); }
+    /// Puts `slot` in its place in slot order.
+    void Insert(uint32_t slot);
+    /// Takes `slot` out; true when none is left.
+    bool Erase(uint32_t slot);
+
+   private:
+    uint32_t count_ = 0;
+    uint32_t one_ = 0;            // the only slot, while there is one
+    std::vector<uint32_t> more_;  // every slot, while there are two or more
   };
-  std::unordered_map<std::string, std::vector<uint32_t>, NameHash, std::equal_to<>> by_name_;
+  std::unordered_map<std::string_view, NameSlots> by_name_;
   std::vector<ObjectId> colliders_, animated_, emitters_, cameras_;
   std::vector<ObjectId> doomed_objects_;
   std::vector<Behaviour*> doomed_behaviours_;
