@@ -54,6 +54,9 @@ Scene::ObjectRoom::~ObjectRoom() {
 }
 
 void* Scene::ObjectRoom::Take() {
+  // Rooms are laid end to end in blocks from operator new, which aligns them well enough only so.
+  static_assert(alignof(GameObject) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
+                sizeof(GameObject) % alignof(GameObject) == 0);
   void* room;
   if (free_) {
     room = free_;
