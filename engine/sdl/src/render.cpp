@@ -41,10 +41,10 @@ namespace {
 
 // The texture cache keeps art up to this many bytes; beyond it, art not drawn lately goes first.
 constexpr size_t kCacheBudget = 32u << 20;
-// Art not drawn for this many frames is let go even under the budget; with the workers (the window), up
-// to kIdleKeep bytes of it stay, the art idle longest going first.
+// Art not drawn for this many frames is let go even under the budget; with the workers (the window), only
+// while the cache holds more than kIdleKeep bytes.
 constexpr uint64_t kIdleFrames = 120;
-constexpr size_t kIdleKeep = 2u << 20;
+constexpr size_t kIdleKeep = 8u << 20;
 // No art is rasterised larger than this on a side; bigger drawings are scaled up from it.
 constexpr int kMaxRaster = 4096;
 // Still art drawn larger than the output is rasterised only where it shows, up to this size as a whole.
@@ -2154,22 +2154,17 @@ void Renderer::Evict() {
         ++it;
       }
     }
-  } else {
-    // The window keeps some idle art, so a drawing shown again a little later (a tool, a mouth popping
-    // in at the sizes it passes through) is not rasterised anew.
+  } else if (bytes_ > kIdleKeep) {
+    // The window keeps idle art while the cache is small, so a drawing shown again a little later (a
+    // room after its intro, a zoom's part) is not rasterised anew; beyond that, the longest idle goes
+    // first.
     idle_art_.clear();
-    size_t idle = 0;
     for (auto it = textures_.begin(); it != textures_.end(); ++it)
-      if (it->second.used + kIdleFrames < frame_) {
-        idle_art_.push_back(it);
-        idle += it->second.bytes;
-      }
-    if (idle > kIdleKeep)
-      std::stable_sort(idle_art_.begin(), idle_art_.end(),
-                       [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
+      if (it->second.used + kIdleFrames < frame_) idle_art_.push_back(it);
+    std::stable_sort(idle_art_.begin(), idle_art_.end(),
+                     [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
     for (auto it : idle_art_) {
-      if (idle <= kIdleKeep) break;
-      idle -= it->second.bytes;
+      if (bytes_ <= kIdleKeep) break;
       bytes_ -= it->second.bytes;
       Free(it->second);
       textures_.erase(it);
