@@ -41,10 +41,8 @@ namespace {
 
 // The texture cache keeps art up to this many bytes; beyond it, art not drawn lately goes first.
 constexpr size_t kCacheBudget = 32u << 20;
-// Art not drawn for this many frames is let go even under the budget; with the workers (the window), only
-// while the cache holds more than kIdleKeep bytes.
+// Art not drawn for this many frames is let go even under the budget.
 constexpr uint64_t kIdleFrames = 120;
-constexpr size_t kIdleKeep = 8u << 20;
 // No art is rasterised larger than this on a side; bigger drawings are scaled up from it.
 constexpr int kMaxRaster = 4096;
 // Still art drawn larger than the output is rasterised only where it shows, up to this size as a whole.
@@ -2144,30 +2142,13 @@ void Renderer::Evict() {
   }
   drop_idle(texts_, 60);
   drop_idle(boxes_, 60);
-  if (!pool_) {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-      if (it->second.used + kIdleFrames < frame_) {
-        bytes_ -= it->second.bytes;
-        Free(it->second);
-        it = textures_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  } else if (bytes_ > kIdleKeep) {
-    // The window keeps idle art while the cache is small, so a drawing shown again a little later (a
-    // room after its intro, a zoom's part) is not rasterised anew; beyond that, the longest idle goes
-    // first.
-    idle_art_.clear();
-    for (auto it = textures_.begin(); it != textures_.end(); ++it)
-      if (it->second.used + kIdleFrames < frame_) idle_art_.push_back(it);
-    std::stable_sort(idle_art_.begin(), idle_art_.end(),
-                     [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
-    for (auto it : idle_art_) {
-      if (bytes_ <= kIdleKeep) break;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.used + kIdleFrames < frame_) {
       bytes_ -= it->second.bytes;
       Free(it->second);
-      textures_.erase(it);
+      it = textures_.erase(it);
+    } else {
+      ++it;
     }
   }
   while (bytes_ > kCacheBudget) {

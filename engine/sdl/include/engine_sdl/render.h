@@ -283,7 +283,6 @@ class Renderer {
   SDL_Texture* dot_ = nullptr;
   std::map<int, TTF_Font*> fonts_;
   std::map<ArtKey, TextureEntry> textures_;
-  std::vector<std::map<ArtKey, TextureEntry>::iterator> idle_art_;  ///< Evict's, its room reused
   std::map<std::string, std::string> failed_;  ///< art that did not rasterise: not tried every frame
   std::map<std::string, bool> uncut_;          ///< drawings whose root cannot be cut to a part
   struct Place {
