@@ -5,6 +5,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -74,6 +75,9 @@ class FrameStats {
   void Begin() {
     wall0_ = Seconds(CLOCK_MONOTONIC);
     cpu0_ = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    thread0_ = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    start_ = Seconds(CLOCK_REALTIME);
+    getrusage(RUSAGE_THREAD, &usage0_);
     slept_ = 0;
   }
   // A frame was presented (the first one is the cold start's end), `whole` when it left out no art
@@ -86,15 +90,25 @@ class FrameStats {
   void Slept(double s) { slept_ += s; }
   void End(engine::Engine& engine) {
     const double wall = Seconds(CLOCK_MONOTONIC), cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
     const engine::Scene* scene = engine.scene();
     const std::string& name = scene ? scene->name() : none_;
     if (scenes_.empty() || scenes_.back() != name) scenes_.push_back(name);
-    frames_.push_back({cpu - cpu0_, wall - wall0_ - slept_, wall - wall0_, scenes_.size() - 1});
+    frames_.push_back({cpu - cpu0_, wall - wall0_ - slept_, wall - wall0_, start_, thread - thread0_,
+                       usage.ru_minflt - usage0_.ru_minflt + usage.ru_majflt - usage0_.ru_majflt,
+                       usage.ru_nivcsw - usage0_.ru_nivcsw, scenes_.size() - 1});
   }
 
  private:
+  // A frame's cost: the process's CPU (workers too), the game thread's work in wall time (its sleep left
+  // out) and the whole interval; when it began (the clock of the machine, to set it beside the stolen
+  // time the benchmark samples), the game thread's own CPU, its page faults and the times the system
+  // took the core from it.
   struct Frame {
-    double cpu, work, interval;
+    double cpu, work, interval, start, thread;
+    long faults, preempted;
     size_t scene;
   };
   explicit FrameStats(std::string path) : path_(std::move(path)) { frames_.reserve(1 << 16); }
@@ -111,9 +125,10 @@ class FrameStats {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
       if (line.rfind("VmHWM:", 0) == 0) std::fprintf(f, "peak_rss %s\n", line.c_str() + 6);
-    std::fprintf(f, "frame cpu_ms work_ms interval_ms scene\n");
+    std::fprintf(f, "frame cpu_ms work_ms interval_ms start_s thread_ms faults preempted scene\n");
     for (const Frame& fr : frames_)
-      std::fprintf(f, "frame %.4f %.4f %.4f %s\n", fr.cpu * 1e3, fr.work * 1e3, fr.interval * 1e3,
+      std::fprintf(f, "frame %.4f %.4f %.4f %.6f %.4f %ld %ld %s\n", fr.cpu * 1e3, fr.work * 1e3,
+                   fr.interval * 1e3, fr.start, fr.thread * 1e3, fr.faults, fr.preempted,
                    scenes_[fr.scene].c_str());
     std::fclose(f);
   }
@@ -122,7 +137,8 @@ class FrameStats {
   std::vector<Frame> frames_;
   std::vector<std::string> scenes_;  // each scene in the order the frames met it
   double first_present_ = -1, first_whole_ = -1;
-  double wall0_ = 0, cpu0_ = 0, slept_ = 0;
+  double wall0_ = 0, cpu0_ = 0, thread0_ = 0, start_ = 0, slept_ = 0;
+  rusage usage0_{};
 };
 
 }  // namespace

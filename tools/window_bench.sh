@@ -27,6 +27,7 @@ tmp=$(mktemp -d)
 xpid=
 cleanup() {
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
+  [ -n "${spid:-}" ] && kill "$spid" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -51,11 +52,41 @@ fresh_data() {
   echo '{"x":0,"y":0,"width":1280,"height":720,"fullscreen":false}' >"$tmp/data/window.json"
 }
 
+# The time the machine's host took from the game's core and the X server's ("steal" in /proc/stat, in
+# ticks of 10 ms), sampled every 10 ms on the X server's core while the road plays, so that a heavy frame
+# can be set beside it. Not a figure: the figures count what they count either way.
+sample_steal() {
+  exec taskset -c "$xcore" nice -n 19 python3 - "$core" "$xcore" "$1" <<'PY'
+import signal, sys, time
+core, xcore, path = "cpu" + sys.argv[1], "cpu" + sys.argv[2], sys.argv[3]
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+rows = []
+try:
+    while True:
+        steal = {}
+        with open("/proc/stat") as stat:
+            for line in stat:
+                f = line.split()
+                if f[0] in (core, xcore):
+                    steal[f[0]] = f[8]
+        rows.append(f"{time.time():.4f} {steal.get(core, 0)} {steal.get(xcore, 0)}\n")
+        time.sleep(0.01)
+finally:
+    with open(path, "w") as out:
+        out.writelines(rows)
+PY
+}
+
 # The road, frame by frame.
 fresh_data
+sample_steal "$tmp/steal.txt" &
+spid=$!
 DENTAL_FRAME_STATS="$tmp/road.txt" sh -c 'date +%s.%N >"$1"; shift; exec "$@"' sh "$tmp/launched" \
   taskset -c "$core" "$bin" --autoplay --autoplay-count "$count" --seed 1 --data-dir "$tmp/data" \
-  2>"$tmp/road.err" || { cat "$tmp/road.err" >&2; exit 3; }
+  2>"$tmp/road.err" || { kill "$spid"; cat "$tmp/road.err" >&2; exit 3; }
+kill "$spid"
+wait "$spid" || true
+spid=
 
 # CPU over wall time of a scene left waiting: from second 6 to second 12 of its run.
 idle_percent() {
@@ -75,12 +106,15 @@ idle_percent() {
 idle_menu=$(idle_percent MainMenu)
 idle_treatment=$(idle_percent "GamePlay Pinguin")
 
-[ -n "${KEEP:-}" ] && mkdir -p "$KEEP" && cp "$tmp/road.txt" "$KEEP/"
+[ -n "${KEEP:-}" ] && mkdir -p "$KEEP" && cp "$tmp/road.txt" "$tmp/steal.txt" "$KEEP/"
 
-python3 - "$tmp/road.txt" "$(cat "$tmp/launched")" "$idle_menu" "$idle_treatment" <<'EOF'
-import sys
+python3 - "$tmp/road.txt" "$(cat "$tmp/launched")" "$idle_menu" "$idle_treatment" "$tmp/steal.txt" \
+  "$core" "$xcore" <<'EOF'
+import bisect, sys
 path, launched, idle_menu, idle_treatment = sys.argv[1], float(sys.argv[2]), sys.argv[3], sys.argv[4]
+steal_path, core, xcore = sys.argv[5], sys.argv[6], sys.argv[7]
 frames, scenes, first, whole, rss = [], {}, None, None, None
+details = []  # per frame: start (s), the game thread's CPU (ms), its page faults, its preemptions
 for line in open(path):
     f = line.split()
     if f[0] == "first_present_realtime":
@@ -90,8 +124,9 @@ for line in open(path):
     elif f[0] == "peak_rss":
         rss = float(f[1]) / 1024  # kB
     elif f[0] == "frame" and f[1] != "cpu_ms":
-        cpu, work, interval, scene = float(f[1]), float(f[2]), float(f[3]), " ".join(f[4:])
+        cpu, work, interval, scene = float(f[1]), float(f[2]), float(f[3]), " ".join(f[8:])
         frames.append((cpu, work, interval, scene))
+        details.append((float(f[4]), float(f[5]), int(f[6]), int(f[7])))
         scenes.setdefault(scene, []).append(cpu)
 
 def quantile(xs, q):
@@ -110,6 +145,34 @@ for name, xs in scenes.items():
 work = [f[1] for f in frames]
 print(f"game thread's work: median {quantile(work, 0.5):.2f} ms, p99 {quantile(work, 0.99):.2f} ms; "
       f"{sum(1 for f in frames if f[0] > f[1] + 3)} frames whose CPU exceeds their work by over 3 ms")
+# Stolen time: over the whole road, and beside each of the heaviest frames (the steal counted between
+# the last sample before the frame began and the first after it ended: up to 10 ms either side).
+samples = [tuple(float(x) for x in line.split()) for line in open(steal_path) if line.strip()]
+times = [s[0] for s in samples]
+def stolen(t0, t1, column):  # ms
+    if not samples:
+        return float("nan")
+    a = max(0, bisect.bisect_right(times, t0) - 1)
+    b = min(len(samples) - 1, bisect.bisect_left(times, t1))
+    return (samples[b][column] - samples[a][column]) * 10
+if samples:
+    wall = samples[-1][0] - samples[0][0]
+    for name, column in ((f"game's core {core}", 1), (f"X server's core {xcore}", 2)):
+        ms = stolen(samples[0][0], samples[-1][0], column)
+        print(f"stolen time over the road on the {name}: {ms:.0f} ms of {wall:.1f} s "
+              f"({100 * ms / 1e3 / wall:.2f} %)")
+    near = [i for i, fr in enumerate(frames) if stolen(details[i][0], details[i][0] + fr[2] / 1e3, 1) > 0]
+    over = [i for i, fr in enumerate(frames) if fr[0] > 6]
+    print(f"{len(near)} frames with stolen time on the game's core near them; of the {len(over)} frames "
+          f"over 6 ms of CPU, {len(set(near) & set(over))}")
+print("heaviest frames by the game thread's work (ms; steal: on the game's core / the X server's, near it):")
+print("   frame  work    cpu thread faults preempted steal      scene")
+for i in sorted(range(len(frames)), key=lambda i: -frames[i][1])[:12]:
+    f_cpu, f_work, f_interval, f_scene = frames[i]
+    start, thread, faults, preempted = details[i]
+    end = start + f_interval / 1e3
+    print(f"  {i:6d} {f_work:5.1f} {f_cpu:6.1f} {thread:6.1f} {faults:6d} {preempted:9d} "
+          f"{stolen(start, end, 1):4.0f}/{stolen(start, end, 2):<4.0f} {f_scene}")
 print(f"FIGURE window_frame_cpu_median_ms {quantile(cpu, 0.5):.3f} ms")
 print(f"FIGURE window_frame_cpu_p99_ms {quantile(cpu, 0.99):.3f} ms")
 print(f"FIGURE window_worst_frame_ms {worst[1]:.2f} ms")
