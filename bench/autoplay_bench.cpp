@@ -12,6 +12,9 @@
 // not running (another process on the core): treatment_heaviest_frame_cpu_us, the frame's own work.
 // BENCH_FAULTS=1 also counts the page faults of the heaviest frame (two system calls a frame, which
 // slow the play: not for the figures).
+// With "all", it then times a fixed piece of arithmetic as long as the heaviest frame that is heavy in every
+// run, as many times as it timed frames: machine_fixed_work_heaviest_us is what the machine alone adds to
+// a piece of work of that size (interrupts, the host taking the core), to read the figure above by.
 
 #include <time.h>
 
@@ -101,9 +104,16 @@ Run PlayOnce(const std::string& scene) {
   return r;
 }
 
-// Plays `scene` `runs` times; returns the worst heaviest frame, and in `worst_cpu` the worst on the
-// thread's CPU clock.
-double Bench(const std::string& scene, int runs, double* worst_cpu) {
+// What the runs of one treatment measured.
+struct Measured {
+  double worst_us = 0;      // the worst heaviest frame of the runs
+  double worst_cpu_us = 0;  // the same on the thread's CPU clock
+  double steady_us = 0;     // the heaviest frame in every run (its quickest run)
+  size_t frames = 0;        // the frames timed, in all runs
+};
+
+// Plays `scene` `runs` times.
+Measured Bench(const std::string& scene, int runs) {
   std::printf("%s:\n", scene.c_str());
   std::vector<Run> all;
   for (int i = 0; i < runs; ++i) {
@@ -121,9 +131,12 @@ double Bench(const std::string& scene, int runs, double* worst_cpu) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  double worst = 0;
-  for (const Run& r : all) worst = std::max(worst, r.heaviest_us);
-  for (const Run& r : all) *worst_cpu = std::max(*worst_cpu, r.heaviest_cpu_us);
+  Measured m;
+  for (const Run& r : all) {
+    m.worst_us = std::max(m.worst_us, r.heaviest_us);
+    m.worst_cpu_us = std::max(m.worst_cpu_us, r.heaviest_cpu_us);
+    m.frames += r.frame_us.size();
+  }
   // A frame heavy in every run is work; one heavy in a single run is the machine. The frames whose
   // quickest run is slowest:
   std::vector<std::pair<double, size_t>> steady;
@@ -133,6 +146,7 @@ double Bench(const std::string& scene, int runs, double* worst_cpu) {
     steady.push_back({quickest, f});
   }
   std::sort(steady.rbegin(), steady.rend());
+  if (!steady.empty()) m.steady_us = steady[0].first;
   std::printf("heaviest frames in every run (their quickest run):");
   for (size_t i = 0; i < std::min<size_t>(5, steady.size()); ++i)
     std::printf(" frame %zu (%.3f s) %.0f us;", steady[i].second + 1, double(steady[i].second + 1) / 60,
@@ -140,8 +154,40 @@ double Bench(const std::string& scene, int runs, double* worst_cpu) {
   std::printf("\n");
   std::printf("median: %.0fx real time, heaviest frame %.0f us; worst heaviest frame of %d runs: %.0f us\n",
               median([](const Run& r) { return r.game_s * 1000 / r.wall_ms; }),
-              median([](const Run& r) { return r.heaviest_us; }), runs, worst);
-  return worst;
+              median([](const Run& r) { return r.heaviest_us; }), runs, m.worst_us);
+  return m;
+}
+
+// A fixed chain of `n` dependent multiply-adds (no memory, no system call).
+float FixedWork(long n) {
+  float x = 1;
+  for (long i = 0; i < n; ++i) x = x * 1.0000001f + 1e-7f;
+  return x;
+}
+
+// Times FixedWork sized to about `us` (its quickest time) `times` times; returns the heaviest time and, in
+// `over_100`, how many took over 100 us.
+double FixedWorkHeaviest(double us, size_t times, size_t* over_100) {
+  long n = 1000;
+  volatile float sink = 0;
+  auto time = [&](long k) {
+    const auto t0 = Clock::now();
+    sink = sink + FixedWork(k);
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  };
+  for (int round = 0; round < 3; ++round) {
+    double quickest = 1e9;
+    for (int i = 0; i < 50; ++i) quickest = std::min(quickest, time(n));
+    n = std::max(1L, static_cast<long>(double(n) * us / quickest));
+  }
+  double heaviest = 0;
+  *over_100 = 0;
+  for (size_t i = 0; i < times; ++i) {
+    const double t = time(n);
+    heaviest = std::max(heaviest, t);
+    *over_100 += t > 100;
+  }
+  return heaviest;
 }
 }  // namespace
 
@@ -152,22 +198,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: autoplay_bench [SCENE|all] [RUNS>=1]\n");
     return 2;
   }
-  double worst_cpu = 0;
   if (scene != "all") {
-    Bench(scene, runs, &worst_cpu);
+    Bench(scene, runs);
     return 0;
   }
-  double worst = 0;
+  Measured all;
   for (const char* s : {"GamePlay Pinguin", "GamePlay Panda", "GamePlay Piggy", "GamePlay Squirrel"}) {
-    double cpu = 0;
-    const double w = Bench(s, runs, &cpu);
+    const Measured m = Bench(s, runs);
     std::printf(
         "%s: worst heaviest frame outside its load over %d runs: %.0f us (%.0f us on its CPU clock)\n", s,
-        runs, w, cpu);
-    worst = std::max(worst, w);
-    worst_cpu = std::max(worst_cpu, cpu);
+        runs, m.worst_us, m.worst_cpu_us);
+    all.worst_us = std::max(all.worst_us, m.worst_us);
+    all.worst_cpu_us = std::max(all.worst_cpu_us, m.worst_cpu_us);
+    all.steady_us = std::max(all.steady_us, m.steady_us);
+    all.frames += m.frames;
   }
-  std::printf("FIGURE treatment_heaviest_frame_us %.0f us\n", worst);
-  std::printf("FIGURE treatment_heaviest_frame_cpu_us %.0f us\n", worst_cpu);
+  std::printf("FIGURE treatment_heaviest_frame_us %.0f us\n", all.worst_us);
+  std::printf("FIGURE treatment_heaviest_frame_cpu_us %.0f us\n", all.worst_cpu_us);
+  size_t over_100 = 0;
+  const double fixed = FixedWorkHeaviest(all.steady_us, all.frames, &over_100);
+  std::printf(
+      "a fixed piece of arithmetic of %.0f us (the heaviest frame in every run) timed %zu times: "
+      "heaviest %.0f us, %zu times over 100 us\n",
+      all.steady_us, all.frames, fixed, over_100);
+  std::printf("FIGURE machine_fixed_work_heaviest_us %.0f us\n", fixed);
   return 0;
 }
