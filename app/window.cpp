@@ -411,6 +411,8 @@ int RunWindow(const Options& given, std::ostream& err) {
   Screenshots shots(o.screenshots);
   try {
     engine::Engine engine(config);
+    // No frame waits for the preferences' file: on a busy disk its rename alone can take tens of ms.
+    engine.prefs().WriteBehind();
     engine.trace().SetKeep(false);
     // The seed as the unsigned number it is (the trace's integers are signed).
     engine.trace().Emit("run", {{"seed", engine::RawJson{std::to_string(o.seed)}}, {"version", Version()}});

@@ -459,5 +459,46 @@ TEST_F(PrefsTest, AValueAlreadyHeldIsNotWrittenAgainWhileTheFileIsAsSaved) {
   EXPECT_NE(warnings_[0].find("could not save " + File().string()), std::string::npos) << warnings_[0];
 }
 
+// A store that writes behind leaves the file to its thread: the file holds the writes once WaitFlushed
+// returns (and after the store's end); a save that fails there is told once for a run of failures, at the
+// next write or wait, and the first save after the folder is back writes everything.
+TEST_F(PrefsTest, AStoreThatWritesBehindSavesOnItsThreadAndTellsAFailedSaveLater) {
+  {
+    Prefs p = Open();
+    p.WriteBehind();
+    p.SetInt("Sound_OnOff", 1);
+    p.SetString("ObjectToFind", "Mirror");
+    EXPECT_TRUE(p.WaitFlushed());
+    EXPECT_EQ(Open().GetString("ObjectToFind"), "Mirror");
+
+    fs::remove_all(dir_);  // the data folder vanished under the game
+    p.SetInt("Sound_OnOff", 0);
+    EXPECT_FALSE(p.WaitFlushed());
+    p.SetInt("Level", 2);
+    EXPECT_FALSE(p.WaitFlushed());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("could not save " + File().string()), std::string::npos) << warnings_[0];
+    EXPECT_EQ(p.GetInt("Sound_OnOff"), 0);
+
+    fs::create_directories(dir_);
+    p.SetInt("Level", 3);
+    EXPECT_TRUE(p.WaitFlushed());
+    {
+      Prefs q = Open();
+      EXPECT_EQ(q.GetInt("Sound_OnOff"), 0);
+      EXPECT_EQ(q.GetString("ObjectToFind"), "Mirror");
+      EXPECT_EQ(q.GetInt("Level"), 3);
+    }
+    fs::remove_all(dir_);  // a new failure after a good save is news again
+    p.SetInt("Level", 4);
+    EXPECT_FALSE(p.WaitFlushed());
+    EXPECT_EQ(warnings_.size(), 2u);
+    fs::create_directories(dir_);
+    p.SetInt("Level", 5);  // its end waits for this one
+  }
+  EXPECT_EQ(Open().GetInt("Level"), 5);
+  EXPECT_EQ(warnings_.size(), 2u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -164,7 +164,8 @@ std::string CheckValue(const nlohmann::json& v, std::variant<int, std::string>& 
 // The store's own thread for the disk's waits. It flushes once the writes have paused for a moment (a
 // patient's end writes several keys, and a flush running beside a write can hold the write up on a busy
 // disk), or at once when someone waits for it. A request made while a flush runs is served by one more
-// flush after it, so the last write is always on the disk when the thread is idle.
+// flush after it, so the last write is always on the disk when the thread is idle. A store that writes
+// behind hands it the file's whole text instead: the thread then replaces the file too, before its flush.
 class Prefs::Flusher {
  public:
   explicit Flusher(std::string file) : file_(std::move(file)), thread_([this] { Run(); }) {}
@@ -187,6 +188,17 @@ class Prefs::Flusher {
     }
     wake_.notify_all();
   }
+  /// Replaces the file with `text` (a later text replaces one not yet written), then flushes it.
+  void Post(std::string text) {
+    {
+      std::lock_guard lock(mutex_);
+      text_ = std::move(text);
+      has_text_ = true;
+      pending_ = true;
+      ++requests_;
+    }
+    wake_.notify_all();
+  }
   void Wait() {
     std::unique_lock lock(mutex_);
     ++waiting_;
@@ -198,6 +210,12 @@ class Prefs::Flusher {
   std::string TakeProblem() {
     std::lock_guard lock(mutex_);
     return std::exchange(problem_, std::string());
+  }
+  /// Of the texts posted and written since the last call: what the last that failed reported if it was the
+  /// last written ("" if none failed, or one written after it did), and whether any was written.
+  std::pair<std::string, bool> TakeSaveOutcome() {
+    std::lock_guard lock(mutex_);
+    return {std::exchange(save_problem_, std::string()), std::exchange(saved_, false)};
   }
 
  private:
@@ -215,10 +233,18 @@ class Prefs::Flusher {
       }
       pending_ = false;
       busy_ = true;
+      std::optional<std::string> text;
+      if (has_text_) text = std::move(text_);
+      has_text_ = false;
       lock.unlock();
-      std::string problem = FlushToDisk(file_);
+      std::string save_problem = text ? ReplaceFile(file_, *text) : std::string();
+      std::string problem = save_problem.empty() ? FlushToDisk(file_) : std::string();
       lock.lock();
       busy_ = false;
+      if (text) {
+        save_problem_ = std::move(save_problem);
+        saved_ = saved_ || save_problem_.empty();
+      }
       if (!problem.empty()) problem_ = std::move(problem);
       if (!pending_) done_.notify_all();
     }
@@ -234,6 +260,10 @@ class Prefs::Flusher {
   uint64_t requests_ = 0;
   int waiting_ = 0;
   std::string problem_;
+  std::string text_;  ///< posted, not yet written (has_text_)
+  bool has_text_ = false;
+  std::string save_problem_;
+  bool saved_ = false;
   std::thread thread_;  ///< last: starts once the rest is ready
 };
 
@@ -267,8 +297,22 @@ bool Prefs::WaitFlushed() {
 }
 
 bool Prefs::ReportFlushProblem() {
-  std::string problem = flusher_ ? flusher_->TakeProblem() : std::string();
-  if (problem.empty()) return true;
+  if (!flusher_) return true;
+  bool ok = true;
+  if (write_behind_) {
+    auto [save_problem, saved] = flusher_->TakeSaveOutcome();
+    if (!save_problem.empty()) {
+      ok = false;
+      if (!save_failure_reported_)
+        warn_("preferences: could not save " + file_ + " (" + save_problem +
+              "); changes are kept for this session only");
+      save_failure_reported_ = true;
+    } else if (saved) {
+      save_failure_reported_ = false;
+    }
+  }
+  std::string problem = flusher_->TakeProblem();
+  if (problem.empty()) return ok;
   warn_("preferences: " + file_ + " may not survive a power loss (" + problem + ")");
   return false;
 }
@@ -473,6 +517,13 @@ bool Prefs::Save() {
   // than losing the whole save.
   std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   ReportFlushProblem();
+  if (write_behind_) {
+    // The file is the thread's from now on: a write of a value already held is written again.
+    saved_file_.reset();
+    if (!flusher_) flusher_ = std::make_unique<Flusher>(file_);
+    flusher_->Post(std::move(text));
+    return true;
+  }
   std::string problem = ReplaceFile(file_, text);
   saved_file_.reset();
   if (problem.empty()) {

@@ -1,12 +1,12 @@
 #pragma once
 // The persisted preferences store: string keys to integers or strings, kept in the data directory.
-// A key never written reads 0 or "". Every write (outside a Batch) replaces the file at once (temporary
-// file, rename over the old one), so the file holds the new value when the write returns and a kill at any
-// moment leaves the old file or the new one. The wait for the disk itself (fsync of the file and of its
-// folder, which only a power loss needs) is left to a thread of the store's own, so no frame waits for it;
-// several writes close together share one, and the store's end waits for the last. A write of the value a key
-// already holds, while the file is still the one the store saved last, has nothing to write. A damaged file
-// is kept aside and the store starts empty with one warning.
+// A key never written reads 0 or "". Every write (outside a Batch, and unless the store writes behind)
+// replaces the file at once (temporary file, rename over the old one), so the file holds the new value
+// when the write returns; a kill at any moment leaves the old file or the new one. The wait for the disk
+// itself (fsync of the file and of its folder, which only a power loss needs) is left to a thread of the
+// store's own, so no frame waits for it; several writes close together share one, and the store's end waits
+// for the last. A write of the value a key already holds, while the file is still the one the store saved
+// last, has nothing to write. A damaged file is kept aside and the store starts empty with one warning.
 
 #include <cstdint>
 #include <functional>
@@ -60,8 +60,17 @@ class Prefs {
     Prefs& prefs_;
   };
 
+  /// From now on a write does not wait for the file at all (the window: on a busy disk even a rename can
+  /// hold a frame for tens of milliseconds): each save hands the file's whole text to the store's thread,
+  /// which replaces the file (temporary file, rename) and flushes it, a moment later. The file holds a
+  /// write once WaitFlushed returns, and at the store's end. A save that fails there is warned about, once
+  /// for a run of failures, at the next write, WaitFlushed or the end; the trace records of the writes
+  /// cannot say it (they are made before the file is written).
+  void WriteBehind() { write_behind_ = true; }
+
   /// Waits until the disk holds every write made so far (the flush a power loss needs). False when a flush
-  /// failed since the last call; that failure is also warned about once, here or at the next write.
+  /// (or, writing behind, a save) failed since the last call; that failure is also warned about once, here
+  /// or at the next write.
   bool WaitFlushed();
 
   /// Where the store lives ("" in memory).
@@ -88,6 +97,7 @@ class Prefs {
   std::function<void(const std::string&)> warn_;
   Trace* trace_ = nullptr;
   bool save_failure_reported_ = false;  ///< a full disk warns once, not on every toggle
+  bool write_behind_ = false;           ///< see WriteBehind
   /// The file as the last save left it (each save makes a new one): its device, inode, size and change
   /// time; none when the last save failed or the file could not be looked at after it.
   struct FileId {
