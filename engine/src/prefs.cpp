@@ -165,7 +165,8 @@ std::string CheckValue(const nlohmann::json& v, std::variant<int, std::string>& 
 // patient's end writes several keys, and a flush running beside a write can hold the write up on a busy
 // disk), or at once when someone waits for it. A request made while a flush runs is served by one more
 // flush after it, so the last write is always on the disk when the thread is idle. A store that writes
-// behind hands it the file's whole text instead: the thread then replaces the file too, before its flush.
+// behind hands it the file's whole text instead: the thread replaces the file with it at once, and flushes
+// it as above.
 class Prefs::Flusher {
  public:
   explicit Flusher(std::string file) : file_(std::move(file)), thread_([this] { Run(); }) {}
@@ -188,7 +189,7 @@ class Prefs::Flusher {
     }
     wake_.notify_all();
   }
-  /// Replaces the file with `text` (a later text replaces one not yet written), then flushes it.
+  /// Replaces the file with `text` at once (a later text replaces one not yet written), then flushes it.
   void Post(std::string text) {
     {
       std::lock_guard lock(mutex_);
@@ -226,25 +227,32 @@ class Prefs::Flusher {
     for (;;) {
       wake_.wait(lock, [this] { return pending_ || stop_; });
       if (!pending_) return;  // stopping with nothing left to flush
-      // Until the writes pause, or someone waits.
+      if (has_text_) {
+        // A posted text goes to the file at once (the game does not wait for it); its flush, below, waits
+        // for the writes to pause, as a write's own flush does.
+        std::string text = std::move(text_);
+        has_text_ = false;
+        busy_ = true;
+        lock.unlock();
+        std::string problem = ReplaceFile(file_, text);
+        lock.lock();
+        busy_ = false;
+        saved_ = saved_ || problem.empty();
+        save_problem_ = std::move(problem);
+        continue;
+      }
+      // Until the writes pause, or someone waits (a text posted meanwhile is written first).
       for (uint64_t seen = requests_;; seen = requests_) {
-        auto now = [this] { return stop_ || waiting_ > 0; };
+        auto now = [this] { return stop_ || waiting_ > 0 || has_text_; };
         if (!wake_.wait_for(lock, kPause, [&] { return now() || requests_ != seen; }) || now()) break;
       }
+      if (has_text_) continue;
       pending_ = false;
       busy_ = true;
-      std::optional<std::string> text;
-      if (has_text_) text = std::move(text_);
-      has_text_ = false;
       lock.unlock();
-      std::string save_problem = text ? ReplaceFile(file_, *text) : std::string();
-      std::string problem = save_problem.empty() ? FlushToDisk(file_) : std::string();
+      std::string problem = FlushToDisk(file_);
       lock.lock();
       busy_ = false;
-      if (text) {
-        save_problem_ = std::move(save_problem);
-        saved_ = saved_ || save_problem_.empty();
-      }
       if (!problem.empty()) problem_ = std::move(problem);
       if (!pending_) done_.notify_all();
     }

@@ -62,7 +62,7 @@ class Prefs {
 
   /// From now on a write does not wait for the file at all (the window: on a busy disk even a rename can
   /// hold a frame for tens of milliseconds): each save hands the file's whole text to the store's thread,
-  /// which replaces the file (temporary file, rename) and flushes it, a moment later. The file holds a
+  /// which replaces the file (temporary file, rename) at once and flushes it after a pause. The file holds a
   /// write once WaitFlushed returns, and at the store's end. A save that fails there is warned about, once
   /// for a run of failures, at the next write, WaitFlushed or the end; the trace records of the writes
   /// cannot say it (they are made before the file is written).
