@@ -300,41 +300,21 @@ template <typename Tag, typename Tag::type kMember>
 struct Reach {
   friend typename Tag::type MemberOf(Tag) { return kMember; }
 };
-struct MoveBufferOf {
-  using type = int32* b2BroadPhase::*;
-  friend type MemberOf(MoveBufferOf);
-};
-struct MoveCountOf {
-  using type = int32 b2BroadPhase::*;
-  friend type MemberOf(MoveCountOf);
-};
-struct TreeOf {
-  using type = b2DynamicTree b2BroadPhase::*;
-  friend type MemberOf(TreeOf);
-};
-struct NewContactsOf {
-  using type = bool b2World::*;
-  friend type MemberOf(NewContactsOf);
-};
-struct ProxiesOf {
-  using type = b2FixtureProxy* b2Fixture::*;
-  friend type MemberOf(ProxiesOf);
-};
-struct ProxyCountOf {
-  using type = int32 b2Fixture::*;
-  friend type MemberOf(ProxyCountOf);
-};
-struct BlocksOf {
-  using type = b2BlockAllocator b2World::*;
-  friend type MemberOf(BlocksOf);
-};
-template struct Reach<MoveBufferOf, &b2BroadPhase::m_moveBuffer>;
-template struct Reach<MoveCountOf, &b2BroadPhase::m_moveCount>;
-template struct Reach<TreeOf, &b2BroadPhase::m_tree>;
-template struct Reach<NewContactsOf, &b2World::m_newContacts>;
-template struct Reach<ProxiesOf, &b2Fixture::m_proxies>;
-template struct Reach<ProxyCountOf, &b2Fixture::m_proxyCount>;
-template struct Reach<BlocksOf, &b2World::m_blockAllocator>;
+// One tag per member: `MemberOf(Tag{})` is the member pointer the instantiation below it hands out.
+#define ENGINE_REACH(Tag, Type, Member) \
+  struct Tag {                          \
+    using type = Type;                  \
+    friend type MemberOf(Tag);          \
+  };                                    \
+  template struct Reach<Tag, Member>
+ENGINE_REACH(MoveBufferOf, int32* b2BroadPhase::*, &b2BroadPhase::m_moveBuffer);
+ENGINE_REACH(MoveCountOf, int32 b2BroadPhase::*, &b2BroadPhase::m_moveCount);
+ENGINE_REACH(TreeOf, b2DynamicTree b2BroadPhase::*, &b2BroadPhase::m_tree);
+ENGINE_REACH(NewContactsOf, bool b2World::*, &b2World::m_newContacts);
+ENGINE_REACH(ProxiesOf, b2FixtureProxy* b2Fixture::*, &b2Fixture::m_proxies);
+ENGINE_REACH(ProxyCountOf, int32 b2Fixture::*, &b2Fixture::m_proxyCount);
+ENGINE_REACH(BlocksOf, b2BlockAllocator b2World::*, &b2World::m_blockAllocator);
+#undef ENGINE_REACH
 
 // The pruning relies on how Box2D 2.4 finds new pairs (b2BroadPhase::UpdatePairs, in its header; the 2.4.1
 // library calls itself 2.4.0).
