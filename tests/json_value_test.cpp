@@ -71,7 +71,9 @@ TEST(JsonDocument, NumbersReadToTheSameValues) {
     if ((x >> 40) % 3 == 0) n += "e" + std::to_string(static_cast<int>((x >> 44) % 61) - 30);
     text += (i ? "," : "") + n;
   }
-  text += ", 0.1, 0.2, 0.3, 1.37, -2.0, 9007199254740993, 123456789012345.6, 1e22, 1e23, 4.9e-324]";
+  text += ", 0.1, 0.2, 0.3, 1.37, -2.0, 9007199254740993, 123456789012345.6, 1e22, 1e23, 4.9e-324";
+  // Powers written with many digits: the exponent never overflows on its way to the value.
+  text += ", 1e0000000000039, 25e-0000000000000000001, 7E+00000000000000000000000000000000000002]";
   ASSERT_EQ(Verdict(text, true).rfind("error", 0), std::string::npos) << Verdict(text, true).substr(0, 200);
   ExpectSame(text, "numbers");
 }

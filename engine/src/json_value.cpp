@@ -595,8 +595,10 @@ class JsonParser {
       const bool down = q != end && *q == '-';
       if (q != end && (*q == '+' || *q == '-')) ++q;
       int e = 0, e_digits = 0;
-      for (; q != end && Digit(*q); ++q, ++e_digits) e = e * 10 + (*q - '0');
-      if (e_digits > 3) return false;
+      for (; q != end && Digit(*q); ++q, ++e_digits) {
+        if (e_digits == 3) return false;  // a long power (perhaps with leading zeros) is left to strtod
+        e = e * 10 + (*q - '0');
+      }
       exponent = down ? -e : e;
     }
     const int power = exponent - fraction;
