@@ -46,6 +46,9 @@ constexpr const char* kStateFile = "window.json";
 // Pixels of art the window rasterises a frame where a drawing can wait for its sharp raster: about 6 ms
 // of the software rasteriser.
 constexpr size_t kRasterBudget = 64 * 1024;
+// Once the renderer's cache has let go of this many bytes of art, the heap's free pages go back to the
+// system (see the frame loop).
+constexpr size_t kTrimAfterBytes = 2u << 20;
 
 struct SdlSession {
   ~SdlSession() {
@@ -467,6 +470,7 @@ int RunWindow(const Options& given, std::ostream& err) {
     Uint64 last = SDL_GetPerformanceCounter();
     double deadline = double(last) / freq;
     bool running = true;
+    [[maybe_unused]] size_t let_go = 0;  // bytes of art the cache let go since the heap was last trimmed
     SDL_RendererInfo info{};
     const bool software =
         SDL_GetRendererInfo(sdl_renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -490,6 +494,17 @@ int RunWindow(const Options& given, std::ostream& err) {
         if (stats) stats->Presented(!renderer->LeftOut());
       }
       if (o.max_seconds && engine.unscaled_time() >= *o.max_seconds - 1e-9) break;
+#if defined(__GLIBC__)
+      // The C library keeps freed memory resident for the next allocation, and rasters of up to 32 MB
+      // come from its heap once one as large has been freed: the art the cache let go would stay
+      // resident among the art it keeps. Handed back a few megabytes at a time, it costs a moment after
+      // a frame was shown, and the pages are touched again only when they are used again.
+      let_go += renderer->TakeBytesLetGo();
+      if (let_go >= kTrimAfterBytes) {
+        malloc_trim(0);
+        let_go = 0;
+      }
+#endif
 
       // Hold the frame rate: sleep what is left of this frame's period.
       deadline += kFramePeriod;

@@ -354,6 +354,21 @@ TEST(RenderTest, ArtIsRasterisedOncePerSizeStep) {
   EXPECT_LE(d->renderer.rasterisations(), first + 1);
 }
 
+// Art not drawn for two seconds leaves the cache, and the bytes it held are told once (the window hands
+// such memory back to the system).
+TEST(RenderTest, ArtLetGoIsToldOnceByItsBytes) {
+  auto d = Shapes();
+  d->Draw();
+  const size_t held = d->renderer.cached_bytes();
+  ASSERT_GT(held, 0u);
+  d->renderer.TakeBytesLetGo();  // what the first frame made again in place of an earlier raster
+  for (engine::GameObject* root : d->engine.scene()->roots()) root->SetActive(false);
+  for (int i = 0; i < 125; ++i) d->Draw();
+  EXPECT_EQ(d->renderer.cached_bytes(), 0u);
+  EXPECT_EQ(d->renderer.TakeBytesLetGo(), held);
+  EXPECT_EQ(d->renderer.TakeBytesLetGo(), 0u);
+}
+
 TEST(RenderTest, AnUnreadableFontIsAnErrorNamingIt) {
   SoftwareTarget target(64, 64);
   try {

@@ -748,6 +748,7 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string f
 }
 
 void Renderer::Free(TextureEntry& e) {
+  let_go_ += e.bytes;
   if (e.texture) SDL_DestroyTexture(e.texture);
   if (e.surface) SDL_FreeSurface(e.surface);
   if (e.pixels) {

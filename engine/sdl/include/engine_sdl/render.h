@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -128,6 +129,9 @@ class Renderer {
   size_t cached_textures() const { return textures_.size() + texts_.size() + composites_.size(); }
   /// Bytes of art held in the cache.
   size_t cached_bytes() const { return bytes_; }
+  /// Bytes of art the cache let go since the last call: the window hands such memory back to the
+  /// system a few megabytes at a time.
+  size_t TakeBytesLetGo() { return std::exchange(let_go_, 0); }
   /// Art rasterisations done so far (a cache miss each).
   uint64_t rasterisations() const { return rasterisations_; }
   /// Pixels kept of what redrawn rectangles hold under their first draws.
@@ -279,6 +283,7 @@ class Renderer {
   uint64_t frame_ = 0;
   uint64_t rasterisations_ = 0;
   size_t bytes_ = 0;
+  size_t let_go_ = 0;  // bytes of art freed since TakeBytesLetGo
   SDL_Texture* white_ = nullptr;
   SDL_Texture* dot_ = nullptr;
   std::map<int, TTF_Font*> fonts_;
