@@ -309,15 +309,7 @@ bool Prefs::ReportFlushProblem() {
   bool ok = true;
   if (write_behind_) {
     auto [save_problem, saved] = flusher_->TakeSaveOutcome();
-    if (!save_problem.empty()) {
-      ok = false;
-      if (!save_failure_reported_)
-        warn_("preferences: could not save " + file_ + " (" + save_problem +
-              "); changes are kept for this session only");
-      save_failure_reported_ = true;
-    } else if (saved) {
-      save_failure_reported_ = false;
-    }
+    if (!save_problem.empty() || saved) ok = SaveOutcome(save_problem);
   }
   std::string problem = flusher_->TakeProblem();
   if (problem.empty()) return ok;
@@ -534,17 +526,22 @@ bool Prefs::Save() {
   }
   std::string problem = ReplaceFile(file_, text);
   saved_file_.reset();
+  if (!SaveOutcome(problem)) return false;
+  saved_file_ = FileId::Of(file_);
+  if (!flusher_) flusher_ = std::make_unique<Flusher>(file_);
+  flusher_->Request();
+  return true;
+}
+
+bool Prefs::SaveOutcome(const std::string& problem) {
   if (problem.empty()) {
     save_failure_reported_ = false;
-    saved_file_ = FileId::Of(file_);
-    if (!flusher_) flusher_ = std::make_unique<Flusher>(file_);
-    flusher_->Request();
     return true;
   }
-  if (save_failure_reported_) return false;
+  if (!save_failure_reported_)
+    warn_("preferences: could not save " + file_ + " (" + problem +
+          "); changes are kept for this session only");
   save_failure_reported_ = true;
-  warn_("preferences: could not save " + file_ + " (" + problem +
-        "); changes are kept for this session only");
   return false;
 }
 

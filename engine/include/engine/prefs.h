@@ -88,8 +88,11 @@ class Prefs {
   using Value = std::variant<int, std::string>;
   /// The trace record of a write of `key`.
   void Traced(std::string_view key, const Value& value, bool saved);
-  /// Warns about a flush that failed since the last look; false if one did.
+  /// Warns about a flush (or, writing behind, a save) that failed since the last look; false if one did.
   bool ReportFlushProblem();
+  /// Takes a save's outcome (`problem` "" when it was written): a run of failed saves is warned about
+  /// once, and a save written ends the run. True when it was written.
+  bool SaveOutcome(const std::string& problem);
   class Flusher;
   std::string dir_;
   std::string file_;

@@ -615,11 +615,7 @@ void Renderer::Collect() {
 }
 
 Renderer::TextureEntry* Renderer::Keep(const ArtKey& key, SDL_Surface* s, bool keep_surface) {
-  if (auto it = textures_.find(key); it != textures_.end()) {
-    bytes_ -= it->second.bytes;
-    Free(it->second);
-    textures_.erase(it);
-  }
+  if (auto it = textures_.find(key); it != textures_.end()) LetGo(it);
   TextureEntry e;
   e.used = frame_;
   if (!keep_surface && direct_) {
@@ -747,8 +743,15 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string assets_dir, std::string f
   fonts_[24] = f;
 }
 
+std::map<Renderer::ArtKey, Renderer::TextureEntry>::iterator Renderer::LetGo(
+    std::map<ArtKey, TextureEntry>::iterator it) {
+  bytes_ -= it->second.bytes;
+  let_go_ += it->second.bytes;
+  Free(it->second);
+  return textures_.erase(it);
+}
+
 void Renderer::Free(TextureEntry& e) {
-  let_go_ += e.bytes;
   if (e.texture) SDL_DestroyTexture(e.texture);
   if (e.surface) SDL_FreeSurface(e.surface);
   if (e.pixels) {
@@ -1048,9 +1051,7 @@ Renderer::TextureEntry* Renderer::ArtPart(const std::string& image, int fw, int 
   // Other parts of the drawing at this size that are not on screen now go.
   for (auto it = first; it != textures_.end() && same(it->first);) {
     if (it->second.used != frame_) {
-      bytes_ -= it->second.bytes;
-      Free(it->second);
-      it = textures_.erase(it);
+      it = LetGo(it);
     } else {
       ++it;
     }
@@ -2145,9 +2146,7 @@ void Renderer::Evict() {
   drop_idle(boxes_, 60);
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.used + kIdleFrames < frame_) {
-      bytes_ -= it->second.bytes;
-      Free(it->second);
-      it = textures_.erase(it);
+      it = LetGo(it);
     } else {
       ++it;
     }
@@ -2158,9 +2157,7 @@ void Renderer::Evict() {
       if (it->second.used != frame_ && (oldest == textures_.end() || it->second.used < oldest->second.used))
         oldest = it;
     if (oldest == textures_.end()) break;  // everything is on screen now
-    bytes_ -= oldest->second.bytes;
-    Free(oldest->second);
-    textures_.erase(oldest);
+    LetGo(oldest);
   }
 }
 

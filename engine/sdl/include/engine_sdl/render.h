@@ -229,6 +229,8 @@ class Renderer {
   /// The texture of `e`, made from its pixels the first time it is asked for.
   SDL_Texture* Texture(TextureEntry* e);
   void Free(TextureEntry& e);
+  /// Takes art out of the cache (its bytes counted as let go); the entry after it.
+  std::map<ArtKey, TextureEntry>::iterator LetGo(std::map<ArtKey, TextureEntry>::iterator it);
   void DrawSprite(engine::Engine& engine, const engine::Sprite& s);
   /// Composites a sprite on the CPU into one image of the output pixels it covers: through the masks
   /// (`use_masks`), or just turned and mirrored.
@@ -283,7 +285,7 @@ class Renderer {
   uint64_t frame_ = 0;
   uint64_t rasterisations_ = 0;
   size_t bytes_ = 0;
-  size_t let_go_ = 0;  // bytes of art freed since TakeBytesLetGo
+  size_t let_go_ = 0;  // bytes of art the cache let go (LetGo) since TakeBytesLetGo
   SDL_Texture* white_ = nullptr;
   SDL_Texture* dot_ = nullptr;
   std::map<int, TTF_Font*> fonts_;
